@@ -1,0 +1,46 @@
+#include "commands/app_dirs.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace scriptory {
+
+namespace {
+
+Result<std::string> home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return std::string(found->pw_dir);
+    return Result<std::string>::failure("не удалось найти домашнюю папку пользователя");
+}
+
+// An XDG variable counts only when it holds an absolute path, as the XDG rules say.
+Result<std::string> xdg_dir(const char* variable, const char* fallback_under_home) {
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return std::string(value) + "/" + kAppId;
+    auto home = home_dir();
+    if (!home) return home;
+    return home.value() + "/" + fallback_under_home + "/" + kAppId;
+}
+
+}  // namespace
+
+Result<std::string> config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
+Result<std::string> data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+
+Result<std::string> recovery_path() {
+    auto dir = data_dir();
+    if (!dir) return dir;
+    return dir.value() + "/recovery.json";
+}
+
+void remove_file_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace scriptory

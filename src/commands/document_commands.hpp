@@ -1,0 +1,12 @@
+#pragma once
+// Opening, reading and saving documents.
+#include "commands/answer.hpp"
+#include "commands/session_commands.hpp"
+
+namespace scriptory {
+
+Answer open_file(CommandContext& ctx, const Args& args);
+Answer read_file(CommandContext& ctx, const Args& args);
+Answer save_file(CommandContext& ctx, const Args& args);
+
+}  // namespace scriptory

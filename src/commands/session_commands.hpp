@@ -1,0 +1,26 @@
+#pragma once
+// The short commands that run on the main thread: the unsaved flag, the pending paths, the
+// watch, the window and the system opener.
+#include "commands/answer.hpp"
+#include "commands/app.hpp"
+#include "commands/shell.hpp"
+
+namespace scriptory {
+
+struct CommandContext {
+    App& app;
+    Shell& shell;
+    CallOrigin origin;
+};
+
+class Args;
+
+Answer quit(CommandContext& ctx, const Args& args);
+Answer print_page(CommandContext& ctx, const Args& args);
+Answer close_window(CommandContext& ctx, const Args& args);
+Answer unwatch(CommandContext& ctx, const Args& args);
+Answer take_pending(CommandContext& ctx, const Args& args);
+Answer set_dirty(CommandContext& ctx, const Args& args);
+Answer open_external(CommandContext& ctx, const Args& args);
+
+}  // namespace scriptory

@@ -1,0 +1,11 @@
+#pragma once
+// The settings file and the recent list.
+#include "commands/answer.hpp"
+#include "commands/session_commands.hpp"
+
+namespace scriptory {
+
+Answer save_settings(CommandContext& ctx, const Args& args);
+Answer forget_recent(CommandContext& ctx, const Args& args);
+
+}  // namespace scriptory

@@ -1,0 +1,35 @@
+#pragma once
+// What the commands need of the desktop shell and the system, as an interface of our own so the
+// command bodies run (and are tested) without a window.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/answer.hpp"
+
+namespace scriptory {
+
+// The web view that made a call; opaque to everything but the shell.
+struct CallOrigin {
+    void* web_view = nullptr;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Ends the window loop with this exit code once the current command has returned.
+    virtual void exit_loop(int code) = 0;
+    // Asks the window "main" to close as its close button does; nothing when there is none.
+    virtual void close_main_window() = 0;
+    // Starts printing the calling web view's page; an error text when it cannot.
+    virtual std::optional<std::string> print(CallOrigin origin) = 0;
+    // Sends an event to the page from any thread; errors are ignored.
+    virtual void emit(std::string_view event, const Json& payload) = 0;
+    // Opens an address with the system's default handler; an error text on failure.
+    virtual std::optional<std::string> open_address(const std::string& address) = 0;
+    // Shows a file or folder selected in the system's file manager; an error text on failure.
+    virtual std::optional<std::string> reveal_path(const std::string& path) = 0;
+};
+
+}  // namespace scriptory

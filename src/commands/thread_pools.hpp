@@ -1,0 +1,43 @@
+#pragma once
+// The two pools of the command layer: the asynchronous workers (one per processor) that run
+// command tasks, and the blocking pool (threads on demand, at most 512) for file and render work.
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+namespace scriptory {
+
+class TaskPool {
+public:
+    // min_threads are kept alive; above them idle threads leave after a while.
+    TaskPool(std::size_t min_threads, std::size_t max_threads);
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
+    ~TaskPool();
+
+    void post(std::function<void()> job);
+
+    struct State;
+
+private:
+    State* state_;
+};
+
+// Both pools are created on first use and live until the process ends.
+TaskPool& async_workers();
+TaskPool& blocking_pool();
+
+// Runs `work` on the blocking pool and waits for its result (or its exception).
+template <class F>
+auto run_blocking(F&& work) -> std::invoke_result_t<F&> {
+    using R = std::invoke_result_t<F&>;
+    std::packaged_task<R()> task(std::forward<F>(work));
+    auto result = task.get_future();
+    auto shared = std::make_shared<std::packaged_task<R()>>(std::move(task));
+    blocking_pool().post([shared] { (*shared)(); });
+    return result.get();
+}
+
+}  // namespace scriptory

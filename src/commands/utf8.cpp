@@ -1,0 +1,61 @@
+#include "commands/utf8.hpp"
+
+#include <cstdint>
+
+namespace scriptory {
+
+namespace {
+
+// Length of the valid sequence at `at`, or the length of its maximal invalid subpart negated.
+int sequence_length(std::string_view s, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    std::uint8_t lead = byte(at);
+    if (lead < 0x80) return 1;
+    int need;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) need = 1;
+    else if (lead == 0xE0) need = 2, low = 0xA0;
+    else if (lead == 0xED) need = 2, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
+    else if (lead == 0xF0) need = 3, low = 0x90;
+    else if (lead == 0xF4) need = 3, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
+    else return -1;
+    for (int k = 1; k <= need; ++k) {
+        std::size_t i = at + static_cast<std::size_t>(k);
+        if (i >= s.size()) return -k;
+        std::uint8_t b = byte(i);
+        std::uint8_t lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+        if (b < lo || b > hi) return -k;
+    }
+    return need + 1;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        int n = sequence_length(bytes, at);
+        if (n < 0) return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        int n = sequence_length(bytes, at);
+        if (n > 0) {
+            out.append(bytes.substr(at, static_cast<std::size_t>(n)));
+            at += static_cast<std::size_t>(n);
+        } else {
+            out.append("\xEF\xBF\xBD");
+            at += static_cast<std::size_t>(-n);
+        }
+    }
+    return out;
+}
+
+}  // namespace scriptory

@@ -1,0 +1,54 @@
+#pragma once
+// A shell that records what the commands asked of it.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/shell.hpp"
+
+namespace scriptory::testing {
+
+class FakeShell : public Shell {
+public:
+    void exit_loop(int code) override {
+        std::lock_guard lock(mutex);
+        exit_codes.push_back(code);
+    }
+    void close_main_window() override {
+        std::lock_guard lock(mutex);
+        ++close_requests;
+    }
+    std::optional<std::string> print(CallOrigin) override {
+        std::lock_guard lock(mutex);
+        ++print_requests;
+        return print_error;
+    }
+    void emit(std::string_view event, const Json& payload) override {
+        std::lock_guard lock(mutex);
+        events.emplace_back(std::string(event), payload);
+    }
+    std::optional<std::string> open_address(const std::string& address) override {
+        std::lock_guard lock(mutex);
+        opened.push_back(address);
+        return opener_error;
+    }
+    std::optional<std::string> reveal_path(const std::string& path) override {
+        std::lock_guard lock(mutex);
+        revealed.push_back(path);
+        return opener_error;
+    }
+
+    std::mutex mutex;
+    std::vector<int> exit_codes;
+    int close_requests = 0;
+    int print_requests = 0;
+    std::optional<std::string> print_error;
+    std::optional<std::string> opener_error;
+    std::vector<std::pair<std::string, Json>> events;
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+};
+
+}  // namespace scriptory::testing
