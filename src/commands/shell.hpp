@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "commands/answer.hpp"
+#include "commands/result.hpp"
+#include "commands/file_dialog.hpp"
 
 namespace scriptory {
 
@@ -30,6 +32,11 @@ public:
     virtual std::optional<std::string> open_address(const std::string& address) = 0;
     // Shows a file or folder selected in the system's file manager; an error text on failure.
     virtual std::optional<std::string> reveal_path(const std::string& path) = 0;
+    // Shows a system file dialog modal to the window "main" and blocks the calling worker until
+    // it closes: the chosen path, or none when cancelled. A shell without dialogs says so.
+    virtual Result<std::optional<std::string>> choose_file(const FileDialogRequest&) {
+        return Result<std::optional<std::string>>::failure("нет окна: диалог выбора файла недоступен");
+    }
 };
 
 }  // namespace scriptory

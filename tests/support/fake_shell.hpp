@@ -40,7 +40,15 @@ public:
         return opener_error;
     }
 
+    Result<std::optional<std::string>> choose_file(const FileDialogRequest& request) override {
+        std::lock_guard lock(mutex);
+        dialogs.push_back(request);
+        return dialog_answer;
+    }
+
     std::mutex mutex;
+    std::vector<FileDialogRequest> dialogs;
+    Result<std::optional<std::string>> dialog_answer{std::optional<std::string>{}};
     std::vector<int> exit_codes;
     int close_requests = 0;
     int print_requests = 0;
