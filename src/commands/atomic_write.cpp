@@ -1,44 +1,146 @@
 #include "commands/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "commands/paths.hpp"
+#include "commands/result.hpp"
 
 namespace scriptory {
 
 namespace {
-std::atomic<unsigned long> temp_sequence{0};
 
-FileError error_from_errno(int error) {
-    if (error == EACCES || error == EPERM || error == EROFS) return FileError::read_only();
-    if (error == ENOENT || error == ENOTDIR) return FileError::not_found();
-    return FileError::system(system_error_text(error));
+std::atomic<std::uint64_t> temp_sequence{0};
+
+constexpr const char* kNoProgressText = "failed to write whole buffer";
+
+FileError write_error(int error) { return file_error_from_io(error, FileAccess::Write); }
+
+struct Target {
+    std::string path;
+    std::optional<struct stat> old;  // the existing file's metadata; none for a new file
+};
+
+// The link's stored destination, relative ones joined to the link's folder.
+std::optional<std::string> read_link_once(const std::string& path) {
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    if (buffer.starts_with('/')) return buffer;
+    return join_path(parent_folder(path).value_or("."), buffer);
 }
+
+// The file to replace: the canonical path, or for a dangling link the file it names, or for a
+// new file the path itself.
+Result<std::string, FileError> resolve_target(const std::string& path) {
+    std::unique_ptr<char, decltype(&free)> canonical(::realpath(path.c_str(), nullptr), &free);
+    if (canonical) return std::string(canonical.get());
+    int error = errno;
+    if (error != ENOENT) return Result<std::string, FileError>::failure(write_error(error));
+    if (auto destination = read_link_once(path)) return *destination;
+    return path;
+}
+
+std::optional<FileError> check_target(Target& target) {
+    struct stat info {};
+    if (::stat(target.path.c_str(), &info) != 0) {
+        int error = errno;
+        if (error == ENOENT) return std::nullopt;
+        return write_error(error);
+    }
+    // Renaming over a FIFO, socket or device would destroy it, and a folder cannot be replaced.
+    if (!S_ISREG(info.st_mode)) return FileError::not_a_file();
+    // rename() replaces a read-only file without asking, and as root access() allows everything:
+    // the missing owner write bit alone refuses the save.
+    if ((info.st_mode & S_IWUSR) == 0) return FileError::no_write_permission();
+    if (::access(target.path.c_str(), W_OK) != 0) {
+        int error = errno;
+        if (error == EACCES || error == EPERM || error == EROFS) return FileError::no_write_permission();
+        return write_error(error);
+    }
+    target.old = info;
+    return std::nullopt;
+}
+
+int write_all(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return -1;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+FileError error_of(int error) { return error < 0 ? FileError::io(kNoProgressText) : write_error(error); }
+
+// Gives the new file the old one's permissions; the owner only where we may (best effort).
+int keep_old_mode(int fd, const struct stat& old) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+            // Changing the owner may clear set-id bits; give them back.
+            (void)::fchmod(fd, old.st_mode & 07777);
+        }
+    }
+    return 0;
+}
+
+void flush_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Steps after the exclusive create: on failure the first error; the caller removes the file.
+int fill_temp_file(int fd, std::string_view bytes, const Target& target) {
+    if (int error = write_all(fd, bytes)) return error;
+    if (::fsync(fd) != 0) return errno;
+    if (target.old) return keep_old_mode(fd, *target.old);
+    return 0;
+}
+
 }  // namespace
 
+std::string temp_file_name(std::string_view target_name, std::uint64_t sequence) {
+    return "." + std::string(target_name) + ".scpt-" + decimal_text(static_cast<std::uint64_t>(::getpid())) +
+           "-" + decimal_text(sequence) + ".tmp";
+}
+
+std::uint64_t next_temp_sequence() { return temp_sequence.load(); }
+
 std::optional<FileError> write_atomic(const std::string& path, std::string_view bytes) {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + name + ".scpt-" + std::to_string(getpid()) + "-" +
-                       std::to_string(temp_sequence++) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return error_from_errno(errno);
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && !error;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (!error && ::fsync(fd) != 0) error = errno;
+    auto resolved = resolve_target(path);
+    if (!resolved) return resolved.error();
+    Target target{std::move(resolved.value()), std::nullopt};
+    if (auto refused = check_target(target)) return refused;
+    std::string folder(parent_folder(target.path).value_or("."));
+    auto name = file_name(target.path);
+    if (!name) return FileError::not_a_file();
+
+    std::string temp = join_path(folder, temp_file_name(*name, temp_sequence.fetch_add(1)));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return write_error(errno);
+
+    int error = fill_temp_file(fd, bytes, target);
     if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (!error && ::rename(temp.c_str(), target.path.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(temp.c_str());
-        return error_from_errno(error);
+        return error_of(error);
     }
+    flush_folder(folder);
     return std::nullopt;
 }
 

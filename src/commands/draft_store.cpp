@@ -24,7 +24,7 @@ std::optional<FileError> write_draft(const std::string& path, const Draft& draft
     auto slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         if (int error = make_folders(path.substr(0, slash)))
-            return FileError::system(system_error_text(error));
+            return FileError::io(system_error_text(error));
     }
     return write_atomic(path, draft_to_json(draft).dump());
 }

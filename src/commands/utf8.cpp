@@ -1,6 +1,7 @@
 #include "commands/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace scriptory {
 
@@ -35,6 +36,14 @@ int sequence_length(std::string_view s, std::size_t at) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
+        // Documents are mostly ASCII: skip it eight bytes at a time.
+        while (at + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            if (word & 0x8080808080808080ull) break;
+            at += 8;
+        }
+        if (at >= bytes.size()) break;
         int n = sequence_length(bytes, at);
         if (n < 0) return false;
         at += static_cast<std::size_t>(n);

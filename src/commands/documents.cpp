@@ -1,0 +1,59 @@
+#include "commands/documents.hpp"
+
+#include "commands/content_hash.hpp"
+#include "commands/file_read.hpp"
+#include "commands/paths.hpp"
+#include "commands/utf8.hpp"
+
+namespace scriptory {
+
+namespace {
+
+std::string name_text(std::string_view path) { return std::string(file_name(path).value_or("")); }
+std::string dir_text(std::string_view path) { return std::string(parent_folder(path).value_or("")); }
+
+}  // namespace
+
+Result<DecodedText, FileError> read_document(const std::string& path) {
+    auto bytes = read_regular_file(path, kDocumentLimit);
+    if (!bytes) return Result<DecodedText, FileError>::failure(bytes.error());
+    return decode_text(bytes.value());
+}
+
+FileData make_file_data(const std::string& path, DecodedText decoded) {
+    std::string hash = fnv1a_hex(decoded.text);
+    return FileData{path, name_text(path), dir_text(path), std::move(decoded), std::move(hash)};
+}
+
+SavedFile make_saved_file(const std::string& path, std::string hash) {
+    return SavedFile{path, name_text(path), dir_text(path), std::move(hash)};
+}
+
+Json file_data_to_json(FileData data) {
+    Json json = Json::object();
+    json["path"] = std::move(data.path);
+    json["name"] = std::move(data.name);
+    json["dir"] = std::move(data.dir);
+    json["text"] = std::move(data.decoded.text);
+    json["eol"] = eol_name(data.decoded.eol);
+    json["mixed"] = data.decoded.mixed;
+    json["bom"] = data.decoded.bom;
+    json["hash"] = std::move(data.hash);
+    return json;
+}
+
+Json saved_file_to_json(const SavedFile& saved) {
+    Json json = Json::object();
+    json["path"] = saved.path;
+    json["name"] = saved.name;
+    json["dir"] = saved.dir;
+    json["hash"] = saved.hash;
+    return json;
+}
+
+std::optional<FileError> refuse_non_utf8_path(std::string_view path) {
+    if (is_valid_utf8(path)) return std::nullopt;
+    return FileError::io("путь к файлу не в кодировке UTF-8 — работать с таким файлом нельзя");
+}
+
+}  // namespace scriptory

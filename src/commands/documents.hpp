@@ -1,0 +1,50 @@
+#pragma once
+// Reading a document from disk and the records the page gets for opened and saved files.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/answer.hpp"
+#include "commands/document_text.hpp"
+#include "commands/file_error.hpp"
+#include "commands/result.hpp"
+
+namespace scriptory {
+
+// Documents are at most 20 MiB; a file of exactly that size is accepted.
+inline constexpr std::uint64_t kDocumentLimit = 20ull * 1048576ull;
+
+// The file's bytes decoded: NotFound, NotAFile, TooLarge, NotUtf8 or the system's text.
+Result<DecodedText, FileError> read_document(const std::string& path);
+
+// An opened document as the page gets it (open_file, read_file).
+struct FileData {
+    std::string path;
+    std::string name;
+    std::string dir;
+    DecodedText decoded;
+    std::string hash;
+};
+
+// A saved document as the page gets it (save_file).
+struct SavedFile {
+    std::string path;
+    std::string name;
+    std::string dir;
+    std::string hash;
+};
+
+FileData make_file_data(const std::string& path, DecodedText decoded);
+SavedFile make_saved_file(const std::string& path, std::string hash);
+
+// Keys in the order path, name, dir, text, eol, mixed, bom, hash.
+Json file_data_to_json(FileData data);
+// Keys in the order path, name, dir, hash.
+Json saved_file_to_json(const SavedFile& saved);
+
+// A path whose bytes are not UTF-8 has no faithful text: the page would send back another
+// path. Such paths are refused with this error.
+std::optional<FileError> refuse_non_utf8_path(std::string_view path);
+
+}  // namespace scriptory

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "commands/atomic_write.hpp"
+#include "support/child_process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace scriptory {
+namespace {
+
+using testing::file_exists;
+using testing::read_file_bytes;
+using testing::TempDir;
+using testing::write_file_bytes;
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+std::string text_of(const std::optional<FileError>& error) { return error ? error->text() : "ok"; }
+
+TEST(WriteAtomicTest, CreatesANewFileWithTheDefaultMode) {
+    TempDir dir;
+    mode_t old_mask = ::umask(022);
+    EXPECT_EQ(text_of(write_atomic(dir / "new.md", "hello")), "ok");
+    ::umask(old_mask);
+    EXPECT_EQ(read_file_bytes(dir / "new.md"), "hello");
+    EXPECT_EQ(mode_of(dir / "new.md"), 0644u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"new.md"});
+}
+
+TEST(WriteAtomicTest, ReplacesTheContentAndKeepsTheMode) {
+    TempDir dir;
+    write_file_bytes(dir / "a.md", "old content that is longer");
+    ASSERT_EQ(::chmod((dir / "a.md").c_str(), 0640), 0);
+    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "new")), "ok");
+    EXPECT_EQ(read_file_bytes(dir / "a.md"), "new");
+    EXPECT_EQ(mode_of(dir / "a.md"), 0640u);
+    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "")), "ok");
+    EXPECT_EQ(std::filesystem::file_size(dir / "a.md"), 0u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.md"});
+}
+
+TEST(WriteAtomicTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    write_file_bytes(dir / "real/target.md", "old");
+    std::filesystem::create_symlink("real/target.md", dir / "link.md");
+    EXPECT_EQ(text_of(write_atomic(dir / "link.md", "new")), "ok");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.md"));
+    EXPECT_EQ(read_file_bytes(dir / "real/target.md"), "new");
+    EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"target.md"});
+}
+
+TEST(WriteAtomicTest, ADanglingRelativeLinkCreatesItsDestinationBesideTheLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "links");
+    std::filesystem::create_symlink("made.md", dir / "links/link.md");
+    EXPECT_EQ(text_of(write_atomic(dir / "links/link.md", "made")), "ok");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "links/link.md"));
+    EXPECT_EQ(read_file_bytes(dir / "links/made.md"), "made");
+}
+
+TEST(WriteAtomicTest, RefusesAReadOnlyTargetEvenAsRootAndLeavesNothing) {
+    TempDir dir;
+    write_file_bytes(dir / "ro.md", "keep");
+    ASSERT_EQ(::chmod((dir / "ro.md").c_str(), 0444), 0);
+    std::uint64_t before = next_temp_sequence();
+    EXPECT_EQ(text_of(write_atomic(dir / "ro.md", "lost")), "нет прав на запись (файл или папка только для чтения)");
+    EXPECT_EQ(read_file_bytes(dir / "ro.md"), "keep");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ro.md"});
+    EXPECT_EQ(next_temp_sequence(), before) << "a refused call takes no sequence number";
+}
+
+TEST(WriteAtomicTest, RefusesFoldersSpecialFilesAndPathsWithoutAName) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (std::string path : {dir / "folder", dir / "folder/", dir / "fifo", std::string("/"),
+                             dir / "folder/..", std::string("/dev/null")}) {
+        EXPECT_EQ(text_of(write_atomic(path, "x")), "это не файл") << path;
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "folder"}));
+    EXPECT_TRUE(names_in(dir / "folder").empty());
+}
+
+TEST(WriteAtomicTest, AMissingFolderIsNotFoundAndNothingIsCreated) {
+    TempDir dir;
+    EXPECT_EQ(text_of(write_atomic(dir / "missing/a.md", "x")), "файл не найден");
+    EXPECT_FALSE(file_exists(dir / "missing"));
+}
+
+TEST(WriteAtomicTest, ConsecutiveCallsTakeConsecutiveNumbersAndAnExistingTempNameIsRefused) {
+    TempDir dir;
+    write_file_bytes(dir / "b.md", "keep b");
+    std::uint64_t n = next_temp_sequence();
+    // The name the second call will want is taken: the first call must have used n.
+    std::string blocker = dir / temp_file_name("b.md", n + 1);
+    write_file_bytes(blocker, "someone else's");
+    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "a")), "ok");
+    EXPECT_EQ(text_of(write_atomic(dir / "b.md", "b")), "File exists (os error 17)");
+    EXPECT_EQ(read_file_bytes(blocker), "someone else's");
+    EXPECT_EQ(read_file_bytes(dir / "b.md"), "keep b");
+    EXPECT_EQ(next_temp_sequence(), n + 2);
+}
+
+TEST(WriteAtomicTest, TempNameCarriesTheProcessAndSequence) {
+    EXPECT_EQ(temp_file_name("notes.md", 7), ".notes.md.scpt-" + std::to_string(::getpid()) + "-7.tmp");
+}
+
+TEST(WriteAtomicTest, AFailedWriteRemovesTheTempFileAndKeepsTheOldContent) {
+    TempDir dir;
+    write_file_bytes(dir / "a.md", "old");
+    // A real write failure: the file-size limit makes write() fail with EFBIG part-way.
+    std::string text = testing::run_with_file_size_limit(4096, [&] {
+        return text_of(write_atomic(dir / "a.md", std::string(1 << 20, 'x')));
+    });
+    EXPECT_EQ(text, "File too large (os error 27)");
+    EXPECT_EQ(read_file_bytes(dir / "a.md"), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.md"});
+}
+
+TEST(WriteAtomicTest, AFolderThatRefusesWritingLeavesNothing) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    write_file_bytes(dir / "a.md", "old");
+    ASSERT_EQ(::chmod((dir / "a.md").c_str(), 0666), 0);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    }
+    std::string text = testing::run_as_nobody([&] {
+        return text_of(write_atomic(dir / "a.md", "new")) + "|" + text_of(write_atomic(dir / "b.md", "new"));
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(text, "нет прав на запись (файл или папка только для чтения)|"
+                    "нет прав на запись (файл или папка только для чтения)");
+    EXPECT_EQ(read_file_bytes(dir / "a.md"), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.md"});
+}
+
+}  // namespace
+}  // namespace scriptory
