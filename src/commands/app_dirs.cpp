@@ -1,8 +1,10 @@
 #include "commands/app_dirs.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -35,10 +37,30 @@ Result<std::string> xdg_dir(const char* variable, const char* fallback_under_hom
 Result<std::string> config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
 Result<std::string> data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
 
-Result<std::string> recovery_path() {
-    auto dir = data_dir();
+namespace {
+Result<std::string> file_in(Result<std::string> dir, const char* name) {
     if (!dir) return dir;
-    return dir.value() + "/recovery.json";
+    return dir.value() + "/" + name;
+}
+}  // namespace
+
+Result<std::string> settings_path() { return file_in(config_dir(), "settings.json"); }
+Result<std::string> recovery_path() { return file_in(data_dir(), "recovery.json"); }
+Result<std::string> offered_drafts_dir() { return file_in(data_dir(), "offered-drafts"); }
+
+int make_folders(const std::string& dir) {
+    for (std::size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        std::string prefix = dir.substr(0, at);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+int make_parent_folders(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return 0;
+    return make_folders(path.substr(0, slash));
 }
 
 void remove_file_quietly(const std::string& path) { ::unlink(path.c_str()); }

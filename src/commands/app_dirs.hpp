@@ -11,7 +11,16 @@ inline constexpr const char* kAppId = "org.scriptory.Scriptory";
 
 Result<std::string> config_dir();
 Result<std::string> data_dir();
+Result<std::string> settings_path();
 Result<std::string> recovery_path();
+// The folder of offered drafts, beside recovery.json.
+Result<std::string> offered_drafts_dir();
+
+// Creates the folder and every missing one above it, each with mode 0700 (drafts hold document
+// text, settings the paths of documents). An existing folder is fine. 0, or the errno.
+int make_folders(const std::string& dir);
+// make_folders of the folder that holds `path`, if it names one.
+int make_parent_folders(const std::string& path);
 
 // Deletes a file; every failure is ignored.
 void remove_file_quietly(const std::string& path);

@@ -1,0 +1,42 @@
+#include "commands/settings_store.hpp"
+
+#include <mutex>
+
+#include "commands/app_dirs.hpp"
+#include "commands/atomic_write.hpp"
+#include "commands/file_read.hpp"
+
+namespace scriptory {
+
+namespace {
+// Guards each read-change-write of settings.json; never taken together with a lock of App.
+std::mutex settings_file_mutex;
+}  // namespace
+
+Settings load_settings(const std::string& path) {
+    auto bytes = read_regular_file(path);
+    if (!bytes) return default_settings();
+    auto settings = settings_from_text(bytes.value());
+    return settings ? normalize_settings(std::move(settings.value())) : default_settings();
+}
+
+std::optional<FileError> save_settings_file(const std::string& path, const Settings& settings) {
+    if (int error = make_parent_folders(path)) return FileError::system(system_error_text(error));
+    return write_atomic(path, settings_file_text(settings));
+}
+
+std::optional<std::string> change_settings(const std::function<void(Settings&)>& change) {
+    auto path = settings_path();
+    if (!path) return path.error();
+    std::lock_guard lock(settings_file_mutex);
+    Settings settings = load_settings(path.value());
+    change(settings);
+    if (auto error = save_settings_file(path.value(), settings)) return error->text();
+    return std::nullopt;
+}
+
+void remember_recent(const std::string& path) {
+    (void)change_settings([&path](Settings& settings) { push_recent(settings, path); });
+}
+
+}  // namespace scriptory
