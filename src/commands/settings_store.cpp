@@ -21,7 +21,7 @@ Settings load_settings(const std::string& path) {
 }
 
 std::optional<FileError> save_settings_file(const std::string& path, const Settings& settings) {
-    if (int error = make_parent_folders(path)) return FileError::system(system_error_text(error));
+    if (int error = make_parent_folders(path)) return file_error_from_io(error, FileAccess::Write);
     return write_atomic(path, settings_file_text(settings));
 }
 

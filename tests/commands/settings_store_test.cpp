@@ -137,7 +137,7 @@ TEST_F(SettingsStoreTest, AFailedWriteAnswersTheSystemTextAndKeepsNothingHalfDon
     write_file_bytes(home / "config", "not a folder");
     Answer answer = run(forget_recent, "forget_recent", {{"path", "/a.md"}});
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error(), system_error_text(ENOTDIR));
+    EXPECT_EQ(answer.error(), file_error_from_io(ENOTDIR, FileAccess::Write).text());
     EXPECT_FALSE(run(save_settings, "save_settings", {{"settings", Json::object()}}).ok());
     remember_recent("/a.md");  // silent
     EXPECT_EQ(read_file_bytes(home / "config"), "not a folder");
