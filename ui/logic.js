@@ -1,0 +1,199 @@
+// The page's pure logic: no access to the page, the editor or the back end, so every function
+// here runs (and is tested) in node as it runs in the page.
+
+// ---------------------------------------------------------------------------------------------
+// Newest-job-only queue and render timing.
+
+/**
+ * Runs one asynchronous job at a time; of the jobs submitted while one runs, only the newest is
+ * started, and a result is never applied after the result of a newer job.
+ */
+export class Latest {
+  /** Sequence number of the last job submitted. */
+  seq = 0;
+  /** Sequence number of the last job whose result was applied. */
+  applied = 0;
+  /** A job is in flight. */
+  running = false;
+  /** The waiting job {seq, job, apply}, or null. */
+  next = null;
+  #pumping = false;
+
+  /**
+   * Submits `job` (a function starting the work and answering a promise of its result) with
+   * `apply(result)`, called as `apply(undefined, failure)` when the job fails. A job still
+   * waiting is replaced and never started. Answers the job's sequence number.
+   */
+  run(job, apply) {
+    this.seq += 1;
+    this.next = { seq: this.seq, job, apply };
+    if (!this.#pumping) this.#pump();
+    return this.seq;
+  }
+
+  async #pump() {
+    this.#pumping = true;
+    try {
+      while (this.next) {
+        const { seq, job, apply } = this.next;
+        this.next = null;
+        this.running = true;
+        let result;
+        let failure;
+        let failed = false;
+        try {
+          result = await job();
+        } catch (e) {
+          failed = true;
+          failure = e;
+        }
+        this.running = false;
+        if (seq > this.applied) {
+          this.applied = seq;
+          try {
+            if (failed) apply(undefined, failure);
+            else apply(result);
+          } catch (e) {
+            // Reported on its own task so that it reaches the console and the queue goes on.
+            setTimeout(() => {
+              throw e;
+            }, 0);
+          }
+        }
+      }
+    } finally {
+      this.#pumping = false;
+    }
+  }
+}
+
+/** Milliseconds to wait after the last change before rendering a text of `length` code units. */
+export function renderDelay(length) {
+  if (length > 2_000_000) return 1000;
+  if (length > 300_000) return 300;
+  return 80;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview blocks.
+
+// In serialised HTML every literal "<" starts a tag or a comment, and attribute values are
+// double-quoted without a double quote inside, so tags can be matched exactly.
+const TAG_OR_COMMENT = /<!--[\s\S]*?-->|<[A-Za-z][^>"]*(?:"[^"]*"[^>"]*)*>/g;
+const SOURCEPOS_ATTR = / data-sourcepos="[^"]*"/g;
+
+/**
+ * The comparison key of a rendered block from its outer HTML: the HTML without any
+ * data-sourcepos attribute, so a block whose source lines merely shifted compares equal.
+ * Only attributes inside tags are removed; text that looks like one stays.
+ */
+export function blockKey(outerHtml) {
+  if (!outerHtml.includes(" data-sourcepos=")) return outerHtml;
+  return outerHtml.replace(TAG_OR_COMMENT, (part) => (part.startsWith("<!--") ? part : part.replace(SOURCEPOS_ATTR, "")));
+}
+
+/** The comparison key of a top-level node that is not an element. */
+export function plainNodeKey(nodeType, textContent) {
+  return `${nodeType}:${textContent ?? ""}`;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scroll maps in fractional source lines.
+
+const SOURCEPOS = /^(\d+):(\d+)-(\d+):(\d+)$/;
+
+/** {start, end} source lines of a "3:1-7:4" position text, or null for anything else. */
+export function parseSourcepos(s) {
+  if (typeof s !== "string") return null;
+  const m = SOURCEPOS.exec(s);
+  return m ? { start: Number(m[1]), end: Number(m[3]) } : null;
+}
+
+/**
+ * The monotonic scroll map from points {line, y} in any order: the first point of each line,
+ * then the longest chain whose y never decreases. Blocks drawn away from their place in the
+ * text drop out. The input is not changed.
+ */
+export function anchors(points) {
+  const sorted = [...points].sort((a, b) => a.line - b.line || a.y - b.y);
+  const firsts = sorted.filter((p, i) => i === 0 || p.line !== sorted[i - 1].line);
+  const tails = [];
+  const prev = new Array(firsts.length).fill(-1);
+  for (let i = 0; i < firsts.length; i++) {
+    const y = firsts[i].y;
+    let lo = 0;
+    let hi = tails.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (firsts[tails[mid]].y > y) hi = mid;
+      else lo = mid + 1;
+    }
+    if (lo > 0) prev[i] = tails[lo - 1];
+    tails[lo] = i;
+  }
+  const chain = [];
+  for (let i = tails.length ? tails[tails.length - 1] : -1; i !== -1; i = prev[i]) chain.push(firsts[i]);
+  return chain.reverse();
+}
+
+/**
+ * Linear interpolation over `points` sorted by `key`: maps `x` on the axis `key` ("line" or
+ * "y") to the axis `val`. Clamped to the first and last points; null for no points.
+ */
+export function interpolate(points, x, key, val) {
+  if (points.length === 0) return null;
+  if (x <= points[0][key]) return points[0][val];
+  for (let i = 1; i < points.length; i++) {
+    const b = points[i];
+    if (x <= b[key]) {
+      const a = points[i - 1];
+      const span = b[key] - a[key];
+      const t = span > 0 ? (x - a[key]) / span : 0;
+      return a[val] + t * (b[val] - a[val]);
+    }
+  }
+  return points[points.length - 1][val];
+}
+
+/**
+ * The fractional line at height `h` of a line block that starts on `line`, with its top and
+ * height: the fraction stays below 0.999 so the result never reaches the next line.
+ */
+export function fractionalLine(line, h, blockTop, blockHeight) {
+  const fraction = blockHeight > 0 ? (h - blockTop) / blockHeight : 0;
+  return line + Math.min(0.999, Math.max(0, fraction));
+}
+
+/**
+ * Where a fractional `line` lies in a document of `lineCount` lines: {top: true} when it is at
+ * the very top, else {line: the whole line clamped to the last one, fraction: the rest, with
+ * the whole excess beyond the last line}.
+ */
+export function splitLine(line, lineCount) {
+  if (!(line >= 1.001)) return { top: true, line: 1, fraction: 0 };
+  const whole = Math.min(Math.floor(line), lineCount);
+  return { top: false, line: whole, fraction: line - whole };
+}
+
+/** A pane at scroll position `top` showing `client` of `height` px is scrolled to its end. */
+export function isAtBottom(top, client, height) {
+  return top + client >= height - 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editor keys.
+
+/** Keys whose bindings the editor leaves to the page (its own chords) or to the web view. */
+export const MENU_OWNED = ["Mod-a", "Mod-f", "Mod-g", "F3", "Mod-Shift-l", "Mod-Alt-g"];
+
+/** The key bindings without those whose key is owned by the page; their Shift variants go too. */
+export function withoutOwned(bindings, owned = MENU_OWNED) {
+  return bindings.filter((binding) => !owned.includes(binding.key));
+}
+
+const LIST_ITEM = /^\s*(?:[-+*]|\d+[.)])\s/;
+
+/** The line starts a list item: a bullet or a number with "." or ")", then white space. */
+export function isListItem(line) {
+  return LIST_ITEM.test(line);
+}
