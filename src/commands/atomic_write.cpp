@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -70,12 +71,19 @@ std::optional<FileError> check_target(Target& target) {
     return std::nullopt;
 }
 
+// Large files are written in pieces, and the disk starts writing each piece back at once, so the
+// flush at the end has little left to wait for.
+constexpr std::size_t kWritePiece = 4 << 20;
+
 int write_all(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        std::size_t piece = std::min(kWritePiece, bytes.size() - done);
+        ssize_t n = ::write(fd, bytes.data() + done, piece);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return -1;
+        // Only a hint: the fsync that follows is what makes the bytes durable.
+        (void)::sync_file_range(fd, static_cast<off_t>(done), n, SYNC_FILE_RANGE_WRITE);
         done += static_cast<std::size_t>(n);
     }
     return 0;

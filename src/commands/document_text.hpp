@@ -14,6 +14,7 @@ struct DecodedText {
     Eol eol = Eol::Lf;  // Crlf when CR LF breaks outnumber the others
     bool mixed = false;  // CR LF breaks and also LF or lone-CR breaks
     bool bom = false;    // the bytes began with EF BB BF
+    std::string hash;    // fnv1a_hex(text), computed while decoding (the open path's hot loop)
 };
 
 // Drops one leading byte-order mark, refuses anything but UTF-8 (NotUtf8), turns CR LF and lone

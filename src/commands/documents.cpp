@@ -1,8 +1,10 @@
 #include "commands/documents.hpp"
 
+#include "commands/atomic_write.hpp"
 #include "commands/content_hash.hpp"
 #include "commands/file_read.hpp"
 #include "commands/paths.hpp"
+#include "commands/thread_pools.hpp"
 #include "commands/utf8.hpp"
 
 namespace scriptory {
@@ -21,7 +23,7 @@ Result<DecodedText, FileError> read_document(const std::string& path) {
 }
 
 FileData make_file_data(const std::string& path, DecodedText decoded) {
-    std::string hash = fnv1a_hex(decoded.text);
+    std::string hash = decoded.hash;
     return FileData{path, name_text(path), dir_text(path), std::move(decoded), std::move(hash)};
 }
 
@@ -54,6 +56,28 @@ Json saved_file_to_json(const SavedFile& saved) {
 std::optional<FileError> refuse_non_utf8_path(std::string_view path) {
     if (is_valid_utf8(path)) return std::nullopt;
     return FileError::io("путь к файлу не в кодировке UTF-8 — работать с таким файлом нельзя");
+}
+
+Result<FileData> read_job(const std::string& path_text) {
+    std::string path = absolute_path(path_text);
+    if (auto refused = refuse_non_utf8_path(path)) return Result<FileData>::failure(refused->text());
+    auto decoded = read_document(path);
+    if (!decoded) return Result<FileData>::failure(decoded.error().text());
+    return make_file_data(path, std::move(decoded.value()));
+}
+
+std::optional<std::string> save_job(const std::string& path, std::string_view text, Eol eol, bool bom) {
+    if (auto refused = refuse_non_utf8_path(path)) return refused->text();
+    if (auto failed = write_atomic(path, encode_text(text, eol, bom))) return failed->text();
+    return std::nullopt;
+}
+
+Result<SavedFile> save_document(const std::string& path, const std::string& text, Eol eol, bool bom) {
+    auto written = start_blocking([&] { return save_job(path, text, eol, bom); });
+    // Hashing never throws, so the references above outlive the blocking job.
+    std::string hash = fnv1a_hex(text);
+    if (auto failed = written.get()) return Result<SavedFile>::failure(*failed);
+    return make_saved_file(path, std::move(hash));
 }
 
 }  // namespace scriptory

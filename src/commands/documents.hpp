@@ -43,6 +43,18 @@ Json file_data_to_json(FileData data);
 // Keys in the order path, name, dir, hash.
 Json saved_file_to_json(const SavedFile& saved);
 
+// The blocking body of open_file and read_file: the page's path made absolute, read, decoded;
+// a failure is its text.
+Result<FileData> read_job(const std::string& path_text);
+
+// The blocking body of save_file: the text encoded in the document's style and written
+// atomically to the absolute `path`; a failure is its text.
+std::optional<std::string> save_job(const std::string& path, std::string_view text, Eol eol, bool bom);
+
+// save_file's work from a worker thread: save_job runs on the blocking pool while the hash of
+// the text exactly as sent is computed here.
+Result<SavedFile> save_document(const std::string& path, const std::string& text, Eol eol, bool bom);
+
 // A path whose bytes are not UTF-8 has no faithful text: the page would send back another
 // path. Such paths are refused with this error.
 std::optional<FileError> refuse_non_utf8_path(std::string_view path);

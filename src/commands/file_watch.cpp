@@ -4,7 +4,7 @@
 
 namespace scriptory {
 
-void watch_file(App& app, const std::optional<std::string>& path) {
+void watch_file(App& app, Shell&, const std::optional<std::string>& path) {
     // Until the watcher exists, a watch only records the path; stopping clears it.
     std::lock_guard lock(app.watcher_mutex);
     if (!path) {

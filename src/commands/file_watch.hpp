@@ -7,6 +7,7 @@
 namespace scriptory {
 
 struct App;
+class Shell;
 
 struct FileWatch {
     std::string path;                // the watched path exactly as received
@@ -15,6 +16,7 @@ struct FileWatch {
 
 // Starts watching `path` (replacing any other watch), or stops watching when `path` is empty.
 // Failures are silent: the document is simply not watched.
-void watch_file(App& app, const std::optional<std::string>& path);
+// Events go out through `shell`, which must live as long as the watch.
+void watch_file(App& app, Shell& shell, const std::optional<std::string>& path);
 
 }  // namespace scriptory

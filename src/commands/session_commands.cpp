@@ -46,7 +46,7 @@ Answer close_window(CommandContext& ctx, const Args&) {
 }
 
 Answer unwatch(CommandContext& ctx, const Args&) {
-    watch_file(ctx.app, std::nullopt);
+    watch_file(ctx.app, ctx.shell, std::nullopt);
     return Answer::success();
 }
 

@@ -29,15 +29,20 @@ private:
 TaskPool& async_workers();
 TaskPool& blocking_pool();
 
+// Starts `work` on the blocking pool; the future gives its result (or its exception).
+template <class F>
+auto start_blocking(F&& work) -> std::future<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    auto shared = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
+    auto result = shared->get_future();
+    blocking_pool().post([shared] { (*shared)(); });
+    return result;
+}
+
 // Runs `work` on the blocking pool and waits for its result (or its exception).
 template <class F>
 auto run_blocking(F&& work) -> std::invoke_result_t<F&> {
-    using R = std::invoke_result_t<F&>;
-    std::packaged_task<R()> task(std::forward<F>(work));
-    auto result = task.get_future();
-    auto shared = std::make_shared<std::packaged_task<R()>>(std::move(task));
-    blocking_pool().post([shared] { (*shared)(); });
-    return result.get();
+    return start_blocking(std::forward<F>(work)).get();
 }
 
 }  // namespace scriptory

@@ -25,6 +25,7 @@ TEST_P(DecodeTest, TurnsBytesIntoTheTextAndItsStyle) {
     EXPECT_EQ(decoded.value().eol, c.eol) << c.label;
     EXPECT_EQ(decoded.value().mixed, c.mixed) << c.label;
     EXPECT_EQ(decoded.value().bom, c.bom) << c.label;
+    EXPECT_EQ(decoded.value().hash, fnv1a_hex(c.text)) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +69,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8Test,
 TEST(DecodeTest, CutOffSequenceAtTheVeryEndIsRefused) {
     EXPECT_FALSE(decode_text("abc\xF0\x9F\x98").ok());
     EXPECT_FALSE(decode_text("\xEF\xBB\xBF\xC3").ok());
+}
+
+TEST(DecodeTest, LargeInputsFollowTheSameRules) {
+    // Large inputs are checked on a helper thread beside the conversion.
+    std::string body;
+    while (body.size() < (3 << 20)) body += "строка\r\n";
+    auto decoded = decode_text("\xEF\xBB\xBF" + body);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value().eol, Eol::Crlf);
+    EXPECT_TRUE(decoded.value().bom);
+    EXPECT_EQ(decoded.value().text.size(), body.size() - body.size() / 14);
+    EXPECT_EQ(decoded.value().hash, fnv1a_hex(decoded.value().text));
+    for (std::size_t at : {std::size_t{0}, body.size() / 2, body.size() - 1}) {
+        std::string broken = body;
+        broken[at] = '\xFF';
+        EXPECT_FALSE(decode_text(broken).ok()) << at;
+    }
 }
 
 struct EncodeCase {
