@@ -5,6 +5,7 @@
 #include "commands/eol_json.hpp"
 #include "commands/file_watch.hpp"
 #include "commands/paths.hpp"
+#include "commands/settings_store.hpp"
 #include "commands/thread_pools.hpp"
 
 namespace scriptory {
@@ -19,7 +20,7 @@ Result<FileData> read_file_job(const std::string& path_text) {
 // changes and goes to the front of the recent list.
 void make_current(CommandContext& ctx, const std::string& path) {
     watch_file(ctx.app, ctx.shell, path);
-    // The recent list (remember_recent of the settings store) is updated here.
+    remember_recent(path);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "commands/app_dirs.hpp"
+#include "commands/settings_store.hpp"
 #include "support/call_command.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
@@ -27,6 +29,7 @@ protected:
     Answer save(const std::string& path, const std::string& text, Json eol = "lf", bool bom = false) {
         return call("save_file", Json{{"path", path}, {"text", text}, {"eol", eol}, {"bom", bom}});
     }
+    std::vector<std::string> recent() { return load_settings(settings_path().value()).recent; }
     std::optional<std::string> watched() {
         std::lock_guard lock(app.watcher_mutex);
         if (!app.watcher) return std::nullopt;
@@ -34,6 +37,8 @@ protected:
     }
 
     testing::TempDir dir;
+    testing::TempDir config;
+    testing::ScopedEnv config_home{"XDG_CONFIG_HOME", config.path()};
     App app;
     testing::FakeShell shell;
 };
@@ -59,6 +64,7 @@ TEST_F(DocumentCommandsTest, OpenAnswersTheRecordAndWatchesTheFile) {
     EXPECT_EQ(data["bom"], true);
     EXPECT_EQ(data["hash"].get<std::string>().size(), 16u);
     EXPECT_EQ(watched(), dir / "a.md");
+    EXPECT_EQ(recent(), std::vector<std::string>{dir / "a.md"});
 }
 
 TEST_F(DocumentCommandsTest, AnEmptyFileOpensAsAnEmptyText) {
@@ -71,6 +77,7 @@ TEST_F(DocumentCommandsTest, AnEmptyFileOpensAsAnEmptyText) {
     EXPECT_EQ(answer.value()["bom"], false);
     EXPECT_EQ(answer.value()["hash"], "cbf29ce484222325");
     EXPECT_EQ(watched(), std::nullopt) << "read_file never watches";
+    EXPECT_TRUE(recent().empty()) << "nor touches the recent list";
 }
 
 TEST_F(DocumentCommandsTest, TheLimitIsExactlyTwentyMebibytes) {
@@ -103,6 +110,7 @@ TEST_F(DocumentCommandsTest, AFailedOpenOrSaveKeepsTheWatch) {
     EXPECT_EQ(save(dir / "missing/x.md", "lost").error(), "файл не найден");
     EXPECT_EQ(read_file_bytes(dir / "ro.md"), "keep");
     EXPECT_EQ(watched(), dir / "a.md");
+    EXPECT_EQ(recent(), std::vector<std::string>{dir / "a.md"});
 }
 
 TEST_F(DocumentCommandsTest, RelativePathsAreAnsweredJoined) {
@@ -113,6 +121,7 @@ TEST_F(DocumentCommandsTest, RelativePathsAreAnsweredJoined) {
     EXPECT_EQ(saved.value()["dir"], dir / ".");
     EXPECT_EQ(saved.value()["name"], "notes.md");
     EXPECT_EQ(watched(), dir / "./notes.md");
+    EXPECT_EQ(recent(), std::vector<std::string>{dir / "./notes.md"});
     Answer read = call("read_file", {{"path", "notes.md"}});
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value()["path"], dir / "notes.md");

@@ -4,6 +4,8 @@ set -u
 cmd=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The runner's opens and saves update the recent list: keep it out of the user's settings.
+export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
 fail=0
 fnv() { python3 -c 'import sys
 h=0xcbf29ce484222325
@@ -25,4 +27,5 @@ expect save_file-bytes "$(printf 'x\r\ny\r\n' | od -An -tx1)" "$(od -An -tx1 <"$
 expect missing "файл не найден" "$("$cmd" read_file "{\"path\":\"$dir/none.md\"}" 2>&1)"
 mkfifo "$dir/fifo.md"
 expect fifo "это не файл" "$(timeout 10 "$cmd" open_file "{\"path\":\"$dir/fifo.md\"}" 2>&1)"
+expect recent "$dir/b.md" "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["recent"][0])' "$dir/config/org.scriptory.Scriptory/settings.json")"
 exit $fail
