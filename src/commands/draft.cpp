@@ -1,11 +1,22 @@
 #include "commands/draft.hpp"
 
+#include <array>
+#include <limits>
+
+#include "commands/json_record.hpp"
+
 namespace scriptory {
 
 namespace {
+
+enum Field : std::size_t { kPath, kText, kEol, kBom, kDiskHash, kSavedAt };
+constexpr std::array<std::string_view, 6> kFields = {"path", "text", "eol", "bom", "diskHash",
+                                                     "savedAt"};
+
 Json optional_text(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
+
 }  // namespace
 
 Json draft_to_json(const Draft& draft) {
@@ -17,6 +28,35 @@ Json draft_to_json(const Draft& draft) {
     json["diskHash"] = optional_text(draft.disk_hash);
     json["savedAt"] = draft.saved_at;
     return json;
+}
+
+std::string draft_text(const Draft& draft) {
+    // Texts reach us as parsed JSON and so are UTF-8; replacing keeps a write from ever throwing.
+    return draft_to_json(draft).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<Draft> draft_from_json(const Json& record) {
+    try {
+        RecordFields fields(record, "struct Draft", kFields, ArrayForm::ExactlyAll);
+        Draft draft;
+        draft.path = fields.text_or_null(kPath);
+        draft.text = fields.text(kText);
+        auto eol = parse_eol(fields.text(kEol));
+        if (!eol) fields.fail(kEol, "ожидалось \"lf\" или \"crlf\"");
+        draft.eol = *eol;
+        draft.bom = fields.flag(kBom);
+        draft.disk_hash = fields.text_or_null(kDiskHash);
+        draft.saved_at = fields.whole_number(kSavedAt, std::numeric_limits<std::uint64_t>::max());
+        return draft;
+    } catch (const RecordError& error) {
+        return Result<Draft>::failure(error.what());
+    }
+}
+
+Result<Draft> draft_from_text(std::string_view text) {
+    auto record = parse_record_text(text, kFields);
+    if (!record) return Result<Draft>::failure("struct Draft: неверный JSON");
+    return draft_from_json(*record);
 }
 
 }  // namespace scriptory

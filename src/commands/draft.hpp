@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/answer.hpp"
 #include "commands/eol.hpp"
+#include "commands/result.hpp"
 
 namespace scriptory {
 
@@ -22,5 +24,12 @@ struct Draft {
 
 // The written form: one compact object, keys in field order.
 Json draft_to_json(const Draft& draft);
+std::string draft_text(const Draft& draft);
+
+// An object (path and diskHash may be missing, unknown keys skipped) or an array of exactly
+// six values in field order; every value of its field's JSON type.
+Result<Draft> draft_from_json(const Json& record);
+// A draft file's text: additionally no byte-order mark and no known key given twice.
+Result<Draft> draft_from_text(std::string_view text);
 
 }  // namespace scriptory

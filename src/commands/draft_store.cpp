@@ -2,12 +2,21 @@
 
 #include "commands/app_dirs.hpp"
 #include "commands/atomic_write.hpp"
+#include "commands/file_read.hpp"
 
 namespace scriptory {
 
+DraftFile read_draft(const std::string& path) {
+    auto bytes = read_regular_file(path);
+    if (!bytes) return {DraftFile::State::Unreadable, {}};
+    auto draft = draft_from_text(bytes.value());
+    if (!draft) return {DraftFile::State::Invalid, {}};
+    return {DraftFile::State::Valid, std::move(draft.value())};
+}
+
 std::optional<FileError> write_draft(const std::string& path, const Draft& draft) {
     if (int error = make_parent_folders(path)) return file_error_from_io(error, FileAccess::Write);
-    return write_atomic(path, draft_to_json(draft).dump());
+    return write_atomic(path, draft_text(draft));
 }
 
 }  // namespace scriptory

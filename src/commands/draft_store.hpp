@@ -8,6 +8,17 @@
 
 namespace scriptory {
 
+// What a draft file turned out to hold. A file that could not be read at all (no access, an
+// I/O error, too many open files) is not the same as one whose bytes are no draft: only the
+// latter may be deleted, or a passing fault would destroy the user's only copy of the text.
+struct DraftFile {
+    enum class State { Valid, Invalid, Unreadable };
+    State state = State::Unreadable;
+    Draft draft;  // when Valid
+};
+
+DraftFile read_draft(const std::string& path);
+
 // Creates the draft's folder (mode 0700: drafts hold document text) and writes the compact form.
 std::optional<FileError> write_draft(const std::string& path, const Draft& draft);
 

@@ -1,0 +1,113 @@
+#include "commands/offered_drafts.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "commands/app_dirs.hpp"
+#include "commands/content_hash.hpp"
+#include "commands/documents.hpp"
+#include "commands/draft_store.hpp"
+#include "commands/file_error.hpp"
+
+namespace scriptory {
+
+namespace {
+
+constexpr std::string_view kExtension = ".json";
+
+// Renames without ever replacing `to`: EEXIST when it exists. File systems without the
+// no-replace rename get a hard link and an unlink, which refuse to replace just the same.
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+bool newer_first(const StoredDraft& a, const StoredDraft& b) {
+    if (a.draft.saved_at != b.draft.saved_at) return a.draft.saved_at > b.draft.saved_at;
+    return a.id > b.id;  // std::string compares bytes as unsigned, a proper prefix first
+}
+
+bool disk_changed(const Draft& draft) {
+    if (!draft.path) return false;
+    if (!draft.disk_hash) return true;
+    // Decoded as an open would, so a changed byte-order mark or line endings alone count as
+    // the same document.
+    auto disk = read_document(*draft.path);
+    return !disk || fnv1a_hex(disk.value().text) != *draft.disk_hash;
+}
+
+}  // namespace
+
+bool is_offered_draft_id(std::string_view id) {
+    return !id.empty() &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+std::optional<std::string> offer_recovery(const std::string& recovery_file,
+                                          const std::string& folder) {
+    struct stat info {};
+    if (::stat(recovery_file.c_str(), &info) != 0) return std::nullopt;
+    DraftFile read = read_draft(recovery_file);
+    if (read.state == DraftFile::State::Invalid) {
+        remove_file_quietly(recovery_file);
+        return std::nullopt;
+    }
+    if (read.state == DraftFile::State::Unreadable) return std::nullopt;
+    if (int error = make_folders(folder)) return system_error_text(error);
+    std::string stem = folder + "/" + std::to_string(read.draft.saved_at) + "-";
+    for (std::uint64_t n = 0;; ++n) {
+        int error = rename_no_replace(recovery_file, stem + std::to_string(n) + std::string(kExtension));
+        if (error == 0) return std::nullopt;
+        if (error != EEXIST) return system_error_text(error);
+    }
+}
+
+std::vector<StoredDraft> list_offered_drafts(const std::string& folder) {
+    std::vector<StoredDraft> drafts;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return drafts;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (!name.ends_with(kExtension)) continue;
+        std::string_view id = name.substr(0, name.size() - kExtension.size());
+        if (!is_offered_draft_id(id)) continue;
+        std::string path = folder + "/" + std::string(name);
+        DraftFile read = read_draft(path);
+        if (read.state == DraftFile::State::Invalid) remove_file_quietly(path);
+        if (read.state != DraftFile::State::Valid) continue;
+        drafts.push_back({std::string(id), std::move(read.draft)});
+    }
+    std::sort(drafts.begin(), drafts.end(), newer_first);
+    return drafts;
+}
+
+std::vector<OfferedDraft> check_disk_changed(std::vector<StoredDraft> drafts) {
+    std::vector<OfferedDraft> offered;
+    offered.reserve(drafts.size());
+    for (auto& stored : drafts) {
+        bool changed = disk_changed(stored.draft);
+        offered.push_back({std::move(stored.id), std::move(stored.draft), changed});
+    }
+    return offered;
+}
+
+Json offered_draft_to_json(const OfferedDraft& offered) {
+    Json json = Json::object();
+    json["id"] = offered.id;
+    json["draft"] = draft_to_json(offered.draft);
+    json["diskChanged"] = offered.disk_changed;
+    return json;
+}
+
+}  // namespace scriptory
