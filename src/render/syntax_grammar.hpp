@@ -1,0 +1,85 @@
+#pragma once
+// The compiled rules of one grammar: its contexts and their patterns, decoded from the
+// inflated blob of the grammar set.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/syntax_bytes.hpp"
+#include "render/syntax_regex.hpp"
+
+namespace scriptory::syntax {
+
+// One scope with its ready-made opening span tag ("hl-" classes of its dotted parts).
+struct Scope {
+    std::string name;
+    std::string open_tag;
+};
+using Scopes = std::vector<const Scope*>;
+
+// A context of some grammar of the set. Only direct references are followed; the others
+// are left unresolved by the set's linker and are skipped.
+struct ContextRef {
+    bool direct = false;
+    std::uint32_t syntax = 0;
+    std::uint32_t context = 0;
+};
+
+struct ClearScopes {
+    bool all = false;
+    std::size_t count = 0;
+};
+
+enum class Operation { Push, Set, Pop, None };
+
+struct MatchPattern {
+    bool has_captures = false;  // the regex refers to groups of the match that pushed its context
+    Regex regex;
+    Scopes scope;
+    std::vector<std::pair<std::size_t, Scopes>> captures;
+    Operation operation = Operation::None;
+    std::vector<ContextRef> targets;
+    std::optional<ContextRef> with_prototype;
+};
+
+struct Pattern {
+    bool is_include = false;
+    ContextRef include;
+    MatchPattern match;
+};
+
+struct Context {
+    Scopes meta_scope;
+    Scopes meta_content_scope;
+    std::optional<ClearScopes> clear_scopes;
+    std::optional<ContextRef> prototype;
+    bool uses_backrefs = false;
+    std::vector<Pattern> patterns;
+};
+
+class Grammar {
+public:
+    // Decodes an inflated blob; throws FormatError on malformed data.
+    explicit Grammar(std::string_view inflated);
+    Grammar(const Grammar&) = delete;
+    Grammar& operator=(const Grammar&) = delete;
+
+    const Context& context(std::uint32_t index) const;
+    std::optional<std::uint32_t> context_named(std::string_view name) const;
+    std::size_t context_count() const { return contexts_.size(); }
+
+private:
+    const Scope* intern(std::string_view name);
+
+    std::vector<Context> contexts_;
+    std::unordered_map<std::string, std::uint32_t> names_;
+    std::unordered_map<std::string, std::unique_ptr<Scope>> scopes_;
+};
+
+}  // namespace scriptory::syntax

@@ -1,0 +1,289 @@
+#include "render/syntax_parser.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+namespace scriptory::syntax {
+
+namespace {
+
+// Bounds against grammars that never move on; no real grammar comes near them.
+constexpr std::size_t max_steps_in_place = 1000;
+constexpr std::size_t max_stack_depth = 10000;
+constexpr std::size_t max_include_depth = 64;
+
+void push_scopes(std::vector<ScopeOp>& ops, std::size_t offset, const Scopes& scopes) {
+    for (const Scope* scope : scopes) ops.push_back({offset, ScopeOp::Kind::Push, scope, 0, {}});
+}
+
+void pop_scopes(std::vector<ScopeOp>& ops, std::size_t offset, std::size_t count) {
+    if (count > 0) ops.push_back({offset, ScopeOp::Kind::Pop, nullptr, count, {}});
+}
+
+std::size_t next_character(std::string_view line, std::size_t position) {
+    ++position;
+    while (position < line.size() && (static_cast<unsigned char>(line[position]) & 0xC0) == 0x80) ++position;
+    return position;
+}
+
+}  // namespace
+
+ParseState::ParseState(const SyntaxSet& set, std::size_t syntax) : set_(set) {
+    auto start = set.grammar(syntax).context_named("__start");
+    if (!start) throw FormatError("grammar has no start context");
+    Level level;
+    level.context = ContextRef{true, static_cast<std::uint32_t>(syntax), *start};
+    stack_.push_back(std::move(level));
+}
+
+void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
+    if (first_line_) {
+        const Context& start = set_.context(stack_.back().context);
+        if (!start.meta_content_scope.empty()) push_scopes(ops, 0, {start.meta_content_scope.front()});
+        first_line_ = false;
+    }
+    cache_.clear();
+    std::size_t start = 0;
+    std::pair<std::size_t, std::size_t> empty_push_at{0, 0};  // (end, depth) of the last empty push
+    std::size_t steps_in_place = 0;
+    Best best;
+    while (true) {
+        bool check_pop_loop = empty_push_at.first == start && empty_push_at.second == stack_.size();
+        while (!proto_starts_.empty() && proto_starts_.back() >= stack_.size()) proto_starts_.pop_back();
+        if (!find_best_match(line, start, check_pop_loop, best)) break;
+        if (best.would_loop) {
+            // An empty pop right after an empty push would bring back the same state: step over
+            // one character instead.
+            std::size_t next = next_character(line, start);
+            if (next >= line.size()) break;
+            start = next;
+            steps_in_place = 0;
+            continue;
+        }
+        std::size_t end = best.groups[0].end;
+        if (end <= start) {
+            if (++steps_in_place > max_steps_in_place) throw ParseError("grammar makes no progress");
+            if (best.pattern->operation == Operation::Push) empty_push_at = {end, stack_.size() + 1};
+        } else {
+            steps_in_place = 0;
+        }
+        start = std::max(start, end);
+        if (best.from_with_prototype) proto_starts_.push_back(stack_.size());
+        apply(line, best, ops);
+    }
+}
+
+bool ParseState::find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
+    std::size_t min_start = Span::npos;
+    bool pop_would_loop = false;
+    best.pattern = nullptr;
+    std::size_t proto_start = proto_starts_.empty() ? 0 : proto_starts_.back();
+    for (std::size_t i = proto_start; i < stack_.size(); ++i) {
+        const Level& level = stack_[i];
+        for (const ContextRef& ref : level.prototypes)
+            if (search_context(ref, level.captures.get(), true, line, start, check_pop_loop, best, min_start,
+                               pop_would_loop))
+                return true;
+    }
+    const Level& top = stack_.back();
+    const Context& current = set_.context(top.context);
+    if (current.prototype &&
+        search_context(*current.prototype, nullptr, false, line, start, check_pop_loop, best, min_start,
+                       pop_would_loop))
+        return true;
+    search_context(top.context, top.captures.get(), false, line, start, check_pop_loop, best, min_start,
+                   pop_would_loop);
+    return best.pattern != nullptr;
+}
+
+// Tries the patterns of a context and, depth-first, of the contexts it includes. Returns true
+// when a match that starts at `start` makes searching further pointless.
+bool ParseState::search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
+                                std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                                std::size_t& min_start, bool& pop_would_loop) {
+    std::vector<std::pair<const Context*, std::size_t>> pending;
+    pending.emplace_back(&set_.context(ref), 0);
+    while (!pending.empty()) {
+        auto& [context, index] = pending.back();
+        if (index >= context->patterns.size()) {
+            pending.pop_back();
+            continue;
+        }
+        const Pattern& pattern = context->patterns[index++];
+        if (pattern.is_include) {
+            // Includes the set could not link are skipped.
+            if (pattern.include.direct && pending.size() < max_include_depth)
+                pending.emplace_back(&set_.context(pattern.include), 0);
+            continue;
+        }
+        const Groups* groups = search(line, start, pattern.match, captures);
+        if (!groups) continue;
+        std::size_t match_start = (*groups)[0].start;
+        if (match_start < min_start || (match_start == min_start && pop_would_loop)) {
+            min_start = match_start;
+            bool consuming = (*groups)[0].end > start;
+            pop_would_loop = check_pop_loop && !consuming && pattern.match.operation == Operation::Pop;
+            best.pattern = &pattern.match;
+            best.from_with_prototype = from_with_prototype;
+            best.would_loop = pop_would_loop;
+            best.groups = *groups;
+            if (match_start == start && !pop_would_loop) return true;
+        }
+    }
+    return false;
+}
+
+const Groups* ParseState::search(std::string_view line, std::size_t start, const MatchPattern& pattern,
+                                 const Captured* captures) {
+    if (auto it = cache_.find(&pattern); it != cache_.end()) {
+        if (!it->second.found) return nullptr;  // no match from an earlier position: none later either
+        if (it->second.groups[0].start >= start) return &it->second.groups;
+    }
+    bool with_backrefs = pattern.has_captures && captures;
+    const Regex& regex = with_backrefs ? backref_regex(pattern, *captures) : pattern.regex;
+    bool matched = regex.search(line, start, scratch_, groups_);
+    if (!matched) {
+        if (!with_backrefs) cache_[&pattern] = Cached{};
+        return nullptr;
+    }
+    // An empty match that changes nothing would only repeat itself.
+    if (pattern.operation == Operation::None && groups_[0].start == groups_[0].end) return nullptr;
+    if (with_backrefs) return &groups_;
+    Cached& cached = cache_[&pattern];
+    cached.found = true;
+    cached.groups = groups_;
+    return &cached.groups;
+}
+
+const Regex& ParseState::backref_regex(const MatchPattern& pattern, const Captured& captures) {
+    std::string text = substitute_backrefs(pattern.regex.text(), captures.line, captures.groups);
+    auto it = backref_regexes_.find(text);
+    if (it == backref_regexes_.end()) {
+        Regex regex(text);
+        it = backref_regexes_.emplace(std::move(text), std::move(regex)).first;
+    }
+    return it->second;
+}
+
+void ParseState::apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops) {
+    const MatchPattern& pattern = *best.pattern;
+    const Context& current = set_.context(stack_.back().context);
+    std::size_t match_start = best.groups[0].start;
+    std::size_t match_end = best.groups[0].end;
+
+    push_meta_ops(true, match_start, current, pattern, ops);
+    push_scopes(ops, match_start, pattern.scope);
+    if (!pattern.captures.empty()) {
+        // Groups may match in any order; an outer group opens before the groups inside it.
+        struct Event {
+            std::size_t offset;
+            bool pop;
+            std::size_t length;
+            std::size_t order;
+            ScopeOp op;
+        };
+        std::vector<Event> events;
+        for (const auto& [group, scopes] : pattern.captures) {
+            if (group >= best.groups.size() || !best.groups[group].matched()) continue;
+            Span span = best.groups[group];
+            if (span.start == span.end) continue;
+            for (const Scope* scope : scopes)
+                events.push_back({span.start, false, span.end - span.start, events.size(),
+                                  {span.start, ScopeOp::Kind::Push, scope, 0, {}}});
+            if (!scopes.empty())
+                events.push_back({span.end, true, 0, events.size(), {span.end, ScopeOp::Kind::Pop, nullptr, scopes.size(), {}}});
+        }
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            // At one offset: pops first, then longer groups before shorter ones, then as listed.
+            return std::tuple(a.offset, !a.pop, std::size_t(-1) - a.length, a.order) <
+                   std::tuple(b.offset, !b.pop, std::size_t(-1) - b.length, b.order);
+        });
+        for (const Event& event : events) ops.push_back(event.op);
+    }
+    pop_scopes(ops, match_end, pattern.scope.size());
+    push_meta_ops(false, match_end, current, pattern, ops);
+    change_stack(line, best);
+}
+
+void ParseState::push_meta_ops(bool initial, std::size_t offset, const Context& current, const MatchPattern& pattern,
+                               std::vector<ScopeOp>& ops) const {
+    switch (pattern.operation) {
+        case Operation::None: return;
+        case Operation::Pop:
+            pop_scopes(ops, offset, initial ? current.meta_content_scope.size() : current.meta_scope.size());
+            // Scopes the context cleared come back after the popping match's own scopes.
+            if (!initial && current.clear_scopes) ops.push_back({offset, ScopeOp::Kind::Restore, nullptr, 0, {}});
+            return;
+        case Operation::Push:
+        case Operation::Set: break;
+    }
+    bool is_set = pattern.operation == Operation::Set;
+    if (initial) {
+        // A set keeps the current context's meta_content_scope on the matched text; what the
+        // current context cleared comes back at once.
+        if (is_set && current.clear_scopes) ops.push_back({offset, ScopeOp::Kind::Restore, nullptr, 0, {}});
+        for (const ContextRef& ref : pattern.targets) {
+            const Context& target = set_.context(ref);
+            if (!is_set && target.clear_scopes)
+                ops.push_back({offset, ScopeOp::Kind::Clear, nullptr, 0, *target.clear_scopes});
+            push_scopes(ops, offset, target.meta_scope);
+        }
+        return;
+    }
+    bool repush = is_set && (!current.meta_scope.empty() || !current.meta_content_scope.empty());
+    for (const ContextRef& ref : pattern.targets) {
+        const Context& target = set_.context(ref);
+        repush = repush || !target.meta_content_scope.empty() || (is_set && target.clear_scopes);
+    }
+    if (!repush) return;
+    // Take the meta scopes off again so that the content scopes come in the right order.
+    std::size_t to_pop = 0;
+    for (const ContextRef& ref : pattern.targets) to_pop += set_.context(ref).meta_scope.size();
+    if (is_set) to_pop += current.meta_content_scope.size() + current.meta_scope.size();
+    pop_scopes(ops, offset, to_pop);
+    for (const ContextRef& ref : pattern.targets) {
+        const Context& target = set_.context(ref);
+        // A set clears after the matched text, a push before it.
+        if (is_set && target.clear_scopes)
+            ops.push_back({offset, ScopeOp::Kind::Clear, nullptr, 0, *target.clear_scopes});
+        push_scopes(ops, offset, target.meta_scope);
+        push_scopes(ops, offset, target.meta_content_scope);
+    }
+}
+
+void ParseState::change_stack(std::string_view line, const Best& best) {
+    const MatchPattern& pattern = *best.pattern;
+    std::vector<ContextRef> inherited;
+    switch (pattern.operation) {
+        case Operation::None: return;
+        case Operation::Pop:
+            if (stack_.size() <= 1) throw ParseError("grammar pops its last context");
+            stack_.pop_back();
+            return;
+        case Operation::Set:
+            // The with_prototype of a level stays in force when its context is replaced.
+            inherited = std::move(stack_.back().prototypes);
+            stack_.pop_back();
+            break;
+        case Operation::Push: break;
+    }
+    std::shared_ptr<const Captured> captured;
+    for (std::size_t i = 0; i < pattern.targets.size(); ++i) {
+        Level level;
+        level.context = pattern.targets[i];
+        if (i == 0) level.prototypes = std::move(inherited);
+        if (i + 1 == pattern.targets.size() && pattern.with_prototype) level.prototypes.push_back(*pattern.with_prototype);
+        bool uses_backrefs = set_.context(level.context).uses_backrefs;
+        for (const ContextRef& prototype : level.prototypes)
+            uses_backrefs = uses_backrefs || set_.context(prototype).uses_backrefs;
+        if (uses_backrefs) {
+            if (!captured) captured = std::make_shared<Captured>(Captured{std::string(line), best.groups});
+            level.captures = captured;
+        }
+        stack_.push_back(std::move(level));
+    }
+    if (stack_.empty()) throw ParseError("grammar leaves no context");
+    if (stack_.size() > max_stack_depth) throw ParseError("grammar nests too deeply");
+}
+
+}  // namespace scriptory::syntax

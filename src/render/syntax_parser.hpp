@@ -1,0 +1,83 @@
+#pragma once
+// The parse state of one grammar over a text fed line by line, reporting where scopes are
+// pushed and popped (sublime-syntax semantics).
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/syntax_set.hpp"
+
+namespace scriptory::syntax {
+
+struct ScopeOp {
+    enum class Kind { Push, Pop, Clear, Restore };
+    std::size_t offset = 0;  // byte offset in the line
+    Kind kind = Kind::Push;
+    const Scope* scope = nullptr;  // Push
+    std::size_t count = 0;         // Pop
+    ClearScopes clear;             // Clear
+};
+
+class ParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ParseState {
+public:
+    ParseState(const SyntaxSet& set, std::size_t syntax);
+
+    // Parses one line, given with its line break (the last line may lack one), and appends its
+    // scope changes in order. Throws ParseError or FormatError when the grammar fails.
+    void parse_line(std::string_view line, std::vector<ScopeOp>& ops);
+
+private:
+    struct Captured {
+        std::string line;
+        Groups groups;
+    };
+    struct Level {
+        ContextRef context;
+        std::vector<ContextRef> prototypes;  // with_prototype contexts in force from this level
+        std::shared_ptr<const Captured> captures;  // the pushing match, for backreferences
+    };
+    struct Best {
+        const MatchPattern* pattern = nullptr;
+        bool from_with_prototype = false;
+        bool would_loop = false;
+        Groups groups;
+    };
+    struct Cached {
+        bool found = false;
+        Groups groups;
+    };
+
+    bool find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
+    bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
+                        std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                        std::size_t& min_start, bool& pop_would_loop);
+    const Groups* search(std::string_view line, std::size_t start, const MatchPattern& pattern,
+                         const Captured* captures);
+    const Regex& backref_regex(const MatchPattern& pattern, const Captured& captures);
+    void apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops);
+    void push_meta_ops(bool initial, std::size_t offset, const Context& current, const MatchPattern& pattern,
+                       std::vector<ScopeOp>& ops) const;
+    void change_stack(std::string_view line, const Best& best);
+
+    const SyntaxSet& set_;
+    std::vector<Level> stack_;
+    std::vector<std::size_t> proto_starts_;
+    bool first_line_ = true;
+
+    std::unordered_map<const MatchPattern*, Cached> cache_;  // this line's earlier searches
+    std::unordered_map<std::string, Regex> backref_regexes_;
+    SearchScratch scratch_;
+    Groups groups_;
+};
+
+}  // namespace scriptory::syntax

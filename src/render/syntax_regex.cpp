@@ -1,0 +1,124 @@
+#include "render/syntax_regex.hpp"
+
+#include <oniguruma.h>
+
+#include <mutex>
+
+namespace scriptory::syntax {
+
+namespace {
+
+// Oniguruma's compiler is not safe to run on several threads at once; searching is.
+std::mutex& compile_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+OnigRegex compile_locked(std::string_view text) {
+    static bool initialised = [] {
+        OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
+        onig_initialize(encodings, 1);
+        return true;
+    }();
+    (void)initialised;
+    OnigRegex regex = nullptr;
+    OnigErrorInfo error{};
+    const auto* begin = reinterpret_cast<const OnigUChar*>(text.data());
+    int status = onig_new(&regex, begin, begin + text.size(), ONIG_OPTION_CAPTURE_GROUP,
+                          ONIG_ENCODING_UTF8, ONIG_SYNTAX_ONIGURUMA, &error);
+    if (status != ONIG_NORMAL) {
+        if (regex) onig_free(regex);
+        return nullptr;
+    }
+    return regex;
+}
+
+bool run_search(OnigRegex regex, std::string_view line, std::size_t start, SearchScratch& scratch,
+                Groups& groups) {
+    const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
+    const auto* end = begin + line.size();
+    OnigRegion* region = scratch.region();
+    int found = onig_search(regex, begin, end, begin + start, end, region, ONIG_OPTION_NONE);
+    if (found < 0) return false;  // no match, or the retry limit was reached
+    groups.resize(static_cast<std::size_t>(region->num_regs));
+    for (int i = 0; i < region->num_regs; ++i) {
+        if (region->beg[i] < 0) groups[i] = Span{};
+        else groups[i] = Span{static_cast<std::size_t>(region->beg[i]), static_cast<std::size_t>(region->end[i])};
+    }
+    return true;
+}
+
+}  // namespace
+
+SearchScratch::SearchScratch() : region_(onig_region_new()) {}
+SearchScratch::~SearchScratch() { onig_region_free(region_, 1); }
+
+Regex::Regex(Regex&& other) noexcept
+    : text_(std::move(other.text_)),
+      compiled_(other.compiled_.exchange(nullptr)),
+      failed_(other.failed_.load()) {}
+
+Regex& Regex::operator=(Regex&& other) noexcept {
+    if (this != &other) {
+        if (OnigRegex old = compiled_.exchange(other.compiled_.exchange(nullptr))) onig_free(old);
+        text_ = std::move(other.text_);
+        failed_.store(other.failed_.load());
+    }
+    return *this;
+}
+
+Regex::~Regex() {
+    if (OnigRegex regex = compiled_.load()) onig_free(regex);
+}
+
+re_pattern_buffer* Regex::compiled() const {
+    OnigRegex regex = compiled_.load(std::memory_order_acquire);
+    if (regex || failed_.load(std::memory_order_acquire)) return regex;
+    std::lock_guard lock(compile_mutex());
+    regex = compiled_.load(std::memory_order_acquire);
+    if (regex || failed_.load()) return regex;
+    regex = compile_locked(text_);
+    if (regex) compiled_.store(regex, std::memory_order_release);
+    else failed_.store(true, std::memory_order_release);
+    return regex;
+}
+
+bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups) const {
+    OnigRegex regex = compiled();
+    return regex && run_search(regex, line, start, scratch, groups);
+}
+
+std::string escape_regex_text(std::string_view text) {
+    static constexpr std::string_view special = "\\.+*?()|[]{}^$#&-~";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (special.find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string substitute_backrefs(std::string_view pattern, std::string_view line, const Groups& groups) {
+    std::string out;
+    out.reserve(pattern.size());
+    bool escaped = false;
+    for (char c : pattern) {
+        if (escaped && c >= '0' && c <= '9') {
+            std::size_t group = static_cast<std::size_t>(c - '0');
+            if (group < groups.size() && groups[group].matched())
+                out += escape_regex_text(line.substr(groups[group].start, groups[group].end - groups[group].start));
+        } else if (escaped) {
+            out += '\\';
+            out += c;
+        } else if (c != '\\') {
+            out += c;
+        }
+        escaped = c == '\\' && !escaped;
+    }
+    // A lone backslash at the very end stays as written.
+    if (escaped) out += '\\';
+    return out;
+}
+
+}  // namespace scriptory::syntax

@@ -1,0 +1,71 @@
+#include "render/syntax_set.hpp"
+
+#include "render/syntax_bytes.hpp"
+#include "render/syntax_data.hpp"
+#include "render/syntax_inflate.hpp"
+
+namespace scriptory::syntax {
+
+namespace {
+
+bool equal_ascii_case_insensitive(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SyntaxSet::SyntaxSet(std::string_view serialised) {
+    ByteReader in(serialised);
+    std::size_t count = in.count();
+    entries_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = std::make_unique<Entry>();
+        entry->info.name = in.string();
+        entry->info.extensions.resize(in.count());
+        for (auto& extension : entry->info.extensions) extension = in.string();
+        entry->info.scope = in.string();
+        if (in.optional_present()) in.skip_string();  // first-line pattern: tokens name the language
+        entry->info.hidden = in.boolean();
+        std::size_t variables = in.count();  // already substituted into the patterns
+        for (std::size_t v = 0; v < variables; ++v) {
+            in.skip_string();
+            in.skip_string();
+        }
+        entry->blob = in.bytes();
+        entries_.push_back(std::move(entry));
+    }
+    // What follows is the list of the grammars' source paths, which nothing here needs.
+}
+
+std::optional<std::size_t> SyntaxSet::find(std::string_view token) const {
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        for (const auto& extension : entries_[i]->info.extensions)
+            if (equal_ascii_case_insensitive(extension, token)) return i;
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        if (equal_ascii_case_insensitive(entries_[i]->info.name, token)) return i;
+    return std::nullopt;
+}
+
+const Grammar& SyntaxSet::grammar(std::size_t index) const {
+    if (index >= entries_.size()) throw FormatError("reference to a missing grammar");
+    const Entry& entry = *entries_[index];
+    std::call_once(entry.decoded, [&] { entry.grammar = std::make_unique<Grammar>(inflate_zlib(entry.blob)); });
+    return *entry.grammar;
+}
+
+const Context& SyntaxSet::context(const ContextRef& ref) const {
+    if (!ref.direct) throw FormatError("unresolved context reference");
+    return grammar(ref.syntax).context(ref.context);
+}
+
+const SyntaxSet& embedded_syntax_set() {
+    static const SyntaxSet set(embedded_syntax_bytes());
+    return set;
+}
+
+}  // namespace scriptory::syntax

@@ -1,0 +1,52 @@
+#pragma once
+// The grammar set: every grammar's name, extensions and top scope, read at once from the
+// serialised copy; each grammar's rules are inflated and decoded the first time it is used.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/syntax_grammar.hpp"
+
+namespace scriptory::syntax {
+
+struct SyntaxInfo {
+    std::string name;
+    std::vector<std::string> extensions;
+    std::string scope;
+    bool hidden = false;
+};
+
+class SyntaxSet {
+public:
+    // Reads the outer layer of a serialised set; the bytes must outlive the set.
+    explicit SyntaxSet(std::string_view serialised);
+    SyntaxSet(const SyntaxSet&) = delete;
+    SyntaxSet& operator=(const SyntaxSet&) = delete;
+
+    std::size_t size() const { return entries_.size(); }
+    const SyntaxInfo& info(std::size_t index) const { return entries_[index]->info; }
+    // By extension, then by name, ASCII case-insensitively, the last matching grammar winning.
+    std::optional<std::size_t> find(std::string_view token) const;
+
+    // The decoded rules of a grammar; the first caller decodes them while others wait.
+    const Grammar& grammar(std::size_t index) const;
+    const Context& context(const ContextRef& ref) const;
+
+private:
+    struct Entry {
+        SyntaxInfo info;
+        std::string_view blob;
+        mutable std::once_flag decoded;
+        mutable std::unique_ptr<Grammar> grammar;
+    };
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// The set carried in the program, built once; later calls return the same set.
+const SyntaxSet& embedded_syntax_set();
+
+}  // namespace scriptory::syntax
