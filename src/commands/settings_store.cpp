@@ -36,7 +36,11 @@ std::optional<std::string> change_settings(const std::function<void(Settings&)>&
 }
 
 void remember_recent(const std::string& path) {
-    (void)change_settings([&path](Settings& settings) { push_recent(settings, path); });
+    try {
+        (void)change_settings([&path](Settings& settings) { push_recent(settings, path); });
+    } catch (...) {
+        // Even running out of memory here must not turn the caller's success into a failure.
+    }
 }
 
 }  // namespace scriptory

@@ -132,7 +132,7 @@ TEST_F(SettingsStoreTest, SaveSettingsRefusesARecordItCannotReadAndWritesNothing
     EXPECT_FALSE(file_exists(file()));
 }
 
-TEST_F(SettingsStoreTest, AFailedWriteAnswersTheSystemTextAndKeepsNothingHalfDone) {
+TEST_F(SettingsStoreTest, AFailedWriteAnswersTheFileErrorAndRememberRecentStaysSilent) {
     // A plain file where the configuration folder should be: no folder can be made there.
     write_file_bytes(home / "config", "not a folder");
     Answer answer = run(forget_recent, "forget_recent", {{"path", "/a.md"}});
