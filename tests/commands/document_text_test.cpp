@@ -66,12 +66,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8Test,
                                            "\xE2\x82"),                       // cut off
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(DecodeTest, CutOffSequenceAtTheVeryEndIsRefused) {
+TEST(DecodeTextTest, CutOffSequenceAtTheVeryEndIsRefused) {
     EXPECT_FALSE(decode_text("abc\xF0\x9F\x98").ok());
     EXPECT_FALSE(decode_text("\xEF\xBB\xBF\xC3").ok());
 }
 
-TEST(DecodeTest, LargeInputsFollowTheSameRules) {
+TEST(DecodeTextTest, LargeInputsFollowTheSameRules) {
     // Large inputs are checked on a helper thread beside the conversion.
     std::string body;
     while (body.size() < (3 << 20)) body += "строка\r\n";
