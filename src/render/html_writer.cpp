@@ -1,0 +1,578 @@
+#include "render/html_writer.hpp"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm/node.h>
+#include <cmark-gfm_version.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "render/heading_anchor.hpp"
+#include "render/highlight.hpp"
+#include "render/html_escape.hpp"
+#include "render/inline_positions.hpp"
+
+// Footnote labels and reference indexes live only in the tree's own fields.
+#if CMARK_GFM_VERSION != ((0 << 24) | (29 << 16) | (0 << 8) | 6)
+#error "footnote fields are read from the node layout of cmark-gfm 0.29.0.gfm.6; check them for this version"
+#endif
+
+namespace scriptory {
+
+namespace {
+
+enum class ExtensionKind { None, Table, TableRow, TableCell, Strikethrough };
+
+ExtensionKind extension_kind(cmark_node* node) {
+    const char* name = cmark_node_get_type_string(node);
+    if (std::strcmp(name, "table") == 0) return ExtensionKind::Table;
+    if (std::strcmp(name, "table_header") == 0 || std::strcmp(name, "table_row") == 0) return ExtensionKind::TableRow;
+    if (std::strcmp(name, "table_cell") == 0) return ExtensionKind::TableCell;
+    if (std::strcmp(name, "strikethrough") == 0) return ExtensionKind::Strikethrough;
+    return ExtensionKind::None;
+}
+
+bool is_task_item(cmark_node* node) {
+    return cmark_node_get_type(node) == CMARK_NODE_ITEM && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
+}
+
+// Characters a URL may hold as written; every other byte is percent-encoded.
+bool is_href_safe(unsigned char c) {
+    if (c >= 0x80 || c <= 0x20 || c == 0x7F) return false;
+    switch (c) {
+        case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+            return false;
+        default:
+            return true;
+    }
+}
+
+void append_href_escaped(std::string& out, std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '&') out += "&amp;";
+        else if (is_href_safe(c)) out += ch;
+        else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+}
+
+void append_number(std::string& out, int value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// Plain text of a node's content: text and code as written, breaks as spaces.
+std::string plain_text(cmark_node* node) {
+    std::string text;
+    cmark_iter* iter = cmark_iter_new(node);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER) continue;
+        cmark_node* child = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(child)) {
+            case CMARK_NODE_TEXT:
+            case CMARK_NODE_CODE: text += cmark_node_get_literal(child); break;
+            case CMARK_NODE_SOFTBREAK:
+            case CMARK_NODE_LINEBREAK: text += ' '; break;
+            default: break;
+        }
+    }
+    cmark_iter_free(iter);
+    return text;
+}
+
+std::string_view chunk_text(const cmark_chunk& chunk) {
+    return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
+}
+
+class HtmlWriter {
+public:
+    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts)
+        : root_(root), lines_(lines), alerts_(alerts), positions_(root, lines) {}
+
+    std::string write(std::size_t size_hint) {
+        out_.reserve(size_hint + size_hint / 2 + 64);
+        cmark_iter* iter = cmark_iter_new(root_);
+        cmark_event_type event;
+        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+            cmark_node* node = cmark_iter_get_node(iter);
+            if (visit(node, event == CMARK_EVENT_ENTER)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+        }
+        cmark_iter_free(iter);
+        return std::move(out_);
+    }
+
+private:
+    void cr() {
+        if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+    }
+
+    void span_attribute(int start_line, int start_column, int end_line, int end_column) {
+        out_ += " data-sourcepos=\"";
+        append_span(out_, start_line, start_column, end_line, end_column);
+        out_ += '"';
+    }
+
+    static void append_span(std::string& out, int start_line, int start_column, int end_line, int end_column) {
+        append_number(out, start_line);
+        out += ':';
+        append_number(out, start_column);
+        out += '-';
+        append_number(out, end_line);
+        out += ':';
+        append_number(out, end_column);
+    }
+
+    static std::string span_text(cmark_node* node) {
+        std::string value;
+        append_span(value, cmark_node_get_start_line(node), cmark_node_get_start_column(node), cmark_node_get_end_line(node),
+                    cmark_node_get_end_column(node));
+        return value;
+    }
+
+    void block_span(cmark_node* node) {
+        span_attribute(cmark_node_get_start_line(node), cmark_node_get_start_column(node), cmark_node_get_end_line(node),
+                       cmark_node_get_end_column(node));
+    }
+
+    void inline_span(cmark_node* node) {
+        SourceSpan span = positions_.of(node);
+        span_attribute(span.start_line, span.start_column, span.end_line, span.end_column);
+    }
+
+    void open_inline(const char* tag, cmark_node* node) {
+        out_ += '<';
+        out_ += tag;
+        inline_span(node);
+        out_ += '>';
+    }
+
+    void close(const char* tag) {
+        out_ += "</";
+        out_ += tag;
+        out_ += '>';
+    }
+
+    // Writes the node's opening or closing part; true when its children are written already.
+    bool visit(cmark_node* node, bool entering) {
+        switch (cmark_node_get_type(node)) {
+            case CMARK_NODE_DOCUMENT: return false;
+            case CMARK_NODE_BLOCK_QUOTE: block_quote(node, entering); return false;
+            case CMARK_NODE_LIST: list(node, entering); return false;
+            case CMARK_NODE_ITEM: item(node, entering); return false;
+            case CMARK_NODE_HEADING: heading(node, entering); return false;
+            case CMARK_NODE_CODE_BLOCK: code_block(node); return false;
+            case CMARK_NODE_HTML_BLOCK:
+                cr();
+                out_ += cmark_node_get_literal(node);
+                cr();
+                return false;
+            case CMARK_NODE_THEMATIC_BREAK:
+                cr();
+                out_ += "<hr";
+                block_span(node);
+                out_ += ">\n";
+                return false;
+            case CMARK_NODE_PARAGRAPH: paragraph(node, entering); return false;
+            case CMARK_NODE_FOOTNOTE_DEFINITION: footnote_definition(node, entering); return false;
+            case CMARK_NODE_TEXT: append_html_escaped(out_, cmark_node_get_literal(node)); return false;
+            case CMARK_NODE_SOFTBREAK: out_ += '\n'; return false;
+            case CMARK_NODE_LINEBREAK:
+                out_ += "<br";
+                inline_span(node);
+                out_ += ">\n";
+                return false;
+            case CMARK_NODE_CODE:
+                open_inline("code", node);
+                append_html_escaped(out_, cmark_node_get_literal(node));
+                close("code");
+                return false;
+            case CMARK_NODE_HTML_INLINE: out_ += cmark_node_get_literal(node); return false;
+            case CMARK_NODE_EMPH: entering ? open_inline("em", node) : close("em"); return false;
+            case CMARK_NODE_STRONG: entering ? open_inline("strong", node) : close("strong"); return false;
+            case CMARK_NODE_LINK: link(node, entering); return false;
+            case CMARK_NODE_IMAGE: image(node); return true;
+            case CMARK_NODE_FOOTNOTE_REFERENCE: footnote_reference(node, entering); return false;
+            default: break;
+        }
+        switch (extension_kind(node)) {
+            case ExtensionKind::Table: table(node, entering); break;
+            case ExtensionKind::TableRow: table_row(node, entering); break;
+            case ExtensionKind::TableCell: table_cell(node, entering); break;
+            case ExtensionKind::Strikethrough: entering ? open_inline("del", node) : close("del"); break;
+            case ExtensionKind::None: break;
+        }
+        return false;
+    }
+
+    void block_quote(cmark_node* node, bool entering) {
+        const Alert* alert = alerts_.empty() ? nullptr
+                                             : alert_at(alerts_, cmark_node_get_start_line(node), cmark_node_get_start_column(node));
+        cr();
+        if (!alert) {
+            if (entering) {
+                out_ += "<blockquote";
+                block_span(node);
+                out_ += ">\n";
+            } else {
+                out_ += "</blockquote>\n";
+            }
+            return;
+        }
+        if (!entering) {
+            out_ += "</div>\n";
+            return;
+        }
+        out_ += "<div class=\"markdown-alert markdown-alert-";
+        out_ += alert->kind;
+        out_ += '"';
+        block_span(node);
+        out_ += ">\n<p class=\"markdown-alert-title\">";
+        append_html_escaped(out_, alert->title);
+        out_ += "</p>\n";
+    }
+
+    void list(cmark_node* node, bool entering) {
+        bool bullet = cmark_node_get_list_type(node) == CMARK_BULLET_LIST;
+        if (!entering) {
+            out_ += bullet ? "</ul>\n" : "</ol>\n";
+            return;
+        }
+        cr();
+        out_ += bullet ? "<ul" : "<ol";
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+            if (is_task_item(child)) {
+                out_ += " class=\"contains-task-list\"";
+                break;
+            }
+        }
+        block_span(node);
+        int start = cmark_node_get_list_start(node);
+        if (!bullet && start != 1) {
+            out_ += " start=\"";
+            append_number(out_, start);
+            out_ += '"';
+        }
+        out_ += ">\n";
+    }
+
+    void item(cmark_node* node, bool entering) {
+        if (!entering) {
+            out_ += "</li>\n";
+            return;
+        }
+        cr();
+        if (!is_task_item(node)) {
+            out_ += "<li";
+            block_span(node);
+            out_ += '>';
+            return;
+        }
+        out_ += "<li class=\"task-list-item\"";
+        block_span(node);
+        out_ += "><input type=\"checkbox\" class=\"task-list-item-checkbox\"";
+        if (cmark_gfm_extensions_get_tasklist_item_checked(node)) out_ += " checked=\"\"";
+        out_ += " disabled=\"\"> ";
+    }
+
+    void heading(cmark_node* node, bool entering) {
+        char tag[3] = {'h', static_cast<char>('0' + cmark_node_get_heading_level(node)), '\0'};
+        if (entering) {
+            cr();
+            heading_text_ = plain_text(node);
+            heading_anchor_ = anchors_.claim(heading_anchor(heading_text_));
+            out_ += '<';
+            out_ += tag;
+            out_ += " id=\"";
+            append_html_escaped(out_, heading_anchor_);
+            out_ += '"';
+            heading_span(node);
+            out_ += '>';
+            return;
+        }
+        out_ += "<a href=\"#";
+        append_html_escaped(out_, heading_anchor_);
+        out_ += "\" aria-label=\"Link to heading '";
+        append_html_escaped(out_, heading_text_);
+        out_ += "'\" data-heading-content=\"";
+        append_html_escaped(out_, heading_text_);
+        out_ += "\" class=\"anchor\"></a>";
+        close(tag);
+        out_ += '\n';
+    }
+
+    // An underlined heading ends with its underline; the parser stretches it to the next block.
+    void heading_span(cmark_node* node) {
+        if (!node->as.heading.setext) {
+            block_span(node);
+            return;
+        }
+        int end_line = cmark_node_get_start_line(node) + 1;
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+            cmark_node_type type = cmark_node_get_type(child);
+            if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) ++end_line;
+        }
+        end_line = std::min(end_line, cmark_node_get_end_line(node));
+        span_attribute(cmark_node_get_start_line(node), cmark_node_get_start_column(node), end_line,
+                       static_cast<int>(lines_.line(end_line).size()));
+    }
+
+    void code_block(cmark_node* node) {
+        cr();
+        std::string_view info = cmark_node_get_fence_info(node);
+        std::string_view word = info.substr(0, info.find_first_of(" \t\r\n"));
+        std::string_view code = cmark_node_get_literal(node);
+        if (word == "math") {
+            out_ += "<pre lang=\"math\"";
+            block_span(node);
+            out_ += "><code>";
+            append_html_escaped(out_, code);
+        } else {
+            TagAttributes attributes{{"data-sourcepos", span_text(node)}};
+            if (!info.empty()) attributes.emplace("lang", std::string(word));
+            write_pre_tag(out_, attributes);
+            write_code_tag(out_, {});
+            highlight_code(out_, word, code);
+        }
+        out_ += "</code></pre>\n";
+    }
+
+    static bool in_tight_list(cmark_node* paragraph) {
+        cmark_node* parent = cmark_node_parent(paragraph);
+        cmark_node* grandparent = parent ? cmark_node_parent(parent) : nullptr;
+        return grandparent && cmark_node_get_type(grandparent) == CMARK_NODE_LIST && cmark_node_get_list_tight(grandparent);
+    }
+
+    static bool ends_footnote(cmark_node* paragraph) {
+        cmark_node* parent = cmark_node_parent(paragraph);
+        return parent && cmark_node_get_type(parent) == CMARK_NODE_FOOTNOTE_DEFINITION &&
+               cmark_node_last_child(parent) == paragraph;
+    }
+
+    void paragraph(cmark_node* node, bool entering) {
+        if (in_tight_list(node)) return;
+        if (entering) {
+            cr();
+            out_ += "<p";
+            block_span(node);
+            out_ += '>';
+            return;
+        }
+        if (ends_footnote(node)) {
+            out_ += ' ';
+            back_links(cmark_node_parent(node));
+        }
+        out_ += "</p>\n";
+    }
+
+    void link(cmark_node* node, bool entering) {
+        if (!entering) {
+            close("a");
+            return;
+        }
+        out_ += "<a";
+        inline_span(node);
+        out_ += " href=\"";
+        append_href_escaped(out_, cmark_node_get_url(node));
+        out_ += '"';
+        title_attribute(node);
+        out_ += '>';
+    }
+
+    void image(cmark_node* node) {
+        out_ += "<img";
+        inline_span(node);
+        out_ += " src=\"";
+        append_href_escaped(out_, cmark_node_get_url(node));
+        out_ += "\" alt=\"";
+        append_html_escaped(out_, plain_text(node));
+        out_ += '"';
+        title_attribute(node);
+        out_ += '>';
+    }
+
+    void title_attribute(cmark_node* node) {
+        std::string_view title = cmark_node_get_title(node);
+        if (title.empty()) return;
+        out_ += " title=\"";
+        append_html_escaped(out_, title);
+        out_ += '"';
+    }
+
+    void footnote_reference(cmark_node* node, bool entering) {
+        if (!entering) return;
+        std::string_view label = chunk_text(node->parent_footnote_def->as.literal);
+        out_ += "<sup";
+        inline_span(node);
+        out_ += " class=\"footnote-ref\"><a href=\"#fn-";
+        append_href_escaped(out_, label);
+        out_ += "\" id=\"fnref-";
+        append_href_escaped(out_, label);
+        if (node->footnote.ref_ix > 1) {
+            out_ += '-';
+            append_number(out_, node->footnote.ref_ix);
+        }
+        out_ += "\" data-footnote-ref>";
+        append_html_escaped(out_, chunk_text(node->as.literal));
+        out_ += "</a></sup>";
+    }
+
+    void footnote_definition(cmark_node* node, bool entering) {
+        if (entering) {
+            if (footnote_number_ == 0) footnotes_section();
+            ++footnote_number_;
+            cr();
+            out_ += "<li";
+            block_span(node);
+            out_ += " id=\"fn-";
+            append_href_escaped(out_, chunk_text(node->as.literal));
+            out_ += "\">\n";
+            return;
+        }
+        cmark_node* last = cmark_node_last_child(node);
+        if (!last || cmark_node_get_type(last) != CMARK_NODE_PARAGRAPH) {
+            cr();
+            back_links(node);
+            out_ += '\n';
+        }
+        out_ += "</li>\n";
+        cmark_node* next = cmark_node_next(node);
+        if (!next || cmark_node_get_type(next) != CMARK_NODE_FOOTNOTE_DEFINITION) out_ += "</ol>\n</section>\n";
+    }
+
+    // Opens the section that holds the definitions, which the parser gathers at the end.
+    void footnotes_section() {
+        int start_line = 0, start_column = 0, end_line = 0, end_column = 0;
+        for (cmark_node* def = cmark_node_last_child(root_); def && cmark_node_get_type(def) == CMARK_NODE_FOOTNOTE_DEFINITION;
+             def = cmark_node_previous(def)) {
+            int line = cmark_node_get_start_line(def);
+            if (start_line == 0 || line < start_line) start_line = line, start_column = cmark_node_get_start_column(def);
+            if (cmark_node_get_end_line(def) > end_line) {
+                end_line = cmark_node_get_end_line(def);
+                end_column = cmark_node_get_end_column(def);
+            }
+        }
+        cr();
+        out_ += "<section";
+        span_attribute(start_line, start_column, end_line, end_column);
+        out_ += " class=\"footnotes\" data-footnotes>\n<ol>\n";
+    }
+
+    void back_links(cmark_node* definition) {
+        std::string_view label = chunk_text(definition->as.literal);
+        for (int k = 1; k <= definition->footnote.def_count; ++k) {
+            if (k > 1) out_ += ' ';
+            out_ += "<a href=\"#fnref-";
+            append_href_escaped(out_, label);
+            if (k > 1) {
+                out_ += '-';
+                append_number(out_, k);
+            }
+            out_ += "\" class=\"footnote-backref\" data-footnote-backref data-footnote-backref-idx=\"";
+            std::string index = std::to_string(footnote_number_);
+            if (k > 1) index += "-" + std::to_string(k);
+            out_ += index;
+            out_ += "\" aria-label=\"Back to reference ";
+            out_ += index;
+            out_ += "\">\xE2\x86\xA9";
+            if (k > 1) {
+                out_ += "<sup class=\"footnote-ref\">";
+                append_number(out_, k);
+                out_ += "</sup>";
+            }
+            out_ += "</a>";
+        }
+    }
+
+    void table(cmark_node* node, bool entering) {
+        if (entering) {
+            cr();
+            out_ += "<table";
+            block_span(node);
+            out_ += ">\n";
+            alignments_ = cmark_gfm_extensions_get_table_alignments(node);
+            columns_ = cmark_gfm_extensions_get_table_columns(node);
+            body_open_ = false;
+            return;
+        }
+        if (body_open_) out_ += "</tbody>\n";
+        out_ += "</table>\n";
+        body_open_ = false;
+    }
+
+    void table_row(cmark_node* node, bool entering) {
+        bool header = cmark_gfm_extensions_get_table_row_is_header(node);
+        if (entering) {
+            cr();
+            if (header) out_ += "<thead>\n";
+            else if (!body_open_) {
+                out_ += "<tbody>\n";
+                body_open_ = true;
+            }
+            out_ += "<tr";
+            block_span(node);
+            out_ += ">\n";
+            row_header_ = header;
+            cell_index_ = 0;
+            row_ = node;
+            return;
+        }
+        cr();
+        out_ += "</tr>\n";
+        if (header) out_ += "</thead>\n";
+    }
+
+    void table_cell(cmark_node* node, bool entering) {
+        const char* tag = row_header_ ? "th" : "td";
+        if (!entering) {
+            close(tag);
+            out_ += '\n';
+            ++cell_index_;
+            return;
+        }
+        cr();
+        out_ += '<';
+        out_ += tag;
+        if (cmark_node_get_start_column(node) > 0) block_span(node);
+        else {
+            // Cells the parser adds to fill a short row have no place of their own.
+            int line = cmark_node_get_start_line(row_), column = cmark_node_get_end_column(row_);
+            span_attribute(line, column, line, column);
+        }
+        char alignment = alignments_ && cell_index_ < columns_ ? static_cast<char>(alignments_[cell_index_]) : 0;
+        if (alignment == 'l') out_ += " align=\"left\"";
+        else if (alignment == 'c') out_ += " align=\"center\"";
+        else if (alignment == 'r') out_ += " align=\"right\"";
+        out_ += '>';
+    }
+
+    cmark_node* root_;
+    const SourceLines& lines_;
+    const std::vector<Alert>& alerts_;
+    InlinePositions positions_;
+    std::string out_;
+    AnchorNames anchors_;
+    std::string heading_text_, heading_anchor_;
+    int footnote_number_ = 0;
+    std::uint8_t* alignments_ = nullptr;
+    unsigned columns_ = 0, cell_index_ = 0;
+    bool body_open_ = false, row_header_ = false;
+    cmark_node* row_ = nullptr;
+};
+
+}  // namespace
+
+std::string write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
+                                std::size_t size_hint) {
+    return HtmlWriter(root, lines, alerts).write(size_hint);
+}
+
+}  // namespace scriptory

@@ -1,0 +1,18 @@
+#pragma once
+// Our HTML writer over the parser's tree: the elements, attributes and their order that the
+// preview and exported pages rely on, before the sanitiser cleans the whole fragment.
+#include <cmark-gfm.h>
+
+#include <string>
+#include <vector>
+
+#include "render/alerts.hpp"
+#include "render/source_lines.hpp"
+
+namespace scriptory {
+
+// `size_hint` is the length of the text, to size the output once.
+std::string write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
+                                std::size_t size_hint);
+
+}  // namespace scriptory

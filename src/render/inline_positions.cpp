@@ -1,0 +1,177 @@
+#include "render/inline_positions.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+namespace scriptory {
+
+namespace {
+
+bool holds_inlines(cmark_node* node) {
+    cmark_node* child = cmark_node_first_child(node);
+    return child && (cmark_node_get_type(child) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE;
+}
+
+int newlines_in(const char* text) {
+    int count = 0;
+    for (; text && *text; ++text) count += *text == '\n';
+    return count;
+}
+
+// Line breaks the inline walk sees directly, and whether the block holds constructs whose
+// line breaks leave no trace in the tree (inside code spans and link destinations).
+struct BreakCount {
+    int breaks = 0;
+    bool may_hide_breaks = false;
+};
+
+BreakCount count_breaks(cmark_node* block) {
+    BreakCount count;
+    cmark_iter* iter = cmark_iter_new(block);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER) continue;
+        cmark_node* node = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(node)) {
+            case CMARK_NODE_SOFTBREAK:
+            case CMARK_NODE_LINEBREAK: ++count.breaks; break;
+            case CMARK_NODE_HTML_INLINE: count.breaks += newlines_in(cmark_node_get_literal(node)); break;
+            case CMARK_NODE_CODE:
+            case CMARK_NODE_LINK:
+            case CMARK_NODE_IMAGE: count.may_hide_breaks = true; break;
+            default: break;
+        }
+    }
+    cmark_iter_free(iter);
+    return count;
+}
+
+// Nodes the tree walk enters without leaving again.
+bool is_leaf(cmark_node_type type) {
+    switch (type) {
+        case CMARK_NODE_TEXT: case CMARK_NODE_SOFTBREAK: case CMARK_NODE_LINEBREAK: case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Bytes of the text inside a node.
+int plain_length(cmark_node* node) {
+    int length = 0;
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+        if (const char* literal = cmark_node_get_literal(child)) length += static_cast<int>(std::string_view(literal).size());
+    }
+    return length;
+}
+
+// A line that begins a link reference definition: up to three spaces, then "[label]:".
+bool starts_link_definition(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && i < 3 && line[i] == ' ') ++i;
+    if (i >= line.size() || line[i] != '[') return false;
+    std::size_t close = line.find("]:", i + 1);
+    return close != std::string_view::npos && close > i + 1;
+}
+
+void* tag_of(std::size_t index) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(index + 1)); }
+
+}  // namespace
+
+InlinePositions::InlinePositions(cmark_node* root, const SourceLines& lines) : lines_(lines) {
+    cmark_iter* iter = cmark_iter_new(root);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || !holds_inlines(node)) continue;
+        int first_line = cmark_node_get_start_line(node);
+        if (cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH) {
+            // Link definitions at a paragraph's start stay inside its span but leave no nodes.
+            BreakCount count = count_breaks(node);
+            int unseen = cmark_node_get_end_line(node) - first_line - count.breaks;
+            if (unseen > 0 && !count.may_hide_breaks) {
+                first_line += unseen;
+            } else if (unseen > 0) {
+                auto column = static_cast<std::size_t>(std::max(cmark_node_get_start_column(node) - 1, 0));
+                int definitions = 0;
+                while (definitions < unseen) {
+                    std::string_view text = lines.line(first_line + definitions);
+                    if (column > text.size() || !starts_link_definition(text.substr(column))) break;
+                    ++definitions;
+                }
+                first_line += definitions;
+            }
+        }
+        measure_block(node, first_line);
+        cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+    }
+    cmark_iter_free(iter);
+}
+
+void InlinePositions::measure_block(cmark_node* block, int first_line) {
+    int line = first_line;
+    int last_end_column = cmark_node_get_start_column(block) - 1;
+    cmark_iter* iter = cmark_iter_new(block);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (node == block) continue;
+        cmark_node_type type = cmark_node_get_type(node);
+        if (event == CMARK_EVENT_ENTER) {
+            SourceSpan span;
+            span.start_line = line;
+            span.start_column = cmark_node_get_start_column(node);
+            span.end_column = cmark_node_get_end_column(node);
+            if (type == CMARK_NODE_LINEBREAK) {
+                // Two or more trailing spaces, or a backslash, end the line.
+                std::string_view text = lines_.line(line);
+                std::size_t start = text.size();
+                if (!text.empty() && text.back() == '\\') --start;
+                else while (start > 0 && text[start - 1] == ' ') --start;
+                span.start_column = static_cast<int>(std::min(start, text.size() ? text.size() - 1 : 0)) + 1;
+                span.end_column = std::max(static_cast<int>(text.size()), span.start_column);
+            } else if (type == CMARK_NODE_LINK) {
+                // Links found in bare addresses have no place, or the place of the text they
+                // were cut from; that text's start and its new length tell where they begin.
+                cmark_node* previous = cmark_node_previous(node);
+                SourceSpan before = previous ? of(previous) : SourceSpan{};
+                bool cut_from_text = previous && cmark_node_get_type(previous) == CMARK_NODE_TEXT &&
+                                     before.start_column > 0 && span.start_column == before.start_column;
+                if (cut_from_text) {
+                    span.start_column = before.start_column + static_cast<int>(std::string_view(cmark_node_get_literal(previous)).size());
+                } else if (span.start_column <= 0) {
+                    span.start_column = last_end_column + 1;
+                }
+                if (cut_from_text || span.end_column <= 0) span.end_column = span.start_column + plain_length(node) - 1;
+            } else if (span.start_column <= 0) {
+                span.start_column = last_end_column + 1;
+            }
+            spans_.push_back(span);
+            cmark_node_set_user_data(node, tag_of(spans_.size() - 1));
+            if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) ++line;
+            if (type == CMARK_NODE_HTML_INLINE) line += newlines_in(cmark_node_get_literal(node));
+        }
+        if (event == CMARK_EVENT_EXIT || is_leaf(type)) {
+            auto index = reinterpret_cast<std::uintptr_t>(cmark_node_get_user_data(node)) - 1;
+            SourceSpan& span = spans_[index];
+            span.end_line = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? span.start_line : line;
+            if (span.end_column <= 0) {
+                const char* literal = cmark_node_get_literal(node);
+                span.end_column = span.start_column + (literal ? static_cast<int>(std::string_view(literal).size()) : 0) - 1;
+                if (span.end_column < span.start_column) span.end_column = span.start_column;
+            }
+            last_end_column = span.end_column;
+        }
+    }
+    cmark_iter_free(iter);
+}
+
+SourceSpan InlinePositions::of(cmark_node* node) const {
+    auto tag = reinterpret_cast<std::uintptr_t>(cmark_node_get_user_data(node));
+    if (tag == 0 || tag > spans_.size()) return {};
+    return spans_[tag - 1];
+}
+
+}  // namespace scriptory

@@ -1,0 +1,14 @@
+#pragma once
+// The HTML sanitiser: parses a fragment as a browser would, keeps only allowed elements and
+// attributes, checks URL schemes, forces input values, marks links and lets the attribute
+// filter have the last word, then writes the fragment again.
+#include <string>
+#include <string_view>
+
+#include "render/image_source.hpp"
+
+namespace scriptory {
+
+std::string sanitize_html(std::string_view html, const ImageMode& mode);
+
+}  // namespace scriptory
