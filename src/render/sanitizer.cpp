@@ -107,47 +107,31 @@ std::string unknown_tag_name(const GumboElement& element) {
 
 constexpr std::string_view kNbsp = "\xC2\xA0";
 
-void append_escaped_text(std::string& out, std::string_view text) {
+enum class EscapeFor { Text, Attribute };
+
+// Escapes as HTML serialisation does: "&", U+00A0, and "<", ">" in text or '"' in attributes.
+void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::string_view reference;
+        std::size_t length = 1;
         switch (text[i]) {
             case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
+            case '<': if (where == EscapeFor::Text) reference = "&lt;"; break;
+            case '>': if (where == EscapeFor::Text) reference = "&gt;"; break;
+            case '"': if (where == EscapeFor::Attribute) reference = "&quot;"; break;
             case '\xC2':
-                if (i + 1 < text.size() && text[i + 1] == '\xA0') reference = "&nbsp;";
+                if (text.substr(i, 2) == kNbsp) reference = "&nbsp;", length = 2;
                 break;
             default: break;
         }
         if (reference.empty()) continue;
         out.append(text.substr(start, i - start));
         out.append(reference);
-        i += text[i] == '\xC2' ? 1 : 0;
+        i += length - 1;
         start = i + 1;
     }
     out.append(text.substr(start));
-}
-
-void append_escaped_attribute(std::string& out, std::string_view value) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        std::string_view reference;
-        switch (value[i]) {
-            case '&': reference = "&amp;"; break;
-            case '"': reference = "&quot;"; break;
-            case '\xC2':
-                if (i + 1 < value.size() && value[i + 1] == '\xA0') reference = "&nbsp;";
-                break;
-            default: break;
-        }
-        if (reference.empty()) continue;
-        out.append(value.substr(start, i - start));
-        out.append(reference);
-        i += value[i] == '\xC2' ? 1 : 0;
-        start = i + 1;
-    }
-    out.append(value.substr(start));
 }
 
 struct Attribute {
@@ -194,7 +178,7 @@ public:
                 case GUMBO_NODE_TEXT:
                 case GUMBO_NODE_WHITESPACE:
                 case GUMBO_NODE_CDATA:
-                    append_escaped_text(out_, child->v.text.text);
+                    append_escaped(out_, child->v.text.text, EscapeFor::Text);
                     break;
                 case GUMBO_NODE_ELEMENT: {
                     std::string_view close;
@@ -273,7 +257,7 @@ private:
             out_ += ' ';
             out_ += attribute.name;
             out_ += "=\"";
-            append_escaped_attribute(out_, attribute.value);
+            append_escaped(out_, attribute.value, EscapeFor::Attribute);
             out_ += '"';
         }
         out_ += '>';
