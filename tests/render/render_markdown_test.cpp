@@ -136,7 +136,7 @@ x</p>
 </ol>
 </section>
 )"},
-    {"FencedCodeWithInfo", "```python,linenos x\n<a> & b\n```\n", R"(<pre data-sourcepos="1:1-3:3" lang="python,linenos"><code>&lt;a&gt; &amp; b
+    {"FencedCodeWithInfo", "```mermaid x\n<a> & b\n```\n", R"(<pre data-sourcepos="1:1-3:3" lang="mermaid"><code>&lt;a&gt; &amp; b
 </code></pre>
 )"},
     {"CodeWithoutInfo", "    indented\n", R"(<pre data-sourcepos="1:5-1:12"><code>indented
@@ -180,6 +180,11 @@ TEST(RenderMarkdown, InlineLinesFollowBackslashBreaksAndLinkDefinitions) {
     std::string html = preview("[r]: /u\n[r] x\\\n*c*\n");
     EXPECT_NE(html.find("<a data-sourcepos=\"2:1-"), std::string::npos) << html;
     EXPECT_NE(html.find("<em data-sourcepos=\"3:"), std::string::npos) << html;
+}
+
+TEST(RenderMarkdown, CodeLanguageIsTheWholeFirstWordAndHighlightsByItsToken) {
+    std::string html = preview("```python,linenos x\ndef f(): pass\n```\n");
+    EXPECT_TRUE(html.starts_with("<pre data-sourcepos=\"1:1-3:3\" lang=\"python,linenos\"><code><span class=\"hl-")) << html;
 }
 
 TEST(RenderMarkdown, InvalidUtf8IsReplacedNotPassedOn) {
