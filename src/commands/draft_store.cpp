@@ -8,10 +8,10 @@ namespace scriptory {
 
 DraftFile read_draft(const std::string& path) {
     auto bytes = read_regular_file(path);
-    if (!bytes) return {DraftFile::State::Unreadable, {}};
+    if (!bytes) return {DraftFile::State::Unreadable, {}, bytes.error()};
     auto draft = draft_from_text(bytes.value());
-    if (!draft) return {DraftFile::State::Invalid, {}};
-    return {DraftFile::State::Valid, std::move(draft.value())};
+    if (!draft) return {DraftFile::State::Invalid, {}, {}};
+    return {DraftFile::State::Valid, std::move(draft.value()), {}};
 }
 
 std::optional<FileError> write_draft(const std::string& path, const Draft& draft) {

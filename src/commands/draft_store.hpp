@@ -14,7 +14,8 @@ namespace scriptory {
 struct DraftFile {
     enum class State { Valid, Invalid, Unreadable };
     State state = State::Unreadable;
-    Draft draft;  // when Valid
+    Draft draft;           // when Valid
+    FileError read_error;  // when Unreadable
 };
 
 DraftFile read_draft(const std::string& path);

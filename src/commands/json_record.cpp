@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_args.hpp"
+#include "commands/file_error.hpp"
 
 namespace scriptory {
 
@@ -50,9 +51,9 @@ RecordFields::RecordFields(const Json& record, std::string_view record_name,
     bool fits = array_form == ArrayForm::ExactlyAll ? size == names_.size() : size <= names_.size();
     if (!fits)
         throw RecordError(std::string(record_name_) + ": неверная длина списка: " +
-                          std::to_string(size) + ", ожидалось " +
+                          decimal_text(size) + ", ожидалось " +
                           (array_form == ArrayForm::ExactlyAll ? "" : "не больше ") +
-                          std::to_string(names_.size()));
+                          decimal_text(names_.size()));
     for (std::size_t i = 0; i < size; ++i) values_[i] = &record[i];
 }
 
@@ -98,7 +99,7 @@ std::uint64_t RecordFields::whole_number(std::size_t field, std::uint64_t max) c
     // The parser keeps non-negative integers as unsigned; "-0", fractions, exponents and
     // integers beyond 64 bits arrive as other number kinds and are refused here.
     if (!value.is_number_unsigned() || value.get<std::uint64_t>() > max)
-        fail(field, "ожидалось целое число от 0 до " + std::to_string(max));
+        fail(field, "ожидалось целое число от 0 до " + decimal_text(max));
     return value.get<std::uint64_t>();
 }
 

@@ -63,11 +63,11 @@ std::optional<std::string> offer_recovery(const std::string& recovery_file,
         remove_file_quietly(recovery_file);
         return std::nullopt;
     }
-    if (read.state == DraftFile::State::Unreadable) return std::nullopt;
+    if (read.state == DraftFile::State::Unreadable) return read.read_error.text();
     if (int error = make_folders(folder)) return system_error_text(error);
-    std::string stem = folder + "/" + std::to_string(read.draft.saved_at) + "-";
+    std::string stem = folder + "/" + decimal_text(read.draft.saved_at) + "-";
     for (std::uint64_t n = 0;; ++n) {
-        int error = rename_no_replace(recovery_file, stem + std::to_string(n) + std::string(kExtension));
+        int error = rename_no_replace(recovery_file, stem + decimal_text(n) + std::string(kExtension));
         if (error == 0) return std::nullopt;
         if (error != EEXIST) return system_error_text(error);
     }

@@ -28,7 +28,7 @@ bool is_offered_draft_id(std::string_view id);
 
 // Moves a valid recovery.json into the folder under the first free name for its savedAt; an
 // invalid one is deleted, an unreadable one left where it is. Never replaces a file of the
-// folder, even one that appears while the name is chosen. The failure is the system's text.
+// folder, even one that appears while the name is chosen. A failure answers its text.
 std::optional<std::string> offer_recovery(const std::string& recovery_file,
                                           const std::string& folder);
 

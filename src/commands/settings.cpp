@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "commands/file_error.hpp"
 #include "commands/json_record.hpp"
 
 namespace scriptory {
@@ -141,7 +142,7 @@ std::string settings_file_text(const Settings& s) {
     entry("sidebar", json_flag(s.sidebar));
     entry("sidebarTab", json_string(s.sidebar_tab));
     entry("split", json_number(s.split));
-    entry("fontSize", std::to_string(s.font_size));
+    entry("fontSize", decimal_text(s.font_size));
     entry("remoteImages", json_flag(s.remote_images));
     entry("syncScroll", json_flag(s.sync_scroll));
     entry("recent", recent_list_text(s.recent), true);

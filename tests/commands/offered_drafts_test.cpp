@@ -13,6 +13,7 @@
 
 #include "commands/content_hash.hpp"
 #include "commands/draft_store.hpp"
+#include "commands/file_error.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
@@ -145,7 +146,7 @@ TEST_F(OfferedDraftsTest, WhatCannotBeReadIsKeptNotDeleted) {
     }
     {
         DescriptorLimit limit(0);
-        (void)offer_recovery(recovery, folder);
+        EXPECT_EQ(offer_recovery(recovery, folder), system_error_text(EMFILE));
     }
     EXPECT_EQ(read_file_bytes(offered("1-0.json")), draft_text(draft_at(1)));
     EXPECT_EQ(read_file_bytes(recovery), draft_text(draft_at(4)));
