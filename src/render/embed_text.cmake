@@ -6,7 +6,8 @@ string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
 # Break the one long line every 16 bytes so compilers and editors stay comfortable.
-string(REGEX REPLACE "(('[^']*',){16})" "\\1\n" bytes "${bytes}")
+string(REPEAT "'[^']*'," 16 sixteen)
+string(REGEX REPLACE "(${sixteen})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT}; do not edit.\n"
   "#include <cstddef>\n"
