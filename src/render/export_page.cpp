@@ -1,6 +1,7 @@
 #include "render/export_page.hpp"
 
 #include "render/html_escape.hpp"
+#include "render/render_markdown.hpp"
 
 namespace scriptory {
 
@@ -36,6 +37,11 @@ std::string export_page(std::string_view title, std::string_view stylesheet,
     page.append(fragment);
     page.append(kTail);
     return page;
+}
+
+std::string build_export_html(std::string_view text, std::string_view title,
+                              const std::optional<std::string>& base, std::string_view stylesheet) {
+    return export_page(title, stylesheet, render_markdown(text, ImageMode::embed(base)));
 }
 
 }  // namespace scriptory

@@ -1,9 +1,42 @@
 #include "render/render_commands.hpp"
 
+#include <optional>
+#include <string>
+
+#include "commands/atomic_write.hpp"
+#include "commands/command_args.hpp"
+#include "commands/paths.hpp"
+#include "commands/thread_pools.hpp"
+#include "render/export_page.hpp"
+#include "render/export_stylesheet.hpp"
+#include "render/render_markdown.hpp"
+#include "render/render_request.hpp"
+
 namespace scriptory {
 
-Answer render(CommandContext&, const Args&) { return not_available("render"); }
+std::string render_job(const RenderRequest& request) {
+    return render_markdown(request.text, ImageMode::link(request.dir, request.remote_images));
+}
 
-Answer export_html(CommandContext&, const Args&) { return not_available("export_html"); }
+std::optional<FileError> export_job(const std::string& path, const std::string& text,
+                                    const std::string& title, const std::optional<std::string>& dir) {
+    std::string page = build_export_html(text, title, document_folder(dir), export_stylesheet());
+    return write_atomic(absolute_path(path), page);
+}
+
+Answer render(CommandContext&, const Args& args) {
+    RenderRequest request = read_render_request(args);
+    return Answer::success(run_blocking([&request] { return render_job(request); }));
+}
+
+Answer export_html(CommandContext&, const Args& args) {
+    std::string path = args.string("path");
+    std::string text = args.string("text");
+    std::string title = args.string("title");
+    std::optional<std::string> dir = args.optional_string("dir");
+    auto error = run_blocking([&] { return export_job(path, text, title, dir); });
+    if (error) return Answer::failure(error->text());
+    return Answer::success();
+}
 
 }  // namespace scriptory

@@ -1,10 +1,7 @@
 // The "mdfile" scheme's answers on the real file system: which request gets which status, the
 // served bytes and types, and the four headers on every answer.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <future>
@@ -14,6 +11,7 @@
 
 #include "render/mdfile_lookup.hpp"
 #include "render/mdfile_request.hpp"
+#include "render/support/unprivileged.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
@@ -114,24 +112,17 @@ TEST(MdfileLookup, ServesExactlyTheSizeLimitAndNotOneByteMore) {
     expect_refusal(lookup_mdfile(request_path_of(dir / "over.png")), 413, "one byte over");
 }
 
-// Runs the lookup in a child process as the unprivileged user "nobody" (65534), because root
-// reads files whatever their mode. Without root the test's own user is unprivileged already.
+// The status the lookup gives a user without special rights, by its index in a list of the
+// known statuses (an exit code carries one byte only).
 std::uint16_t status_as_unprivileged_user(const std::string& path) {
-    pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-             setresuid(65534, 65534, 65534) != 0))
-            _exit(255);
-        _exit(load_local_file(path).status % 256);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return 0;
-    // 200, 403 and 404 differ in their low byte, which is what an exit status carries.
-    for (std::uint16_t known : {200, 400, 403, 404, 413})
-        if (known % 256 == WEXITSTATUS(status)) return known;
-    return 0;
+    static constexpr std::uint16_t kKnown[] = {200, 400, 403, 404, 413};
+    int index = testing::run_as_unprivileged_user([&] {
+        std::uint16_t status = load_local_file(path).status;
+        for (int i = 0; i < 5; ++i)
+            if (kKnown[i] == status) return i;
+        return 254;
+    });
+    return index >= 0 && index < 5 ? kKnown[index] : 0;
 }
 
 TEST(MdfileLookup, RefusesFilesTheUserMayNotRead) {

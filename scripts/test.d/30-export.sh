@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Exported pages in a real browser: the export command's output opened in Debian's chromium.
+set -euo pipefail
+cd "${SCRIPTORY_ROOT:-$(dirname "$0")/../..}"
+node --test tests/export/

@@ -1,0 +1,154 @@
+// An exported page as a reader meets it: written by the real export command from a document
+// with every construct, then opened from disk in Debian's chromium in light and dark colour
+// schemes and in print. Screenshots go to test-artifacts/ to be looked at; the assertions read
+// the computed colours and a few layout facts against the document palette.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const BUILD = process.env.SCRIPTORY_BUILD ?? join(ROOT, "build");
+const FIXTURES = join(ROOT, "tests/export/fixtures");
+const ARTIFACTS = join(ROOT, "test-artifacts");
+
+// The palette as the stylesheet defines it, in the form computed styles report.
+const LIGHT = {
+  bg: "rgb(255, 255, 255)", text: "rgb(31, 35, 41)", heading: "rgb(17, 20, 26)",
+  link: "rgb(59, 91, 219)", code: "rgb(194, 65, 12)", tip: "rgb(47, 158, 68)",
+  caution: "rgb(224, 49, 49)", accent: "rgb(76, 110, 245)",
+};
+const DARK = {
+  bg: "rgb(23, 24, 28)", text: "rgb(213, 217, 224)", heading: "rgb(241, 243, 246)",
+  link: "rgb(142, 168, 255)", code: "rgb(255, 163, 107)", tip: "rgb(76, 194, 107)",
+  caution: "rgb(255, 107, 107)", accent: "rgb(123, 147, 255)",
+};
+// Print is always light, with black text and its own link colour.
+const PRINT = { ...LIGHT, text: "rgb(0, 0, 0)", link: "rgb(26, 63, 179)" };
+
+let work;
+let pageUrl;
+let browser;
+
+function exportFixture(target) {
+  const text = readFileSync(join(FIXTURES, "every-construct.md"), "utf8");
+  const args = JSON.stringify({ path: target, text, title: "Все конструкции <&>", dir: FIXTURES });
+  const answer = execFileSync(join(BUILD, "tools/scriptory-cmd"), ["export_html", "-"], {
+    input: args,
+    encoding: "utf8",
+  });
+  assert.equal(answer.trim(), "null");
+}
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), "scpt-export-"));
+  const target = join(work, "every construct.html");
+  exportFixture(target);
+  pageUrl = pathToFileURL(target).href;
+  const executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  browser = await chromium.launch({
+    executablePath,
+    args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
+  });
+  mkdirSync(ARTIFACTS, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+async function openExport({ colorScheme, media = "screen", screenshot }) {
+  const context = await browser.newContext({ colorScheme, viewport: { width: 1000, height: 800 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  await page.goto(pageUrl);
+  await page.emulateMedia({ media, colorScheme });
+  await page.screenshot({ path: join(ARTIFACTS, screenshot), fullPage: true, animations: "disabled" });
+  return { page, problems, close: () => context.close() };
+}
+
+// The computed colours of one element of each kind the palette paints.
+function paletteColours(page) {
+  return page.evaluate(() => {
+    const style = (selector, pseudo) => getComputedStyle(document.querySelector(selector), pseudo);
+    return {
+      bg: style("body").backgroundColor,
+      text: style(".markdown-body > p").color,
+      heading: style("h1").color,
+      link: style("p a[href^='https:']").color,
+      code: style("p code").color,
+      tip: style(".markdown-alert-tip").borderLeftColor,
+      caution: style(".markdown-alert-caution .markdown-alert-title").color,
+      accent: style(".task-list-item-checkbox[checked]").backgroundColor,
+    };
+  });
+}
+
+test("the light scheme paints the light palette", async () => {
+  const { page, problems, close } = await openExport({ colorScheme: "light", screenshot: "export-light.png" });
+  assert.deepEqual(await paletteColours(page), LIGHT);
+  assert.deepEqual(problems, []);
+  await close();
+});
+
+test("a dark system shows the dark palette on screen", async () => {
+  const { page, close } = await openExport({ colorScheme: "dark", screenshot: "export-dark.png" });
+  assert.deepEqual(await paletteColours(page), DARK);
+  await close();
+});
+
+test("print is light even under a dark system, without anchors and with wrapped code", async () => {
+  const { page, close } = await openExport({ colorScheme: "dark", media: "print", screenshot: "export-print.png" });
+  assert.deepEqual(await paletteColours(page), PRINT);
+  const facts = await page.evaluate(() => ({
+    anchor: getComputedStyle(document.querySelector("h2 .anchor")).display,
+    code: getComputedStyle(document.querySelector("pre > code")).whiteSpace,
+    size: parseFloat(getComputedStyle(document.querySelector(".markdown-body")).fontSize),
+  }));
+  // 11.5 pt is 15.33 CSS pixels.
+  assert.deepEqual({ ...facts, size: Math.round(facts.size * 100) / 100 }, { anchor: "none", code: "pre-wrap", size: 15.33 });
+  await close();
+});
+
+test("the page stands alone: title, embedded image, labels and layout", async () => {
+  const { page, close } = await openExport({ colorScheme: "light", screenshot: "export-layout.png" });
+  const facts = await page.evaluate(() => {
+    const article = document.querySelector("article.markdown-body");
+    const image = article.querySelector("img");
+    const [pythonBlock, plainBlock] = article.querySelectorAll("pre");
+    const tables = article.querySelectorAll("table");
+    const plainCode = plainBlock.querySelector("code");
+    return {
+      title: document.title,
+      articleWidth: article.getBoundingClientRect().width,
+      firstMarginTop: getComputedStyle(article.firstElementChild).marginTop,
+      imageIsData: image.src.startsWith("data:image/png;base64,"),
+      imageWidth: image.naturalWidth,
+      pythonLabel: getComputedStyle(pythonBlock, "::before").content,
+      plainLabel: getComputedStyle(plainBlock, "::before").content,
+      plainScrolls: plainCode.scrollWidth > plainCode.clientWidth,
+      narrowTable: tables[1].getBoundingClientRect().width < article.clientWidth / 2,
+      pageScrolls: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+    };
+  });
+  assert.deepEqual(facts, {
+    title: "Все конструкции <&>",
+    articleWidth: 820,
+    firstMarginTop: "0px",
+    imageIsData: true,
+    imageWidth: 240,
+    pythonLabel: '"python"',
+    plainLabel: "none",
+    plainScrolls: true,
+    narrowTable: true,
+    pageScrolls: false,
+  });
+  await close();
+});
