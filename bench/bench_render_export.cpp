@@ -147,5 +147,6 @@ int main(int argc, char** argv) {
                 render_dispatch - render_alone, render_process - render_alone);
 
     fs::remove_all(work);
+    std::fflush(stdout);
     std::_Exit(0);  // pool threads may still be parked
 }
