@@ -74,9 +74,11 @@ async function openExport({ colorScheme, media = "screen", screenshot }) {
   return { page, problems, close: () => context.close() };
 }
 
-// The computed colours of one element of each kind the palette paints.
+// The computed colours of one element of each kind the palette paints, once the colour
+// transitions a theme change starts have ended.
 function paletteColours(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    await Promise.all(document.getAnimations().map((animation) => animation.finished));
     const style = (selector, pseudo) => getComputedStyle(document.querySelector(selector), pseudo);
     return {
       bg: style("body").backgroundColor,
@@ -100,6 +102,16 @@ test("the light scheme paints the light palette", async () => {
 
 test("a dark system shows the dark palette on screen", async () => {
   const { page, close } = await openExport({ colorScheme: "dark", screenshot: "export-dark.png" });
+  assert.deepEqual(await paletteColours(page), DARK);
+  await close();
+});
+
+test("a theme set on the root wins over the system on screen", async () => {
+  const { page, close } = await openExport({ colorScheme: "dark", screenshot: "export-theme.png" });
+  await page.evaluate(() => (document.documentElement.dataset.theme = "light"));
+  assert.deepEqual(await paletteColours(page), LIGHT);
+  await page.emulateMedia({ colorScheme: "light" });
+  await page.evaluate(() => (document.documentElement.dataset.theme = "dark"));
   assert.deepEqual(await paletteColours(page), DARK);
   await close();
 });
