@@ -20,12 +20,12 @@ const ARTIFACTS = join(ROOT, "test-artifacts");
 const LIGHT = {
   bg: "rgb(255, 255, 255)", text: "rgb(31, 35, 41)", heading: "rgb(17, 20, 26)",
   link: "rgb(59, 91, 219)", code: "rgb(194, 65, 12)", tip: "rgb(47, 158, 68)",
-  caution: "rgb(224, 49, 49)", accent: "rgb(76, 110, 245)",
+  caution: "rgb(224, 49, 49)", accent: "rgb(76, 110, 245)", comment: "rgb(140, 149, 163)",
 };
 const DARK = {
   bg: "rgb(23, 24, 28)", text: "rgb(213, 217, 224)", heading: "rgb(241, 243, 246)",
   link: "rgb(142, 168, 255)", code: "rgb(255, 163, 107)", tip: "rgb(76, 194, 107)",
-  caution: "rgb(255, 107, 107)", accent: "rgb(123, 147, 255)",
+  caution: "rgb(255, 107, 107)", accent: "rgb(123, 147, 255)", comment: "rgb(111, 122, 136)",
 };
 // Print is always light, with black text and its own link colour.
 const PRINT = { ...LIGHT, text: "rgb(0, 0, 0)", link: "rgb(26, 63, 179)" };
@@ -89,6 +89,7 @@ function paletteColours(page) {
       tip: style(".markdown-alert-tip").borderLeftColor,
       caution: style(".markdown-alert-caution .markdown-alert-title").color,
       accent: style(".task-list-item-checkbox[checked]").backgroundColor,
+      comment: style("pre .hl-comment").color,
     };
   });
 }
