@@ -1,0 +1,99 @@
+// Browser tests: Debian's chromium driven by playwright-core, the page served from ui/ under its
+// policy, the fake back end installed before the page's scripts run. Every console error, page
+// error and policy violation is collected so a test can fail on any of them.
+import { chromium } from "playwright-core";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { fakeBackendScript } from "./fake-backend.js";
+import { startPageServer } from "./server.js";
+
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+export const UI_DIR = resolve(ROOT, "ui");
+export const ARTIFACTS = resolve(ROOT, "test-artifacts");
+
+function chromiumPath() {
+  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+}
+
+/**
+ * Starts the page server and the browser once for a test file. Answers {open, close}; `open`
+ * gives a fresh page (own context) on the served frame.
+ */
+export async function startBrowser() {
+  const server = await startPageServer(UI_DIR);
+  const root = process.getuid?.() === 0;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    args: root ? ["--no-sandbox"] : [],
+  });
+
+  /**
+   * Options: `fake` seeds the fake back end, `colorScheme` "light" or "dark", `viewport`,
+   * `path` (default "/"). Answers {page, problems, url}: problems lists console errors, page
+   * errors and policy violations in the order they happened.
+   */
+  const opened = [];
+
+  async function open({ fake = {}, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
+    const context = await browser.newContext({ viewport, colorScheme });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") problems.push(`console: ${message.text()}`);
+    });
+    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    await page.exposeFunction("__reportViolation", (text) => problems.push(`policy: ${text}`));
+    await page.addInitScript(() => {
+      document.addEventListener("securitypolicyviolation", (e) => {
+        globalThis.__reportViolation(`${e.violatedDirective} blocked ${e.blockedURI || "inline"}`);
+      });
+    });
+    await page.addInitScript({ content: fakeBackendScript(fake) });
+    await page.goto(server.url + path.replace(/^\//, ""));
+    opened.push({ context, problems });
+    return { page, problems, context, url: server.url };
+  }
+
+  /**
+   * Fails when any page opened since the last check logged a problem or asked for an asset that
+   * does not exist (a test that provokes problems on purpose empties its list); closes those pages.
+   */
+  async function checkClean() {
+    const pages = opened.splice(0);
+    // Chromium asks for a favicon by itself. The document stylesheet is built on its own; until it
+    // exists its request falls back.
+    const misses = server.misses
+      .splice(0)
+      .filter((path) => path !== "/favicon.ico" && !(path === "/markdown.css" && !existsSync(resolve(UI_DIR, "markdown.css"))));
+    await Promise.all(pages.map(({ context }) => context.close()));
+    assert.deepEqual([...pages.flatMap((p) => p.problems), ...misses.map((m) => `missing asset: ${m}`)], []);
+  }
+
+  async function close() {
+    await browser.close();
+    await server.close();
+  }
+
+  return { open, checkClean, close, server };
+}
+
+/** Runs `fn(app, arg)` in the page with the controller module's exports; answers its result. */
+export function withApp(page, fn, arg) {
+  // Evaluated by the driver, which the page's policy does not restrict; the import is an
+  // ordinary same-origin module load, the same module instance the page runs.
+  return page.evaluate(`(async () => {
+    const app = await import("/app.js");
+    return (${fn.toString()})(app, ${JSON.stringify(arg ?? null)});
+  })()`);
+}
+
+/** A screenshot kept as a test artifact (not committed). */
+export async function keepScreenshot(page, name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const path = resolve(ARTIFACTS, name);
+  await page.screenshot({ path, animations: "disabled" });
+  return path;
+}
