@@ -1,22 +1,60 @@
 #pragma once
-// The watch of the open document held in App.watcher.
+// The watch of the open document held in App.watcher: a change of its file made by another
+// program (or by our own save) is told to the page as the event "file-changed".
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace scriptory {
 
 struct App;
 class Shell;
+class FolderWatcher;
+struct FolderEventBatch;
 
-struct FileWatch {
-    std::string path;                // the watched path exactly as received
-    std::shared_ptr<void> running;   // the running watcher; dropping it stops the watch
+// A folder and a file name under which a changed path counts as the watched file.
+struct WatchTarget {
+    std::string folder;
+    std::string name;
 };
 
-// Starts watching `path` (replacing any other watch), or stops watching when `path` is empty.
-// Failures are silent: the document is simply not watched.
-// Events go out through `shell`, which must live as long as the watch.
+// What the debouncing thread reads: the events' payload text and the targets. The payload can
+// be replaced while the watch runs, so it is guarded.
+struct WatchHandlerState {
+    WatchHandlerState(Shell& shell, std::string payload, std::vector<WatchTarget> targets)
+        : shell(shell), targets(std::move(targets)), payload_(std::move(payload)) {}
+
+    std::string payload() const;
+    void set_payload(std::string payload);
+
+    Shell& shell;  // lives until the process ends
+    const std::vector<WatchTarget> targets;
+
+private:
+    mutable std::mutex mutex_;
+    std::string payload_;
+};
+
+struct FileWatch {
+    std::string path;  // the watched path exactly as received
+    std::shared_ptr<WatchHandlerState> handler;
+    std::shared_ptr<FolderWatcher> running;  // dropping it stops the watch
+};
+
+// Starts watching `path` (replacing any other watch), or stops watching when there is none.
+// Never fails: every failure leaves no watch. Events go out through `shell`.
 void watch_file(App& app, Shell& shell, const std::optional<std::string>& path);
+
+// The targets of a path: as received, then its canonical form when that differs.
+std::vector<WatchTarget> watch_targets(const std::string& path);
+
+// Whether a changed path names the watched file.
+bool is_watched_path(const std::vector<WatchTarget>& targets, std::string_view event_path);
+
+// Sends "file-changed" at most once for a batch that names the watched file.
+void on_file_events(const WatchHandlerState& state, const FolderEventBatch& batch);
 
 }  // namespace scriptory

@@ -135,7 +135,7 @@ TEST_F(DispatchTest, WindowCommandsGoToTheShell) {
 }
 
 TEST_F(DispatchTest, UnwatchStopsTheWatch) {
-    app.watcher = FileWatch{"/x.md", nullptr};
+    app.watcher = FileWatch{"/x.md", nullptr, nullptr};
     EXPECT_TRUE(call_command(app, shell, "unwatch")->ok());
     EXPECT_FALSE(app.watcher.has_value());
 }

@@ -28,4 +28,12 @@ expect missing "файл не найден" "$("$cmd" read_file "{\"path\":\"$di
 mkfifo "$dir/fifo.md"
 expect fifo "это не файл" "$(timeout 10 "$cmd" open_file "{\"path\":\"$dir/fifo.md\"}" 2>&1)"
 expect recent "$dir/b.md" "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["recent"][0])' "$dir/config/org.scriptory.Scriptory/settings.json")"
+# A watch kept running by the runner prints one line per outside change.
+printf 'start\n' >"$dir/w.md"
+SCRIPTORY_CMD_LINGER=1.5 "$cmd" open_file "{\"path\":\"$dir/w.md\"}" >/dev/null 2>"$dir/events" &
+runner=$!
+sleep 0.4
+printf 'changed elsewhere\n' >>"$dir/w.md"
+wait "$runner"
+expect watch "file-changed \"$dir/w.md\"" "$(cat "$dir/events")"
 exit $fail

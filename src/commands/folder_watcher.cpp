@@ -1,0 +1,203 @@
+#include "commands/folder_watcher.hpp"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "commands/file_error.hpp"
+#include "commands/paths.hpp"
+
+namespace scriptory {
+
+namespace {
+
+// Changes of content, attributes and names. Never opening, reading or closing after reading: the
+// page rereads the file when told it changed, and that must not count as another change.
+constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                     IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+// A path that keeps changing is still reported, after this many timeouts since its first change.
+constexpr int kLongestHold = 4;
+
+std::atomic<std::uint64_t> watchers_started{0};
+
+using Clock = std::chrono::steady_clock;
+
+struct Pending {
+    std::string path;
+    bool overflow = false;
+    Clock::time_point first;
+    Clock::time_point last;
+};
+
+}  // namespace
+
+struct FolderWatcher::Core {
+    Core(int inotify, int stop, Timing timing, Handler handler)
+        : inotify_fd(inotify), stop_fd(stop), timing(timing), handler(std::move(handler)) {}
+    ~Core() {
+        ::close(inotify_fd);
+        ::close(stop_fd);
+    }
+
+    const int inotify_fd;
+    const int stop_fd;
+    const Timing timing;
+    const Handler handler;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopped = false;
+    std::map<int, std::vector<std::string>> folders;  // one descriptor per folder inode
+    std::vector<Pending> pending;                     // in order of first change
+    std::vector<std::string> errors;
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        wake.notify_all();
+        std::uint64_t one = 1;
+        (void)!::write(stop_fd, &one, sizeof one);
+    }
+
+    void note(std::string path, bool overflow, Clock::time_point now) {
+        auto it = std::find_if(pending.begin(), pending.end(),
+                               [&](const Pending& p) { return p.path == path && p.overflow == overflow; });
+        if (it != pending.end()) {
+            it->last = now;
+            return;
+        }
+        pending.push_back(Pending{std::move(path), overflow, now, now});
+    }
+
+    void note_events(const char* buffer, std::size_t length) {
+        auto now = Clock::now();
+        std::lock_guard lock(mutex);
+        for (std::size_t at = 0; at + sizeof(inotify_event) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                note({}, true, now);
+                continue;
+            }
+            if (event->len == 0) continue;  // about the folder itself
+            auto folder = folders.find(event->wd);
+            if (folder == folders.end()) continue;
+            std::string name(event->name);
+            for (const auto& text : folder->second) note(join_path(text, name), false, now);
+        }
+    }
+
+    void note_error(std::string text) {
+        {
+            std::lock_guard lock(mutex);
+            errors.push_back(std::move(text));
+        }
+        wake.notify_all();
+    }
+
+    // Takes the paths that have been quiet for the timeout, or held too long, as one batch.
+    FolderEventBatch take_ready(Clock::time_point now) {
+        FolderEventBatch batch;
+        if (!errors.empty()) {
+            batch.errors.swap(errors);
+            return batch;
+        }
+        auto longest = timing.timeout * kLongestHold;
+        auto ready = [&](const Pending& p) { return now - p.last >= timing.timeout || now - p.first >= longest; };
+        for (const auto& p : pending)
+            if (ready(p)) batch.events.push_back(FolderEvent{p.overflow ? std::vector<std::string>{} : std::vector{p.path}, p.overflow});
+        std::erase_if(pending, ready);
+        return batch;
+    }
+};
+
+namespace {
+
+void read_notifications(std::shared_ptr<FolderWatcher::Core> core) {
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        pollfd fds[2] = {{core->inotify_fd, POLLIN, 0}, {core->stop_fd, POLLIN, 0}};
+        int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            core->note_error(system_error_text(errno));
+            return;
+        }
+        if (fds[1].revents) return;
+        ssize_t n = ::read(core->inotify_fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            core->note_error(system_error_text(n < 0 ? errno : EIO));
+            return;
+        }
+        core->note_events(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void debounce(std::shared_ptr<FolderWatcher::Core> core) {
+    std::unique_lock lock(core->mutex);
+    for (;;) {
+        core->wake.wait_for(lock, core->timing.tick, [&] { return core->stopped || !core->errors.empty(); });
+        // A batch that would start after the stop is never handed on.
+        if (core->stopped) return;
+        FolderEventBatch batch = core->take_ready(Clock::now());
+        if (batch.events.empty() && batch.errors.empty()) continue;
+        lock.unlock();
+        core->handler(batch);
+        lock.lock();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<FolderWatcher> FolderWatcher::start(Timing timing, Handler handler) {
+    int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify < 0) return nullptr;
+    int stop = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (stop < 0) {
+        ::close(inotify);
+        return nullptr;
+    }
+    auto core = std::make_shared<Core>(inotify, stop, timing, std::move(handler));
+    try {
+        std::thread(read_notifications, core).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    try {
+        std::thread(debounce, core).detach();
+    } catch (const std::system_error&) {
+        core->stop();
+        return nullptr;
+    }
+    ++watchers_started;
+    return std::unique_ptr<FolderWatcher>(new FolderWatcher(std::move(core)));
+}
+
+FolderWatcher::~FolderWatcher() { core_->stop(); }
+
+bool FolderWatcher::watch_folder(const std::string& folder) {
+    int wd = ::inotify_add_watch(core_->inotify_fd, folder.c_str(), kWatchMask);
+    if (wd < 0) return false;
+    std::lock_guard lock(core_->mutex);
+    auto& texts = core_->folders[wd];
+    if (std::find(texts.begin(), texts.end(), folder) == texts.end()) texts.push_back(folder);
+    return true;
+}
+
+std::uint64_t folder_watchers_started() { return watchers_started.load(); }
+
+}  // namespace scriptory

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <thread>
+
+#include "commands/app.hpp"
+#include "commands/atomic_write.hpp"
+#include "commands/file_watch.hpp"
+#include "commands/folder_watcher.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_shell.hpp"
+#include "support/temp_dir.hpp"
+
+namespace scriptory {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::TempDir;
+using testing::write_file_bytes;
+
+// Records each "file-changed" payload with the time it came.
+class RecordingShell : public testing::FakeShell {
+public:
+    void emit(std::string_view event, const Json& payload) override {
+        std::lock_guard lock(mutex);
+        events.emplace_back(std::string(event), payload);
+        times.push_back(Clock::now());
+        arrived.notify_all();
+    }
+    // The payloads that came until `wait` has passed.
+    std::vector<std::string> payloads_after(std::chrono::milliseconds wait) {
+        std::this_thread::sleep_for(wait);
+        std::lock_guard lock(mutex);
+        std::vector<std::string> payloads;
+        for (const auto& [name, payload] : events) payloads.push_back(name + " " + payload.get<std::string>());
+        return payloads;
+    }
+    std::optional<Clock::time_point> first_time() {
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, 2s, [&] { return !times.empty(); });
+        if (times.empty()) return std::nullopt;
+        return times.front();
+    }
+    void forget() {
+        std::lock_guard lock(mutex);
+        events.clear();
+        times.clear();
+    }
+
+    std::vector<Clock::time_point> times;
+    std::condition_variable arrived;
+};
+
+// Long enough for the 250 ms quiet time and a few ticks, short enough to keep the suite quick.
+constexpr auto kSettle = 700ms;
+
+class FileWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { write_file_bytes(file, "start"); }
+    void TearDown() override { watch_file(app, shell, std::nullopt); }
+
+    void watch(const std::string& path) { watch_file(app, shell, path); }
+    bool watching() {
+        std::lock_guard lock(app.watcher_mutex);
+        return app.watcher.has_value();
+    }
+    std::string changed(const std::string& payload) { return "file-changed " + payload; }
+
+    TempDir dir;
+    std::string file = dir / "a.md";
+    App app;
+    // Never freed: a batch already being handled may still emit after the watch is stopped.
+    RecordingShell& shell = *new RecordingShell;
+};
+
+TEST_F(FileWatchTest, AnOutsideWriteGivesOneEventAfterTheQuietTime) {
+    watch(file);
+    write_file_bytes(file, "changed by another program");
+    auto written = Clock::now();
+    auto first = shell.first_time();
+    ASSERT_TRUE(first);
+    auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(*first - written);
+    EXPECT_GE(delay.count(), 250);
+    EXPECT_LE(delay.count(), 600);
+    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(file)});
+}
+
+struct ChangeCase {
+    const char* label;
+    std::function<void(const std::string& file)> change;
+    int events;
+};
+
+class FileWatchChangeTest : public FileWatchTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(FileWatchChangeTest, CountsOnlyChangesOfTheWatchedFile) {
+    const auto& c = GetParam();
+    watch(file);
+    c.change(file);
+    std::vector<std::string> expected(static_cast<std::size_t>(c.events), changed(file));
+    EXPECT_EQ(shell.payloads_after(kSettle), expected) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileWatchChangeTest,
+    ::testing::Values(
+        ChangeCase{"replaced by a rename", [](const std::string& f) { ASSERT_FALSE(write_atomic(f, "new")); }, 1},
+        ChangeCase{"deleted", [](const std::string& f) { std::filesystem::remove(f); }, 1},
+        ChangeCase{"renamed away", [](const std::string& f) { std::filesystem::rename(f, f + ".old"); }, 1},
+        ChangeCase{"mode changed",
+                   [](const std::string& f) {
+                       std::filesystem::permissions(f, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write);
+                   },
+                   1},
+        ChangeCase{"read", [](const std::string& f) { (void)testing::read_file_bytes(f); }, 0},
+        ChangeCase{"another file beside it",
+                   [](const std::string& f) { write_file_bytes(f + ".other.md", "x"); }, 0},
+        ChangeCase{"a subfolder and a file in it",
+                   [](const std::string& f) {
+                       std::string sub = std::filesystem::path(f).parent_path() / "sub";
+                       std::filesystem::create_directory(sub);
+                       write_file_bytes(sub + "/a.md", "x");
+                   },
+                   0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(FileWatchTest, ADeletedFileIsReportedAgainWhenCreatedAgain) {
+    watch(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(shell.payloads_after(kSettle).size(), 1u);
+    write_file_bytes(file, "back");
+    EXPECT_EQ(shell.payloads_after(kSettle).size(), 2u);
+}
+
+TEST_F(FileWatchTest, TheSamePathTwiceKeepsTheRunningWatch) {
+    watch(file);
+    auto started = folder_watchers_started();
+    watch(file);
+    watch(dir.path() + "//a.md");
+    EXPECT_EQ(folder_watchers_started(), started);
+    write_file_bytes(file, "x");
+    EXPECT_EQ(shell.payloads_after(kSettle).size(), 1u);
+}
+
+TEST_F(FileWatchTest, AnEqualPathUnderAnotherTextCarriesTheNewText) {
+    std::string dotted = dir / "./a.md";
+    watch(dotted);
+    auto started = folder_watchers_started();
+    watch(file);
+    EXPECT_EQ(folder_watchers_started(), started);
+    write_file_bytes(file, "x");
+    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(file)});
+}
+
+TEST_F(FileWatchTest, AfterSwitchingTheOldFileIsSilent) {
+    std::string other = dir / "b.md";
+    write_file_bytes(other, "b");
+    watch(file);
+    watch(other);
+    write_file_bytes(file, "x");
+    EXPECT_TRUE(shell.payloads_after(kSettle).empty());
+    write_file_bytes(other, "y");
+    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(other)});
+}
+
+TEST_F(FileWatchTest, UnwatchStopsTheEvents) {
+    watch(file);
+    watch_file(app, shell, std::nullopt);
+    EXPECT_FALSE(watching());
+    write_file_bytes(file, "x");
+    EXPECT_TRUE(shell.payloads_after(kSettle).empty());
+}
+
+TEST_F(FileWatchTest, AFileOpenedThroughALinkReportsChangesOfTheTarget) {
+    TempDir elsewhere;
+    write_file_bytes(elsewhere / "real.md", "r");
+    std::string link = dir / "link.md";
+    std::filesystem::create_symlink(elsewhere / "real.md", link);
+    watch(link);
+    write_file_bytes(elsewhere / "real.md", "changed through the target");
+    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(link)});
+}
+
+TEST_F(FileWatchTest, APathInAMissingFolderLeavesNoWatch) {
+    watch(file);
+    ASSERT_TRUE(watching());
+    watch(dir / "missing/a.md");
+    EXPECT_FALSE(watching()) << "the old watch was stopped too";
+    write_file_bytes(file, "x");
+    EXPECT_TRUE(shell.payloads_after(kSettle).empty());
+}
+
+TEST_F(FileWatchTest, NoThreadsMeansNoWatchAndNoCrash) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    // Under a process limit of one, nobody cannot start a thread; without it the same watch runs.
+    auto watch_as_nobody = [&](bool limited) {
+        return testing::run_as_nobody([&] {
+            rlimit one{1, 1};
+            if (limited && ::setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("no limit");
+            App child_app;
+            watch_file(child_app, shell, file);
+            std::lock_guard lock(child_app.watcher_mutex);
+            return std::string(child_app.watcher ? "watching" : "no watch");
+        });
+    };
+    EXPECT_EQ(watch_as_nobody(false), "watching");
+    EXPECT_EQ(watch_as_nobody(true), "no watch");
+}
+
+TEST(WatchTargetsTest, ThePathAsReceivedThenItsCanonicalForm) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    write_file_bytes(dir / "real/a.md", "x");
+    std::filesystem::create_directory_symlink("real", dir / "alias");
+    auto targets = watch_targets(dir / "alias/a.md");
+    std::string canonical = std::filesystem::canonical(dir.path()) / "real";
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].folder, dir / "alias");
+    EXPECT_EQ(targets[1].folder, canonical);
+    EXPECT_EQ(targets[1].name, "a.md");
+    EXPECT_EQ(watch_targets(canonical + "/a.md").size(), 1u) << "an equal canonical form is not added";
+    EXPECT_EQ(watch_targets(dir / "missing.md").size(), 1u);
+    EXPECT_TRUE(watch_targets("/").empty());
+
+    EXPECT_TRUE(is_watched_path(targets, dir / "alias/a.md"));
+    EXPECT_TRUE(is_watched_path(targets, canonical + "/a.md"));
+    EXPECT_TRUE(is_watched_path(targets, dir / "real/../alias/a.md")) << "canonical folder matches";
+    EXPECT_FALSE(is_watched_path(targets, dir / "alias/A.md"));
+    EXPECT_FALSE(is_watched_path(targets, dir / "alias/a.md.tmp"));
+    EXPECT_FALSE(is_watched_path(targets, "/"));
+}
+
+TEST(OnFileEventsTest, SendsAtMostOnceAndIgnoresErrors) {
+    testing::FakeShell shell;
+    WatchHandlerState state(shell, "/d/a.md", {WatchTarget{"/d", "a.md"}});
+    on_file_events(state, FolderEventBatch{{}, {"error"}});
+    EXPECT_TRUE(shell.events.empty());
+    on_file_events(state, FolderEventBatch{{FolderEvent{{"/d/b.md"}, false}}, {}});
+    EXPECT_TRUE(shell.events.empty());
+    on_file_events(state, FolderEventBatch{{FolderEvent{{"/d/b.md", "/d/a.md"}, false},
+                                            FolderEvent{{"/d/a.md"}, false}},
+                                           {}});
+    EXPECT_EQ(shell.events.size(), 1u);
+    // Notifications the kernel dropped may have named the file: the page compares and decides.
+    on_file_events(state, FolderEventBatch{{FolderEvent{{}, true}}, {}});
+    ASSERT_EQ(shell.events.size(), 2u);
+    EXPECT_EQ(shell.events[1].first, "file-changed");
+    EXPECT_EQ(shell.events[1].second, "/d/a.md");
+}
+
+}  // namespace
+}  // namespace scriptory
