@@ -78,10 +78,13 @@ void on_file_events(const WatchHandlerState& state, const FolderEventBatch& batc
     for (const auto& event : batch.events) {
         bool named = event.overflow;
         for (const auto& path : event.paths) named = named || is_watched_path(state.targets, path);
-        if (named) {
+        if (!named) continue;
+        try {
             state.shell.emit("file-changed", Json(state.payload()));
-            return;
+        } catch (...) {
+            // A failure to send is ignored: the watch goes on.
         }
+        return;
     }
 }
 

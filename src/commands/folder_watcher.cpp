@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "commands/file_error.hpp"
 #include "commands/paths.hpp"
@@ -34,8 +35,7 @@ std::atomic<std::uint64_t> watchers_started{0};
 using Clock = std::chrono::steady_clock;
 
 struct Pending {
-    std::string path;
-    bool overflow = false;
+    std::uint64_t order;  // when it first changed, to keep the batch in that order
     Clock::time_point first;
     Clock::time_point last;
 };
@@ -59,7 +59,8 @@ struct FolderWatcher::Core {
     std::condition_variable wake;
     bool stopped = false;
     std::map<int, std::vector<std::string>> folders;  // one descriptor per folder inode
-    std::vector<Pending> pending;                     // in order of first change
+    std::unordered_map<std::string, Pending> pending;  // by path; "" stands for an overflow
+    std::uint64_t next_order = 0;
     std::vector<std::string> errors;
 
     void stop() {
@@ -72,14 +73,10 @@ struct FolderWatcher::Core {
         (void)!::write(stop_fd, &one, sizeof one);
     }
 
-    void note(std::string path, bool overflow, Clock::time_point now) {
-        auto it = std::find_if(pending.begin(), pending.end(),
-                               [&](const Pending& p) { return p.path == path && p.overflow == overflow; });
-        if (it != pending.end()) {
-            it->last = now;
-            return;
-        }
-        pending.push_back(Pending{std::move(path), overflow, now, now});
+    void note(std::string path, Clock::time_point now) {
+        auto [it, added] = pending.try_emplace(std::move(path), Pending{next_order, now, now});
+        if (added) ++next_order;
+        it->second.last = now;
     }
 
     void note_events(const char* buffer, std::size_t length) {
@@ -89,14 +86,14 @@ struct FolderWatcher::Core {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += sizeof(inotify_event) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
-                note({}, true, now);
+                note({}, now);
                 continue;
             }
             if (event->len == 0) continue;  // about the folder itself
             auto folder = folders.find(event->wd);
             if (folder == folders.end()) continue;
             std::string name(event->name);
-            for (const auto& text : folder->second) note(join_path(text, name), false, now);
+            for (const auto& text : folder->second) note(join_path(text, name), now);
         }
     }
 
@@ -116,10 +113,21 @@ struct FolderWatcher::Core {
             return batch;
         }
         auto longest = timing.timeout * kLongestHold;
-        auto ready = [&](const Pending& p) { return now - p.last >= timing.timeout || now - p.first >= longest; };
-        for (const auto& p : pending)
-            if (ready(p)) batch.events.push_back(FolderEvent{p.overflow ? std::vector<std::string>{} : std::vector{p.path}, p.overflow});
-        std::erase_if(pending, ready);
+        std::vector<std::pair<std::uint64_t, std::string>> ready;
+        for (auto it = pending.begin(); it != pending.end();) {
+            const Pending& p = it->second;
+            if (now - p.last >= timing.timeout || now - p.first >= longest) {
+                ready.emplace_back(p.order, it->first);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::sort(ready.begin(), ready.end());
+        for (auto& [order, path] : ready) {
+            bool overflow = path.empty();
+            batch.events.push_back(FolderEvent{overflow ? std::vector<std::string>{} : std::vector{std::move(path)}, overflow});
+        }
         return batch;
     }
 };

@@ -13,6 +13,7 @@ struct DecodeCase {
     Eol eol;
     bool mixed;
     bool bom;
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
@@ -94,6 +95,7 @@ struct EncodeCase {
     Eol eol;
     bool bom;
     std::string bytes;
+    friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};

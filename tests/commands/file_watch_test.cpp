@@ -94,6 +94,7 @@ struct ChangeCase {
     const char* label;
     std::function<void(const std::string& file)> change;
     int events;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class FileWatchChangeTest : public FileWatchTest, public ::testing::WithParamInterface<ChangeCase> {};
@@ -136,6 +137,19 @@ TEST_F(FileWatchTest, ADeletedFileIsReportedAgainWhenCreatedAgain) {
     EXPECT_EQ(shell.payloads_after(kSettle).size(), 1u);
     write_file_bytes(file, "back");
     EXPECT_EQ(shell.payloads_after(kSettle).size(), 2u);
+}
+
+TEST_F(FileWatchTest, AFileThatKeepsChangingIsStillReported) {
+    watch(file);
+    auto until = Clock::now() + 1600ms;
+    bool heard_while_writing = false;
+    for (int i = 0; Clock::now() < until; ++i) {
+        write_file_bytes(file, "line " + std::to_string(i));
+        std::this_thread::sleep_for(100ms);
+        std::lock_guard lock(shell.mutex);
+        heard_while_writing = heard_while_writing || !shell.events.empty();
+    }
+    EXPECT_TRUE(heard_while_writing) << "changes every 100 ms never leave 250 ms of quiet";
 }
 
 TEST_F(FileWatchTest, TheSamePathTwiceKeepsTheRunningWatch) {

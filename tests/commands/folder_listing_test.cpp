@@ -26,6 +26,7 @@ struct ListingCase {
     const char* label;
     std::vector<std::string> files;
     std::vector<std::string> listed;  // in the answered order
+    friend void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ListingTest : public ::testing::TestWithParam<ListingCase> {};

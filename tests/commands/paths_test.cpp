@@ -12,6 +12,7 @@ struct SplitCase {
     std::string path;
     std::optional<std::string> folder;
     std::optional<std::string> name;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
