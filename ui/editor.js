@@ -1,0 +1,353 @@
+// The page's source editor: one CodeMirror view configured for writing Markdown. It reports
+// changes, caret moves and scrolls to the controller, applies the program's own edits under
+// their user-event names, and gives the line geometry that scroll synchronisation relies on.
+// It never talks to the back end.
+import {
+  EditorSelection,
+  EditorState,
+  EditorView,
+  HighlightStyle,
+  Prec,
+  bracketMatching,
+  crosshairCursor,
+  drawSelection,
+  dropCursor,
+  findNext,
+  findPrevious,
+  highlightActiveLine,
+  highlightSelectionMatches,
+  highlightSpecialChars,
+  history,
+  indentLess,
+  indentMore,
+  indentOnInput,
+  indentUnit,
+  isolateHistory,
+  keymap,
+  languages,
+  markdown,
+  markdownLanguage,
+  openSearchPanel,
+  placeholder,
+  rectangularSelection,
+  redo,
+  search,
+  searchKeymap,
+  selectAll,
+  standardKeymap,
+  syntaxHighlighting,
+  tags as t,
+  undo,
+  yamlFrontmatter,
+} from "./vendor/cm/codemirror.js";
+import { fractionalLine, isAtBottom, isListItem, splitLine, withoutOwned } from "./logic.js";
+
+const PHRASES = {
+  Find: "Найти",
+  Replace: "Заменить",
+  next: "далее",
+  previous: "назад",
+  all: "все",
+  "match case": "регистр",
+  "by word": "слово целиком",
+  regexp: "рег. выражение",
+  replace: "заменить",
+  "replace all": "заменить все",
+  close: "закрыть",
+  "current match": "текущее совпадение",
+  "on line": "на строке",
+  "replaced match on line $": "заменено на строке $",
+  "replaced $ matches": "заменено совпадений: $",
+  "Go to line": "Перейти к строке",
+  go: "перейти",
+  "Control character": "Управляющий символ",
+};
+
+// Classes only: their colours, sizes and weights belong to the window stylesheet.
+const mdHighlight = HighlightStyle.define([
+  { tag: t.heading1, class: "tk-h tk-h1" },
+  { tag: t.heading2, class: "tk-h tk-h2" },
+  { tag: t.heading3, class: "tk-h tk-h3" },
+  { tag: [t.heading4, t.heading5, t.heading6], class: "tk-h tk-h4" },
+  { tag: t.strong, class: "tk-strong" },
+  { tag: t.emphasis, class: "tk-em" },
+  { tag: t.strikethrough, class: "tk-strike" },
+  { tag: [t.link, t.url], class: "tk-link" },
+  { tag: t.monospace, class: "tk-code" },
+  { tag: t.quote, class: "tk-quote" },
+  { tag: [t.processingInstruction, t.meta, t.contentSeparator], class: "tk-mark" },
+  { tag: t.list, class: "tk-list" },
+  { tag: [t.angleBracket, t.tagName, t.attributeName], class: "tk-html" },
+  { tag: t.comment, class: "tk-comment" },
+  // The rest serve the code inside fenced blocks.
+  { tag: t.keyword, class: "tk-keyword" },
+  { tag: [t.string, t.special(t.string), t.regexp], class: "tk-string" },
+  { tag: [t.number, t.bool, t.null, t.atom], class: "tk-number" },
+  { tag: [t.function(t.variableName), t.function(t.propertyName)], class: "tk-fn" },
+  { tag: [t.typeName, t.className, t.namespace], class: "tk-type" },
+  { tag: [t.propertyName, t.attributeValue], class: "tk-prop" },
+  { tag: [t.operator, t.punctuation, t.bracket], class: "tk-punct" },
+  { tag: t.invalid, class: "tk-invalid" },
+]);
+
+const baseTheme = EditorView.theme({
+  "&": { height: "100%", fontSize: "var(--editor-font)", background: "transparent", color: "var(--text)" },
+  "&.cm-focused": { outline: "none" },
+  ".cm-scroller": { fontFamily: "var(--mono)", lineHeight: "1.72", overflow: "auto", paddingBottom: "40vh" },
+  ".cm-content": {
+    maxWidth: "var(--editor-width)",
+    margin: "0 auto",
+    padding: "28px 36px 0",
+    caretColor: "var(--accent)",
+  },
+  ".cm-line": { padding: "0" },
+  ".cm-cursor, .cm-dropCursor": { borderLeftColor: "var(--accent)", borderLeftWidth: "2px" },
+  "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground, ::selection": {
+    background: "var(--selection) !important",
+  },
+  ".cm-activeLine": { background: "var(--active-line)" },
+  ".cm-selectionMatch": { background: "var(--match)" },
+  ".cm-searchMatch": {
+    background: "var(--search-match)",
+    borderRadius: "3px",
+    outline: "1px solid var(--search-outline)",
+  },
+  ".cm-searchMatch.cm-searchMatch-selected": { background: "var(--search-current)" },
+  ".cm-matchingBracket": { background: "var(--match)", outline: "1px solid var(--border-strong)" },
+  ".cm-placeholder": { color: "var(--faint)", fontStyle: "normal" },
+  ".cm-panels": { background: "var(--panel)", color: "var(--text)", borderColor: "var(--border)" },
+  ".cm-panels.cm-panels-top": { borderBottom: "1px solid var(--border)" },
+});
+
+const PLACEHOLDER = "Начните писать… Markdown оживает справа.";
+
+/**
+ * Tab: indents whole lines when a selection spans lines or every range starts on a list item;
+ * otherwise puts two spaces in place of every range.
+ */
+function tab(view) {
+  const { state } = view;
+  const ranges = state.selection.ranges;
+  const lineOf = (pos) => state.doc.lineAt(pos);
+  const multi = ranges.some((r) => lineOf(r.from).number !== lineOf(r.to).number);
+  const inList = ranges.every((r) => isListItem(lineOf(r.from).text));
+  if (multi || inList) return indentMore(view);
+  view.dispatch(state.update(state.replaceSelection("  "), { scrollIntoView: true, userEvent: "input" }));
+  return true;
+}
+
+// The program's own edits are undo steps of their own, never joined with the user's typing.
+const ownStep = isolateHistory.of("full");
+
+export class Editor {
+  /** The CodeMirror view; public for measuring, scrolling and focus checks. */
+  view;
+  onChange;
+  onSelection;
+  #fractionFrame = 0;
+
+  /** Mounts the editor in `parent`; callbacks: onChange(update), onSelection(update), onScroll(). */
+  constructor(parent, { onChange, onSelection, onScroll } = {}) {
+    this.onChange = onChange;
+    this.onSelection = onSelection;
+    this.view = new EditorView({ parent, state: this.#state("", onChange, onSelection) });
+    if (onScroll) this.view.scrollDOM.addEventListener("scroll", () => onScroll(), { passive: true });
+  }
+
+  #state(text, onChange, onSelection) {
+    return EditorState.create({
+      doc: text,
+      extensions: [
+        EditorState.phrases.of(PHRASES),
+        highlightSpecialChars(),
+        history(),
+        drawSelection(),
+        dropCursor(),
+        EditorState.allowMultipleSelections.of(true),
+        indentOnInput(),
+        indentUnit.of("  "),
+        bracketMatching(),
+        rectangularSelection(),
+        crosshairCursor(),
+        highlightActiveLine(),
+        highlightSelectionMatches(),
+        search({ top: true }),
+        yamlFrontmatter({
+          content: markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true }),
+        }),
+        syntaxHighlighting(mdHighlight),
+        EditorView.lineWrapping,
+        placeholder(PLACEHOLDER),
+        baseTheme,
+        EditorView.contentAttributes.of({ spellcheck: "true", autocorrect: "off", autocapitalize: "off", lang: "ru" }),
+        Prec.high(keymap.of([{ key: "Tab", run: tab, shift: indentLess }])),
+        keymap.of([...withoutOwned(standardKeymap), ...withoutOwned(searchKeymap)]),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) onChange?.(update);
+          else if (update.selectionSet) onSelection?.(update);
+        }),
+      ],
+    });
+  }
+
+  /** Makes `text` the document with a fresh state and history, at the top; reports nothing. */
+  load(text) {
+    this.view.setState(this.#state(text, this.onChange, this.onSelection));
+    this.view.scrollDOM.scrollTop = 0;
+  }
+
+  /** Replaces the whole text as one undoable "reload", keeping the caret offset and the scroll. */
+  replaceAll(text) {
+    const { state, scrollDOM } = this.view;
+    const top = scrollDOM.scrollTop;
+    const head = Math.min(state.selection.main.head, text.length);
+    this.view.dispatch({
+      changes: { from: 0, to: state.doc.length, insert: text },
+      selection: EditorSelection.cursor(head),
+      userEvent: "reload",
+      annotations: ownStep,
+    });
+    // The view would keep its scroll anchor, which a whole-text change maps to the start; a
+    // snapshot taken at the old position replaces it.
+    scrollDOM.scrollTop = top;
+    this.view.dispatch({ effects: this.view.scrollSnapshot() });
+  }
+
+  /** The current document; a new object after every change, never changed in place. */
+  get doc() {
+    return this.view.state.doc;
+  }
+
+  text() {
+    return this.view.state.doc.toString();
+  }
+
+  focus() {
+    this.view.focus();
+  }
+
+  undo() {
+    return undo(this.view);
+  }
+
+  redo() {
+    return redo(this.view);
+  }
+
+  selectAll() {
+    return selectAll(this.view);
+  }
+
+  /** Opens the search panel with the focus in its search field, or its replace field. */
+  find(replace) {
+    openSearchPanel(this.view);
+    const field = this.view.dom.querySelector(replace ? ".cm-search [name=replace]" : ".cm-search [name=search]");
+    if (!field) return;
+    field.focus();
+    field.select();
+  }
+
+  findNext() {
+    return findNext(this.view);
+  }
+
+  findPrev() {
+    return findPrevious(this.view);
+  }
+
+  /** Inserts `text` at `pos`, or over the main selection when `pos` is null; caret after it. */
+  insertAt(text, pos) {
+    const { state } = this.view;
+    const range = pos === null || pos === undefined ? state.selection.main : EditorSelection.cursor(pos);
+    this.view.dispatch({
+      changes: { from: range.from, to: range.to, insert: text },
+      selection: EditorSelection.cursor(range.from + text.length),
+      scrollIntoView: true,
+      userEvent: "input",
+      annotations: ownStep,
+    });
+    this.view.focus();
+  }
+
+  /** Replaces the text of line `n` (from 1, the caller checks the range); selection mapped. */
+  replaceLine(n, text) {
+    const line = this.view.state.doc.line(n);
+    this.view.dispatch({
+      changes: { from: line.from, to: line.to, insert: text },
+      userEvent: "input.task",
+      annotations: ownStep,
+    });
+  }
+
+  // Distance from the top of the scrolled content to the top of the first line.
+  #pad() {
+    const scroller = this.view.scrollDOM;
+    return this.view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  }
+
+  /** The fractional document line at the top edge of the viewport. */
+  topLine() {
+    const h = Math.max(0, this.view.scrollDOM.scrollTop - this.#pad());
+    const block = this.view.lineBlockAtHeight(h);
+    const line = this.view.state.doc.lineAt(block.from).number;
+    return fractionalLine(line, h, block.top, block.height);
+  }
+
+  /** Scrolls the fractional `line` to the top edge; smoothly only to the top of its line. */
+  scrollToLine(line, smooth = false) {
+    const scroller = this.view.scrollDOM;
+    const { doc } = this.view.state;
+    const place = splitLine(line, doc.lines);
+    cancelAnimationFrame(this.#fractionFrame);
+    if (place.top) {
+      scroller.scrollTo({ top: 0, behavior: smooth ? "smooth" : "instant" });
+      return;
+    }
+    const from = doc.line(place.line).from;
+    if (smooth) {
+      scroller.scrollTo({ top: this.#pad() + this.view.lineBlockAt(from).top, behavior: "smooth" });
+      return;
+    }
+    this.view.dispatch({ effects: EditorView.scrollIntoView(from, { y: "start", yMargin: 0 }) });
+    // The view measures and scrolls in its own frame callback, registered by the dispatch above
+    // and so run before this one: the line is measured by then. The effect aligns the line's
+    // text with the edge; the line's box and the fraction are placed here, so that topLine
+    // reads back the same line.
+    this.#fractionFrame = requestAnimationFrame(() => {
+      if (from > this.view.state.doc.length) return;
+      const block = this.view.lineBlockAt(from);
+      scroller.scrollTop = this.#pad() + block.top + place.fraction * block.height;
+    });
+  }
+
+  /** The editor is scrolled to its end (within 2 px). */
+  atBottom() {
+    const s = this.view.scrollDOM;
+    return isAtBottom(s.scrollTop, s.clientHeight, s.scrollHeight);
+  }
+
+  /** A single cursor at the start of line `n` (clamped), scrolled to the top when `scroll`. */
+  gotoLine(n, scroll = true) {
+    const { doc } = this.view.state;
+    const pos = doc.line(Math.min(Math.max(1, Math.floor(n) || 1), doc.lines)).from;
+    this.view.dispatch({
+      selection: EditorSelection.cursor(pos),
+      effects: scroll ? EditorView.scrollIntoView(pos, { y: "start", yMargin: 24 }) : [],
+    });
+  }
+
+  /** The document position under the window point (x, y), or null off the text. */
+  posAt(x, y) {
+    const box = this.view.scrollDOM.getBoundingClientRect();
+    if (x < box.left || x > box.right || y < box.top || y > box.bottom) return null;
+    return this.view.posAtCoords({ x, y });
+  }
+
+  /** The main range's line and column (UTF-16 units), selected length and range count. */
+  cursorInfo() {
+    const { selection, doc } = this.view.state;
+    const main = selection.main;
+    const line = doc.lineAt(main.head);
+    return { line: line.number, col: main.head - line.from + 1, selected: main.to - main.from, ranges: selection.ranges.length };
+  }
+}
