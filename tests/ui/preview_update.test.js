@@ -1,0 +1,232 @@
+// The preview in the real browser: only the changed top-level blocks are swapped in, kept blocks
+// stay the same nodes with their decorations and get their new source positions, and the
+// scroll map is built from the positioned blocks and thrown away when the geometry changes.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { startBrowser } from "./support/browser.js";
+import { openComponents } from "./support/editor-page.js";
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(() => browser.close());
+
+/** Runs `fn(preview, arg)` in the page; answers its result. */
+function inPage(page, fn, arg) {
+  return page.evaluate(`(async () => (${fn.toString()})(__t.preview, ${JSON.stringify(arg ?? null)}))()`);
+}
+
+const p = (line, text) => `<p data-sourcepos="${line}:1-${line}:${text.length}">${text}</p>`;
+
+describe("update", () => {
+  test("keeps the equal leading and trailing blocks and counts what it kept and added", async () => {
+    const { page, problems } = await openComponents(browser);
+    const A = p(1, "A");
+    const B = p(3, "B");
+    const cases = [
+      { name: "first fill", html: [A, B].join("\n"), expected: { kept: 0, added: 3 } },
+      { name: "the same fragment again", html: [A, B].join("\n"), expected: { kept: 3, added: 0 } },
+      { name: "one block changed in the middle", html: [A, p(3, "b"), p(5, "C")].join("\n"), expected: { kept: 2, added: 3 } },
+      { name: "nothing in common", html: "<h1>X</h1>\n<hr>", expected: { kept: 0, added: 3 } },
+      { name: "an empty fragment", html: "", expected: { kept: 0, added: 0 } },
+    ];
+    for (const { name, html, expected } of cases) {
+      const seen = await inPage(page, (preview, html) => ({ result: preview.update(html), shown: preview.article.innerHTML }), html);
+      assert.deepEqual(seen.result, expected, name);
+      assert.equal(seen.shown, html, `${name}: the article shows the fragment`);
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  test("A B followed by A B A B keeps the first two and appends the fresh pair", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, (preview) => {
+      preview.update("<p>A</p><p>B</p>");
+      const [a, b] = preview.article.children;
+      const result = preview.update("<p>A</p><p>B</p><p>A</p><p>B</p>");
+      const now = [...preview.article.children];
+      return { result, same: now[0] === a && now[1] === b, count: now.length, text: preview.article.textContent };
+    });
+    assert.deepEqual(seen, { result: { kept: 2, added: 2 }, same: true, count: 4, text: "ABAB" });
+  });
+
+  test("a line inserted at the top only shifts the positions of the kept blocks", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, (preview) => {
+      const list = (first) =>
+        `<ul data-sourcepos="${first}:1-${first + 1}:3">\n<li data-sourcepos="${first}:1-${first}:3">a</li>\n<li data-sourcepos="${first + 1}:1-${first + 1}:3">b</li>\n</ul>`;
+      preview.update(`<p data-sourcepos="1:1-1:4">Head</p>\n${list(3)}`);
+      const nodes = [...preview.article.childNodes];
+      const result = preview.update(`<p data-sourcepos="2:1-2:4">Head</p>\n${list(4)}`);
+      return {
+        result,
+        same: [...preview.article.childNodes].every((node, i) => node === nodes[i]),
+        positions: [...preview.article.querySelectorAll("[data-sourcepos]")].map((n) => n.getAttribute("data-sourcepos")),
+      };
+    });
+    assert.deepEqual(seen.result, { kept: 3, added: 0 });
+    assert.equal(seen.same, true);
+    assert.deepEqual(seen.positions, ["2:1-2:4", "4:1-5:3", "4:1-4:3", "5:1-5:3"]);
+  });
+
+  test("decorated blocks keep their undecorated key, their decorations and their nodes", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, (preview) => {
+      const decorated = [];
+      preview.onDecorate = (node) => {
+        decorated.push(node.textContent);
+        node.append(Object.assign(document.createElement("button"), { className: "copy-btn", textContent: "+" }));
+        node.classList.add("broken");
+      };
+      const doc = (middle) => `<pre data-sourcepos="1:1-3:3"><code>one</code></pre>\n<p data-sourcepos="5:1-5:3">${middle}</p>\n<pre data-sourcepos="7:1-9:3"><code>two</code></pre>`;
+      preview.update(doc("mid"));
+      const first = preview.article.firstElementChild;
+      decorated.length = 0;
+      const result = preview.update(doc("changed"));
+      return {
+        result,
+        decorated,
+        firstKept: preview.article.firstElementChild === first,
+        buttons: preview.article.querySelectorAll(".copy-btn").length,
+      };
+    });
+    assert.deepEqual(seen.result, { kept: 4, added: 1 });
+    assert.deepEqual(seen.decorated, ["changed"], "only the inserted block is decorated");
+    assert.equal(seen.firstKept, true);
+    assert.equal(seen.buttons, 3, "each block has its one decoration");
+  });
+
+  test("an unchanged image is not loaded again when a block elsewhere changes", async () => {
+    const { page } = await openComponents(browser);
+    const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    const seen = await inPage(page, async (preview, png) => {
+      const doc = (n) => `<p data-sourcepos="1:1-1:9"><img src="${png}" alt="i"></p>\n<p data-sourcepos="3:1-3:1">${n}</p>`;
+      preview.update(doc(1));
+      const img = preview.article.querySelector("img");
+      await img.decode();
+      let loads = 0;
+      preview.article.addEventListener("load", () => loads++, true);
+      for (let n = 2; n < 6; n++) preview.update(doc(n));
+      await new Promise((r) => setTimeout(r, 100));
+      return { same: preview.article.querySelector("img") === img, loads, text: preview.article.textContent };
+    }, png);
+    assert.deepEqual(seen, { same: true, loads: 0, text: "\n5" });
+  });
+
+  test("clear empties the preview", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, (preview) => {
+      preview.update("<p>A</p>");
+      preview.clear();
+      return { nodes: preview.article.childNodes.length, map: preview.map, top: preview.topLine(), y: preview.scrollTopForLine(30) };
+    });
+    assert.deepEqual(seen, { nodes: 0, map: null, top: 1, y: 0 });
+  });
+});
+
+describe("scroll map", () => {
+  const paragraphs = (count, from = 1) =>
+    Array.from({ length: count }, (_, i) => p(from + i * 2, `Paragraph ${from + i * 2}`)).join("\n");
+
+  test("lines and scroll positions convert both ways through the positioned blocks", async () => {
+    const { page } = await openComponents(browser, { mode: "preview" });
+    const html = paragraphs(200);
+    const seen = await inPage(page, async (preview, html) => {
+      preview.update(html);
+      await new Promise((r) => requestAnimationFrame(r));
+      const target = preview.article.querySelector('[data-sourcepos^="101:"]');
+      const y = preview.scrollTopForLine(101);
+      preview.scroller.scrollTop = y;
+      const base = preview.scroller.getBoundingClientRect().top;
+      return {
+        offset: target.getBoundingClientRect().top - base,
+        line: preview.topLine(),
+        map: preview.map.length,
+        between: preview.scrollTopForLine(102) > y && preview.scrollTopForLine(102) < preview.scrollTopForLine(103),
+      };
+    }, html);
+    assert.ok(Math.abs(seen.offset - 12) < 1, `line 101 stands ${seen.offset} px below the top`);
+    assert.ok(Math.abs(seen.line - 101) < 0.05, `the top reads ${seen.line}`);
+    assert.equal(seen.map, 200, "one point per paragraph, the first line's at the top");
+    assert.equal(seen.between, true);
+  });
+
+  test("footnotes and the inside of closed details give no points until opened", async () => {
+    const { page } = await openComponents(browser, { mode: "preview" });
+    const html = [
+      p(1, "One"),
+      `<details data-sourcepos="3:1-7:10"><summary>More</summary>\n${p(5, "Hidden")}\n</details>`,
+      p(9, "Nine"),
+      `<section class="footnotes" data-footnotes><ol>\n<li data-sourcepos="11:1-11:8" id="u-fn-1">${p(11, "Note")}</li>\n</ol>\n</section>`,
+    ].join("\n");
+    const seen = await inPage(page, async (preview, html) => {
+      preview.update(html);
+      const lines = () => {
+        preview.scrollTopForLine(1);
+        return preview.map.map((point) => point.line);
+      };
+      const closed = lines();
+      preview.article.querySelector("details").open = true;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const mapAfterToggle = preview.map;
+      preview.map = null;
+      return { closed, opened: lines(), mapAfterToggle };
+    }, html);
+    assert.deepEqual(seen.closed, [1, 9]);
+    assert.equal(seen.mapAfterToggle, null, "opening the details resizes the article, which drops the map");
+    assert.deepEqual(seen.opened, [1, 5, 9]);
+  });
+
+  test("the map is dropped by an update, a finished image and a resize, and rebuilt on use", async () => {
+    const { page } = await openComponents(browser, { mode: "preview" });
+    const seen = await inPage(page, async (preview) => {
+      const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const built = () => (preview.topLine(), preview.scrollTopForLine(2), preview.map !== null);
+      const states = [];
+      preview.update('<p data-sourcepos="1:1-1:1">a</p>');
+      states.push(preview.map === null);
+      await frame();
+      states.push(built());
+      const img = document.createElement("img");
+      img.width = 10;
+      img.height = 10;
+      preview.article.firstElementChild.append(img);
+      await frame();
+      built();
+      img.src = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+      await img.decode();
+      await frame();
+      states.push(preview.map === null);
+      built();
+      preview.article.style.width = "300px";
+      await frame();
+      states.push(preview.map === null);
+      return states;
+    });
+    assert.deepEqual(seen, [true, true, true, true]);
+  });
+
+  test("blocks without a readable position or a box are skipped", async () => {
+    const { page } = await openComponents(browser, { mode: "preview" });
+    const seen = await inPage(page, (preview) => {
+      preview.update(`<p data-sourcepos="oops">x</p>\n<p>y</p>\n<p data-sourcepos="3:1-3:1" style="display:none">z</p>\n<p data-sourcepos="5:1-5:1">w</p>`);
+      preview.scrollTopForLine(1);
+      return preview.map.map((point) => point.line);
+    });
+    assert.deepEqual(seen, [1, 5]);
+  });
+});
+
+test("the preview is at its bottom within 2 px of its end", async () => {
+  const { page } = await openComponents(browser, { mode: "preview" });
+  const html = Array.from({ length: 100 }, (_, i) => p(i + 1, `Line ${i + 1}`)).join("\n");
+  const seen = await inPage(page, (preview, html) => {
+    preview.update(html);
+    const s = preview.scroller;
+    const end = s.scrollHeight - s.clientHeight;
+    const at = (top) => ((s.scrollTop = top), preview.atBottom());
+    return [at(0), at(end - 3), at(end - 2), at(end)];
+  }, html);
+  assert.deepEqual(seen, [false, false, true, true]);
+});

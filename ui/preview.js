@@ -1,0 +1,142 @@
+// The page's preview: it swaps only the changed top-level blocks of a rendered document into the
+// page, so unchanged blocks at the start and the end stay (their images are not loaded again, the
+// scroll position does not jump), and it converts between source lines and its scroll position
+// through a scroll map cached until the content or its geometry changes.
+import { anchors, blockKey, interpolate, isAtBottom, parseSourcepos, plainNodeKey } from "./logic.js";
+
+/** The elements whose source positions become points of the scroll map. */
+export const BLOCKS = "p,h1,h2,h3,h4,h5,h6,pre,blockquote,li,table,tr,hr,div.markdown-alert";
+
+// Footnotes are drawn at the end but stand anywhere in the text; closed details are not drawn.
+const NOT_IN_PLACE = "details:not([open]), section.footnotes";
+
+// A line is placed, and the top read, this far below the preview's top edge.
+const TOP_INSET = 12;
+
+/** Copies the source positions of `from` (a fresh node) onto `to` (the kept one) element by element. */
+function copyPositions(from, to) {
+  if (from.nodeType !== Node.ELEMENT_NODE) return;
+  const positioned = (node) => {
+    const list = [...node.querySelectorAll("[data-sourcepos]")];
+    if (node.hasAttribute("data-sourcepos")) list.unshift(node);
+    return list;
+  };
+  const source = positioned(from);
+  const target = positioned(to);
+  if (source.length !== target.length) return;
+  for (let i = 0; i < source.length; i++) {
+    const value = source[i].getAttribute("data-sourcepos");
+    if (target[i].getAttribute("data-sourcepos") !== value) target[i].setAttribute("data-sourcepos", value);
+  }
+}
+
+export class Preview {
+  scroller;
+  article;
+  onDecorate;
+  /** The cached scroll map, or null when it must be rebuilt before its next use. */
+  map = null;
+  // Each node's comparison key, computed once, before the page decorates the node.
+  #keys = new WeakMap();
+
+  constructor(scroller, article, { onDecorate } = {}) {
+    this.scroller = scroller;
+    this.article = article;
+    this.onDecorate = onDecorate;
+    // An image that finished loading or any change of the article's size moves the blocks.
+    article.addEventListener("load", () => (this.map = null), { capture: true });
+    new ResizeObserver(() => (this.map = null)).observe(article);
+  }
+
+  #key(node) {
+    let key = this.#keys.get(node);
+    if (key === undefined) {
+      key = node.nodeType === Node.ELEMENT_NODE ? blockKey(node.outerHTML) : plainNodeKey(node.nodeType, node.textContent);
+      this.#keys.set(node, key);
+    }
+    return key;
+  }
+
+  /**
+   * Shows the fragment `html`, keeping the leading and trailing top-level nodes that equal the
+   * shown ones and replacing only the middle. Answers {kept, added}.
+   */
+  update(html) {
+    const template = document.createElement("template");
+    template.innerHTML = html;
+    const fresh = [...template.content.childNodes];
+    const old = [...this.article.childNodes];
+    const same = (a, b) => this.#key(a) === this.#key(b);
+
+    let head = 0;
+    while (head < fresh.length && head < old.length && same(fresh[head], old[head])) head++;
+    let tail = 0;
+    while (
+      tail < fresh.length - head &&
+      tail < old.length - head &&
+      same(fresh[fresh.length - 1 - tail], old[old.length - 1 - tail])
+    ) {
+      tail++;
+    }
+
+    for (let i = 0; i < head; i++) copyPositions(fresh[i], old[i]);
+    for (let t = 1; t <= tail; t++) copyPositions(fresh[fresh.length - t], old[old.length - t]);
+
+    const before = tail > 0 ? old[old.length - tail] : null;
+    for (let i = head; i < old.length - tail; i++) old[i].remove();
+
+    const added = fresh.slice(head, fresh.length - tail);
+    const batch = document.createDocumentFragment();
+    for (const node of added) {
+      this.#key(node);
+      batch.append(node);
+    }
+    this.article.insertBefore(batch, before);
+
+    if (this.onDecorate) {
+      for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
+    }
+    this.map = null;
+    return { kept: head + tail, added: added.length };
+  }
+
+  /** Removes all content. */
+  clear() {
+    this.article.replaceChildren();
+    this.map = null;
+  }
+
+  // The scroll map: points {line, y} of the positioned blocks, y in the scroller's coordinates.
+  #points() {
+    if (this.map) return this.map;
+    const base = this.scroller.getBoundingClientRect().top - this.scroller.scrollTop;
+    const points = [{ line: 1, y: 0 }];
+    for (const block of this.article.querySelectorAll(BLOCKS)) {
+      const pos = parseSourcepos(block.getAttribute("data-sourcepos"));
+      if (!pos || block.closest(NOT_IN_PLACE)) continue;
+      const box = block.getBoundingClientRect();
+      if (box.height === 0 && box.width === 0) continue;
+      points.push({ line: pos.start, y: box.top - base });
+    }
+    this.map = anchors(points);
+    return this.map;
+  }
+
+  /** The scroll position that puts the fractional source line `line` at the top. */
+  scrollTopForLine(line) {
+    return Math.max(0, interpolate(this.#points(), line, "line", "y") - TOP_INSET);
+  }
+
+  /** The fractional source line at the top of the preview. */
+  topLine() {
+    const top = this.scroller.scrollTop;
+    if (top <= 0) return 1;
+    return interpolate(this.#points(), top + TOP_INSET, "y", "line") ?? 1;
+  }
+
+  /** The preview is scrolled to its end (within 2 px). */
+  atBottom() {
+    const s = this.scroller;
+    return isAtBottom(s.scrollTop, s.clientHeight, s.scrollHeight);
+  }
+}
