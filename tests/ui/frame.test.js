@@ -308,6 +308,16 @@ describe("palettes", () => {
         document.getElementById("app-preview").innerHTML = "<h1>Заметки</h1><p>Первый абзац.</p>";
       });
       await keepScreenshot(page, `frame-document-${scheme}.png`);
+      await page.evaluate(() =>
+        import("/app.js").then((app) => {
+          app.banner("disk", { text: "Файл «заметки.md» изменён на диске, а у вас есть несохранённые правки.", actions: [{ label: "Оставить мою версию", run() {} }, { label: "Загрузить с диска", primary: true, run() {} }] });
+          app.banner("recovery-1-0", { text: "Найдены несохранённые изменения в безымянном документе.", kind: "info", actions: [{ label: "Отбросить", run() {} }, { label: "Восстановить", primary: true, run() {} }] });
+          app.toast("Сохранено");
+          app.toast("нет прав на запись (файл или папка только для чтения)", "error");
+          app.modal({ title: "Сохранить изменения?", text: "В документе «заметки.md» есть несохранённые изменения.", buttons: [{ id: "discard", label: "Не сохранять", kind: "danger" }, { spacer: true }, { id: "cancel", label: "Отмена" }, { id: "save", label: "Сохранить", kind: "primary" }] });
+        }),
+      );
+      await keepScreenshot(page, `frame-notices-${scheme}.png`);
       const { bg } = await colours(page);
       assert.equal(bg, scheme === "light" ? LIGHT.bg : DARK.bg);
     }

@@ -4,7 +4,7 @@
 import { chromium } from "playwright-core";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { fakeBackendScript } from "./fake-backend.js";
@@ -63,11 +63,8 @@ export async function startBrowser() {
    */
   async function checkClean() {
     const pages = opened.splice(0);
-    // Chromium asks for a favicon by itself. The document stylesheet is built on its own; until it
-    // exists its request falls back.
-    const misses = server.misses
-      .splice(0)
-      .filter((path) => path !== "/favicon.ico" && !(path === "/markdown.css" && !existsSync(resolve(UI_DIR, "markdown.css"))));
+    // Chromium asks for a favicon by itself; the page names none.
+    const misses = server.misses.splice(0).filter((path) => path !== "/favicon.ico");
     await Promise.all(pages.map(({ context }) => context.close()));
     assert.deepEqual([...pages.flatMap((p) => p.problems), ...misses.map((m) => `missing asset: ${m}`)], []);
   }
