@@ -96,6 +96,19 @@ describe("bridge", () => {
   });
 });
 
+test("appWindow is the shell's window: title, theme, full-screen query and resize notices", async () => {
+  const { page } = await browser.open();
+  const seen = await withApp(page, async (app) => {
+    await app.appWindow.setTitle("заметки.md — Scriptory");
+    await app.appWindow.setTheme("dark");
+    const sizes = [];
+    await app.appWindow.onResized((e) => sizes.push(e.payload));
+    __fake.resize(true, 1600, 1000);
+    return { title: __fake.state.title, theme: __fake.state.theme, fullscreen: await app.appWindow.isFullscreen(), sizes };
+  });
+  assert.deepEqual(seen, { title: "заметки.md — Scriptory", theme: "dark", fullscreen: true, sizes: [{ width: 1600, height: 1000 }] });
+});
+
 describe("elements", () => {
   test("$ finds the frame's elements by their short names", async () => {
     const { page } = await browser.open();

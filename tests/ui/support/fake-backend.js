@@ -14,7 +14,9 @@
 //   __fake.hold(cmd)          the next calls of cmd wait until __fake.release(cmd) (or release(cmd, n))
 //   __fake.handlers           {cmd: (args) => answer}: replaces a command's answer
 //   __fake.emit(event, payload)  delivers an event to the page's listeners
-//   __fake.state              dirty, watched, draft, quit, printed, closed, exported, opened, title, theme
+//   __fake.resize(fullscreen, width, height)  tells the page's resize listeners
+//   __fake.state              dirty, watched, draft, quit, printed, closed, exported, opened, title,
+//                             theme, fullscreen, drags, maximizeToggles
 
 /** The script text for page.addInitScript; `options` seeds the fake's state. */
 export function fakeBackendScript(options = {}) {
@@ -48,7 +50,7 @@ function installFakeBackend(options) {
     held: {},
     listeners: new Map(),
     resizeListeners: [],
-    state: { dirty: false, watched: null, draft: null, quit: false, printed: 0, closed: false, exported: [], opened: [], title: null, theme: null, fullscreen: false },
+    state: { dirty: false, watched: null, draft: null, quit: false, printed: 0, closed: false, exported: [], opened: [], title: null, theme: null, fullscreen: false, drags: 0, maximizeToggles: 0 },
   };
 
   // ---- records -------------------------------------------------------------------------------
@@ -266,9 +268,9 @@ function installFakeBackend(options) {
   fake.emit = (event, payload = null) => {
     for (const handler of [...(fake.listeners.get(event) ?? [])]) handler({ event, payload });
   };
-  fake.resize = (fullscreen) => {
+  fake.resize = (fullscreen, width = 1280, height = 820) => {
     fake.state.fullscreen = fullscreen;
-    for (const handler of [...fake.resizeListeners]) handler({ payload: null });
+    for (const handler of [...fake.resizeListeners]) handler({ event: "window-resized", payload: { width, height } });
   };
   fake.callsOf = (cmd) => fake.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
   fake.fnv1aHex = fnv1aHex;
@@ -302,6 +304,14 @@ function installFakeBackend(options) {
       onResized: (handler) => {
         fake.resizeListeners.push(handler);
         return Promise.resolve(() => fake.resizeListeners.splice(fake.resizeListeners.indexOf(handler), 1));
+      },
+      startDragging: () => {
+        fake.state.drags++;
+        return Promise.resolve();
+      },
+      toggleMaximize: () => {
+        fake.state.maximizeToggles++;
+        return Promise.resolve();
       },
     },
   };
