@@ -8,6 +8,7 @@
 #include "render/front_matter.hpp"
 #include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
+#include "render/nesting_limit.hpp"
 #include "render/sanitizer.hpp"
 #include "render/source_lines.hpp"
 
@@ -66,7 +67,7 @@ std::string render_markdown(std::string_view text, const ImageMode& mode) {
     }
     std::string html = write_document_html(tree.get(), lines, alerts, source.size());
     translate_alert_titles(html);
-    return sanitize_html(html, mode);
+    return sanitize_html(limit_nesting(std::move(html)), mode);
 }
 
 }  // namespace scriptory

@@ -1,0 +1,17 @@
+#pragma once
+// Bounds how deeply elements nest before the HTML parser sees them. The parser's checks walk
+// the stack of open elements for every start tag, so tens of thousands of nested quotes,
+// lists or divs would take minutes; browsers stop nesting at a few hundred levels anyway.
+#include <string>
+#include <string_view>
+
+namespace scriptory {
+
+inline constexpr int kMaxNesting = 512;
+
+// The HTML with every start tag that would open an element deeper than `limit` left out.
+// Elements whose end tag may be omitted (p, li, td, ...) and void elements are not counted,
+// so documents that nest less deeply come back unchanged.
+std::string limit_nesting(std::string html, int limit = kMaxNesting);
+
+}  // namespace scriptory
