@@ -13,7 +13,7 @@ namespace scriptory {
 namespace {
 
 Result<FileData> read_file_job(const std::string& path_text) {
-    return run_blocking([&path_text] { return read_job(path_text); });
+    return run_blocking([path_text] { return read_job(path_text); });
 }
 
 // Makes the document the open one after a successful open or save: it is watched for outside
@@ -40,12 +40,12 @@ Answer read_file(CommandContext&, const Args& args) {
 
 Answer save_file(CommandContext& ctx, const Args& args) {
     const std::string path_text = args.string("path");
-    const std::string text = args.string("text");
+    std::string text = args.string("text");
     auto eol = eol_from_json(args.value("eol"));
     if (!eol) args.fail("eol", eol.error());
     bool bom = args.boolean("bom");
     std::string path = absolute_path(path_text);
-    auto saved = save_document(path, text, eol.value(), bom);
+    auto saved = save_document(path, std::move(text), eol.value(), bom);
     if (!saved) return Answer::failure(saved.error());
     make_current(ctx, path);
     return Answer::success(saved_file_to_json(saved.value()));

@@ -1,5 +1,7 @@
 #include "commands/documents.hpp"
 
+#include <memory>
+
 #include "commands/atomic_write.hpp"
 #include "commands/content_hash.hpp"
 #include "commands/file_read.hpp"
@@ -72,12 +74,18 @@ std::optional<std::string> save_job(const std::string& path, std::string_view te
     return std::nullopt;
 }
 
-Result<SavedFile> save_document(const std::string& path, const std::string& text, Eol eol, bool bom) {
-    auto written = start_blocking([&] { return save_job(path, text, eol, bom); });
-    // Hashing never throws, so the references above outlive the blocking job.
-    std::string hash = fnv1a_hex(text);
+Result<SavedFile> save_document(std::string path, std::string text, Eol eol, bool bom) {
+    struct Work {
+        std::string path;
+        std::string text;
+        Eol eol;
+        bool bom;
+    };
+    auto work = std::make_shared<const Work>(Work{std::move(path), std::move(text), eol, bom});
+    auto written = start_blocking([work] { return save_job(work->path, work->text, work->eol, work->bom); });
+    std::string hash = fnv1a_hex(work->text);
     if (auto failed = written.get()) return Result<SavedFile>::failure(*failed);
-    return make_saved_file(path, std::move(hash));
+    return make_saved_file(work->path, std::move(hash));
 }
 
 }  // namespace scriptory

@@ -52,8 +52,8 @@ Result<FileData> read_job(const std::string& path_text);
 std::optional<std::string> save_job(const std::string& path, std::string_view text, Eol eol, bool bom);
 
 // save_file's work from a worker thread: save_job runs on the blocking pool while the hash of
-// the text exactly as sent is computed here.
-Result<SavedFile> save_document(const std::string& path, const std::string& text, Eol eol, bool bom);
+// the text exactly as sent is computed here. The job owns what it writes.
+Result<SavedFile> save_document(std::string path, std::string text, Eol eol, bool bom);
 
 // A path whose bytes are not UTF-8 has no faithful text: the page would send back another
 // path. Such paths are refused with this error.

@@ -80,8 +80,9 @@ protected:
 
 TEST_F(FileWatchTest, AnOutsideWriteGivesOneEventAfterTheQuietTime) {
     watch(file);
-    write_file_bytes(file, "changed by another program");
+    // Taken before the write, so no notification of it can be older.
     auto written = Clock::now();
+    write_file_bytes(file, "changed by another program");
     auto first = shell.first_time();
     ASSERT_TRUE(first);
     auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(*first - written);
