@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/folder_listing.hpp"
+#include "commands/unicode_case.hpp"
 #include "support/call_command.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
@@ -111,6 +112,13 @@ TEST(CompareEntryNamesTest, LowerCasesByUnicodeThenComparesBytes) {
     EXPECT_FALSE(compare_entry_names("ПРИВЕТ.md", "привет.md"));
     EXPECT_FALSE(compare_entry_names("привет.md", "ПРИВЕТ.md"));
     EXPECT_TRUE(compare_entry_names("a", "ab"));
+}
+
+TEST(UnicodeLowerTest, UsesTheFullDefaultMapping) {
+    EXPECT_EQ(unicode_lower("ÄÖÜ.MD"), "äöü.md");
+    EXPECT_EQ(unicode_lower("ЁЛКА"), "ёлка");
+    EXPECT_EQ(unicode_lower("İ"), "i\xCC\x87") << "one letter may become two characters";
+    EXPECT_EQ(unicode_lower("ΣΑ"), "σα");
 }
 
 }  // namespace
