@@ -129,6 +129,7 @@ Grammar::Grammar(std::string_view inflated) {
             }
             if (kind != 0) throw FormatError("grammar data holds a bad pattern");
             MatchPattern& match = pattern.match;
+            match.id = static_cast<std::uint32_t>(match_patterns_++);
             match.has_captures = in.boolean();
             match.regex = Regex(in.string());
             match.scope = read_scopes();

@@ -39,6 +39,7 @@ struct ClearScopes {
 enum class Operation { Push, Set, Pop, None };
 
 struct MatchPattern {
+    std::uint32_t id = 0;  // dense number of the match pattern within its grammar
     bool has_captures = false;  // the regex refers to groups of the match that pushed its context
     Regex regex;
     Scopes scope;
@@ -73,11 +74,13 @@ public:
     const Context& context(std::uint32_t index) const;
     std::optional<std::uint32_t> context_named(std::string_view name) const;
     std::size_t context_count() const { return contexts_.size(); }
+    std::size_t match_pattern_count() const { return match_patterns_; }
 
 private:
     const Scope* intern(std::string_view name);
 
     std::vector<Context> contexts_;
+    std::size_t match_patterns_ = 0;
     std::unordered_map<std::string, std::uint32_t> names_;
     std::unordered_map<std::string, std::unique_ptr<Scope>> scopes_;
 };

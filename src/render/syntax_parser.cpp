@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t max_steps_in_place = 1000;
 constexpr std::size_t max_stack_depth = 10000;
 constexpr std::size_t max_include_depth = 64;
+// Up to this many bytes before the best match so far are tried position by position.
+constexpr std::size_t search_window = 4;
 
 void push_scopes(std::vector<ScopeOp>& ops, std::size_t offset, const Scopes& scopes) {
     for (const Scope* scope : scopes) ops.push_back({offset, ScopeOp::Kind::Push, scope, 0, {}});
@@ -42,7 +44,7 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
         if (!start.meta_content_scope.empty()) push_scopes(ops, 0, {start.meta_content_scope.front()});
         first_line_ = false;
     }
-    cache_.clear();
+    ++line_number_;
     std::size_t start = 0;
     std::pair<std::size_t, std::size_t> empty_push_at{0, 0};  // (end, depth) of the last empty push
     std::size_t steps_in_place = 0;
@@ -101,22 +103,23 @@ bool ParseState::find_best_match(std::string_view line, std::size_t start, bool 
 bool ParseState::search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                                 std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                                 std::size_t& min_start, bool& pop_would_loop) {
-    std::vector<std::pair<const Context*, std::size_t>> pending;
-    pending.emplace_back(&set_.context(ref), 0);
-    while (!pending.empty()) {
-        auto& [context, index] = pending.back();
-        if (index >= context->patterns.size()) {
-            pending.pop_back();
+    pending_.clear();
+    pending_.push_back({&set_.context(ref), ref.syntax, 0});
+    while (!pending_.empty()) {
+        Pending& top = pending_.back();
+        if (top.next >= top.context->patterns.size()) {
+            pending_.pop_back();
             continue;
         }
-        const Pattern& pattern = context->patterns[index++];
+        const Pattern& pattern = top.context->patterns[top.next++];
+        std::uint32_t syntax = top.syntax;
         if (pattern.is_include) {
             // Includes the set could not link are skipped.
-            if (pattern.include.direct && pending.size() < max_include_depth)
-                pending.emplace_back(&set_.context(pattern.include), 0);
+            if (pattern.include.direct && pending_.size() < max_include_depth)
+                pending_.push_back({&set_.context(pattern.include), pattern.include.syntax, 0});
             continue;
         }
-        const Groups* groups = search(line, start, pattern.match, captures);
+        const Groups* groups = search(line, start, syntax, pattern.match, captures);
         if (!groups) continue;
         std::size_t match_start = (*groups)[0].start;
         if (match_start < min_start || (match_start == min_start && pop_would_loop)) {
@@ -133,26 +136,37 @@ bool ParseState::search_context(const ContextRef& ref, const Captured* captures,
     return false;
 }
 
-const Groups* ParseState::search(std::string_view line, std::size_t start, const MatchPattern& pattern,
-                                 const Captured* captures) {
-    if (auto it = cache_.find(&pattern); it != cache_.end()) {
-        if (!it->second.found) return nullptr;  // no match from an earlier position: none later either
-        if (it->second.groups[0].start >= start) return &it->second.groups;
+ParseState::Cached& ParseState::cached(std::uint32_t syntax, const MatchPattern& pattern) {
+    if (syntax >= cache_.size()) cache_.resize(syntax + 1);
+    auto& slots = cache_[syntax];
+    if (slots.empty()) slots.resize(set_.grammar(syntax).match_pattern_count());
+    return slots[pattern.id];
+}
+
+const Groups* ParseState::search(std::string_view line, std::size_t start, std::uint32_t syntax,
+                                 const MatchPattern& pattern, const Captured* captures) {
+    Cached& slot = cached(syntax, pattern);
+    if (slot.line == line_number_) {
+        if (!slot.found) return nullptr;  // no match from an earlier position: none later either
+        if (slot.groups[0].start >= start) return &slot.groups;
     }
     bool with_backrefs = pattern.has_captures && captures;
     const Regex& regex = with_backrefs ? backref_regex(pattern, *captures) : pattern.regex;
     bool matched = regex.search(line, start, scratch_, groups_);
     if (!matched) {
-        if (!with_backrefs) cache_[&pattern] = Cached{};
+        if (!with_backrefs) {
+            slot.line = line_number_;
+            slot.found = false;
+        }
         return nullptr;
     }
     // An empty match that changes nothing would only repeat itself.
     if (pattern.operation == Operation::None && groups_[0].start == groups_[0].end) return nullptr;
     if (with_backrefs) return &groups_;
-    Cached& cached = cache_[&pattern];
-    cached.found = true;
-    cached.groups = groups_;
-    return &cached.groups;
+    slot.line = line_number_;
+    slot.found = true;
+    slot.groups = groups_;
+    return &slot.groups;
 }
 
 const Regex& ParseState::backref_regex(const MatchPattern& pattern, const Captured& captures) {

@@ -2,6 +2,7 @@
 // The parse state of one grammar over a text fed line by line, reporting where scopes are
 // pushed and popped (sublime-syntax semantics).
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -53,16 +54,23 @@ private:
         Groups groups;
     };
     struct Cached {
+        std::uint64_t line = 0;  // the line the result belongs to; older ones are void
         bool found = false;
         Groups groups;
+    };
+    struct Pending {
+        const Context* context;
+        std::uint32_t syntax;
+        std::size_t next;
     };
 
     bool find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
     bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                         std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                         std::size_t& min_start, bool& pop_would_loop);
-    const Groups* search(std::string_view line, std::size_t start, const MatchPattern& pattern,
-                         const Captured* captures);
+    const Groups* search(std::string_view line, std::size_t start, std::uint32_t syntax,
+                         const MatchPattern& pattern, const Captured* captures);
+    Cached& cached(std::uint32_t syntax, const MatchPattern& pattern);
     const Regex& backref_regex(const MatchPattern& pattern, const Captured& captures);
     void apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops);
     void push_meta_ops(bool initial, std::size_t offset, const Context& current, const MatchPattern& pattern,
@@ -74,7 +82,10 @@ private:
     std::vector<std::size_t> proto_starts_;
     bool first_line_ = true;
 
-    std::unordered_map<const MatchPattern*, Cached> cache_;  // this line's earlier searches
+    // This line's earlier search results, by grammar and pattern number.
+    std::vector<std::vector<Cached>> cache_;
+    std::uint64_t line_number_ = 0;
+    std::vector<Pending> pending_;
     std::unordered_map<std::string, Regex> backref_regexes_;
     SearchScratch scratch_;
     Groups groups_;
