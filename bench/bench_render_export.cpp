@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
     load_syntax_set();
     std::size_t fragment_bytes = render_markdown(text, ImageMode::link(dir, true)).size();
 
+    const std::string render_json = render_args.dump();
+    const Json fragment_json = render_markdown(text, ImageMode::link(dir, true));
+    double json_in = median_ms(runs, [&] { Json parsed = Json::parse(render_json); });
+    double json_out = median_ms(runs, [&] { std::string written = fragment_json.dump(); });
     double render_alone = median_ms(runs, [&] { render_markdown(text, ImageMode::link(dir, true)); });
     double render_dispatch = median_ms(runs, [&] { dispatch_and_wait(app, shell, "render", render_args); });
     double render_process = median_ms(runs, [&] { run_command_process(runner, "render", render_input); });
@@ -143,6 +147,8 @@ int main(int argc, char** argv) {
     row("export_html command, dispatcher", export_dispatch);
     row("export_html through scriptory-cmd", export_process);
     std::printf("%-34s %10.1f\n", "scriptory-cmd start (take_pending)", process_start);
+    std::printf("%-34s %10.1f\n", "JSON in: parse the render arguments", json_in);
+    std::printf("%-34s %10.1f\n", "JSON out: write the fragment", json_out);
     std::printf("command layer: render +%.1f ms in-process, +%.1f ms as a process\n",
                 render_dispatch - render_alone, render_process - render_alone);
 
