@@ -2,7 +2,7 @@
 // drag regions, how the state classes lay it out, the palettes, and the page's policy.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { keepScreenshot, startBrowser } from "./support/browser.js";
+import { keepScreenshot, startBrowser, withApp } from "./support/browser.js";
 
 let browser;
 before(async () => {
@@ -216,6 +216,44 @@ describe("layout", () => {
     assert.equal(editor.x, 248);
     // The basis is a share of the whole workspace; the divider logic takes the sidebar into account.
     assert.ok(Math.abs(editor.width - 0.3 * workspace.width) < 1, `editor ${editor.width} of ${workspace.width}`);
+  });
+
+  test("sidebar-hidden slides the sidebar out and the panes take its room", async () => {
+    const { page } = await frame();
+    await setBody(page, "mode-split sidebar-hidden");
+    await page.waitForFunction(() => document.getElementById("app-sidebar").getBoundingClientRect().right <= 0);
+    const editor = await box(page, "#app-editor-pane");
+    assert.equal(editor.x, 0);
+  });
+
+  test("a recent entry's folder is cut at its start, so its last folders stay visible", async () => {
+    const { page } = await frame();
+    const seen = await withApp(page, (app) => {
+      const dir = "/home/user/Документы/проекты/очень/длинный/путь/к/папке/заметок/2026";
+      const entry = app.el(
+        "li",
+        {},
+        app.icon("doc"),
+        app.el("span", { class: "r-name", text: "заметки.md" }),
+        app.el("span", { class: "r-dir", text: "\u200e" + dir + "\u200e" }),
+        app.el("button", { class: "icon-btn r-x" }, app.icon("x")),
+      );
+      document.getElementById("app-recent").append(entry);
+      document.getElementById("app-recent-wrap").hidden = false;
+      const span = entry.querySelector(".r-dir");
+      const box = span.getBoundingClientRect();
+      const charBox = (offset) => {
+        const range = document.createRange();
+        range.setStart(span.firstChild, offset);
+        range.setEnd(span.firstChild, offset + 1);
+        return range.getBoundingClientRect();
+      };
+      const text = span.firstChild.textContent;
+      const first = charBox(1);
+      const last = charBox(text.length - 2);
+      return { overflowing: span.scrollWidth > span.clientWidth, lastInside: last.right <= box.right + 0.5 && last.left >= box.left, firstCut: first.left < box.left };
+    });
+    assert.deepEqual(seen, { overflowing: true, lastInside: true, firstCut: true });
   });
 
   test("the hidden attribute wins over every display rule", async () => {
