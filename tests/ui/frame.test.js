@@ -362,6 +362,76 @@ describe("palettes", () => {
   });
 });
 
+describe("editor in the frame", () => {
+  const SAMPLE = [
+    "---",
+    "title: Заметки",
+    "---",
+    "# Заметки",
+    "",
+    "Текст с **жирным**, *курсивом*, ~~зачёркнутым~~, `кодом` и [ссылкой](https://example.org).",
+    "",
+    "## Список",
+    "",
+    "- первый пункт",
+    "- [ ] задача",
+    "",
+    "> цитата",
+    "",
+    "```js",
+    "const answer = 42; // ответ",
+    "function hello(name) { return `привет, ${name}`; }",
+    "```",
+    "",
+  ].join("\n");
+
+  for (const scheme of ["light", "dark"]) {
+    test(`tokens take the window's colours and the search panel its look (${scheme})`, async () => {
+      const { page } = await frame({ colorScheme: scheme });
+      await page.evaluate(async (text) => {
+        const { Editor } = await import("/editor.js");
+        document.body.className = "mode-split platform-other";
+        const editor = new Editor(document.getElementById("app-editor"));
+        editor.load(text);
+        editor.find(false);
+      }, SAMPLE);
+      // The fenced block's language arrives from its chunk a moment later.
+      await page.waitForSelector(".cm-content .tk-keyword");
+      const seen = await page.evaluate(() => {
+        // Markup characters inside a token keep the markup colour; the token text takes its own.
+        const colour = (selector) => getComputedStyle(document.querySelector(`${selector}:not(.tk-mark)`)).color;
+        const root = getComputedStyle(document.documentElement);
+        const probe = document.createElement("span");
+        document.body.append(probe);
+        const resolved = (name) => {
+          probe.style.color = `var(${name})`;
+          return getComputedStyle(probe).color;
+        };
+        const field = document.querySelector(".cm-search [name=search]").getBoundingClientRect();
+        const replace = document.querySelector(".cm-search [name=replace]").getBoundingClientRect();
+        return {
+          heading: [colour(".tk-h1"), resolved("--tk-heading")],
+          keyword: [colour(".tk-keyword"), resolved("--tk-keyword")],
+          link: [colour(".tk-link"), resolved("--tk-link")],
+          field: [field.width, field.height],
+          replaceRow: replace.y > field.bottom && replace.x === field.x,
+          focused: document.activeElement.name,
+          editorFill: document.querySelector("#app-editor > .cm-editor").getBoundingClientRect().height === document.getElementById("app-editor").getBoundingClientRect().height,
+          scheme: root.colorScheme,
+        };
+      });
+      await keepScreenshot(page, `frame-editor-${scheme}.png`);
+      assert.equal(seen.heading[0], seen.heading[1]);
+      assert.equal(seen.keyword[0], seen.keyword[1]);
+      assert.equal(seen.link[0], seen.link[1]);
+      assert.deepEqual(seen.field, [220, 26]);
+      assert.equal(seen.replaceRow, true, "the replace field starts the panel's second row");
+      assert.equal(seen.focused, "search");
+      assert.equal(seen.editorFill, true);
+    });
+  }
+});
+
 describe("policy", () => {
   test("the page is served with the policy; an inline script does not run, fetching is refused, module loads work", async () => {
     const { page, problems } = await frame();
