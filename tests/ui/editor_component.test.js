@@ -291,7 +291,8 @@ describe("line geometry", () => {
       editor.scrollToLine(5.5, true);
       const s = editor.view.scrollDOM;
       let last = -1;
-      for (let i = 0; i < 200 && s.scrollTop !== last; i++) {
+      // Wait for the smooth scroll to start (under load it may not have within 50 ms), then to settle.
+      for (let i = 0; i < 200 && (s.scrollTop === 0 || s.scrollTop !== last); i++) {
         last = s.scrollTop;
         await new Promise((r) => setTimeout(r, 50));
       }
