@@ -43,16 +43,23 @@ TaskPool::~TaskPool() {
 
 void TaskPool::post(std::function<void()> job) {
     std::unique_lock lock(state_->mutex);
-    state_->jobs.push_back(std::move(job));
-    if (state_->idle > 0) {
-        state_->wake.notify_one();
-        return;
-    }
-    if (state_->threads < state_->max_threads) {
+    bool spawn = state_->idle == 0 && state_->threads < state_->max_threads;
+    if (spawn) {
         ++state_->threads;
         lock.unlock();
-        std::thread(worker_loop, state_).detach();
+        try {
+            std::thread(worker_loop, state_).detach();
+        } catch (...) {
+            lock.lock();
+            --state_->threads;
+            // With no thread to run it the job is not queued: the caller learns it now instead
+            // of the job running later against state the caller has already given up.
+            if (state_->threads == 0) throw;
+        }
+        if (!lock.owns_lock()) lock.lock();
     }
+    state_->jobs.push_back(std::move(job));
+    state_->wake.notify_one();
 }
 
 namespace {

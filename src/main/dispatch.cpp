@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "commands/command_args.hpp"
@@ -94,10 +95,16 @@ bool dispatch_command(App& app, Shell& shell, CommandCall call) {
         call.respond(run_body(*command, ctx, call.args));
         return true;
     }
-    async_workers().post([&app, &shell, command, call = std::move(call)]() mutable {
-        CommandContext ctx{app, shell, call.origin};
-        call.respond(run_body(*command, ctx, call.args));
-    });
+    auto shared = std::make_shared<CommandCall>(std::move(call));
+    try {
+        async_workers().post([&app, &shell, command, shared] {
+            CommandContext ctx{app, shell, shared->origin};
+            shared->respond(run_body(*command, ctx, shared->args));
+        });
+    } catch (const std::exception& error) {
+        shared->respond(Answer::failure("команда " + std::string(command->name) +
+                                        " не запущена: " + error.what()));
+    }
     return true;
 }
 

@@ -141,12 +141,17 @@ TEST_F(DispatchTest, UnwatchStopsTheWatch) {
 }
 
 TEST_F(DispatchTest, AsyncCommandsAnswerFromTheWorkerPool) {
-    // Bodies not built yet say so; they never pretend to succeed.
+    testing::write_file_bytes(data / "b.md", "x");
+    testing::write_file_bytes(data / "a.md", "x");
     auto answer = call_command(app, shell, "list_folder", {{"dir", data.path()}});
-    ASSERT_TRUE(answer);
-    if (!answer->ok()) {
-        EXPECT_FALSE(answer->error().empty());
-    }
+    ASSERT_TRUE(answer && answer->ok()) << (answer ? answer->error() : "");
+    ASSERT_EQ(answer->value().size(), 2u);
+    EXPECT_EQ(answer->value()[0]["name"], "a.md");
+    // Argument errors of tasks are answered from the worker too.
+    auto failed = call_command(app, shell, "list_folder", {{"dir", 5}});
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->ok());
+    EXPECT_NE(failed->error().find("list_folder"), std::string::npos);
 }
 
 }  // namespace
