@@ -1,0 +1,40 @@
+#include "platform/bridge_request.hpp"
+
+#include "platform/asset_serving.hpp"
+
+namespace scriptory {
+
+bool is_page_origin(std::optional<std::string_view> origin) {
+    return origin && *origin == kPageOrigin;
+}
+
+std::string foreign_origin_text(std::optional<std::string_view> origin) {
+    if (!origin) return "вызов отклонён: запрос без источника";
+    return "вызов отклонён: чужой источник " + std::string(*origin);
+}
+
+std::optional<BridgeTarget> bridge_target(std::string_view url_path) {
+    std::string decoded = percent_decode(url_path);
+    std::string_view path = decoded;
+    if (!path.starts_with('/')) return std::nullopt;
+    path.remove_prefix(1);
+    BridgeTarget target;
+    if (path.starts_with("window/")) {
+        target.kind = BridgeTarget::Kind::Window;
+        path.remove_prefix(7);
+    }
+    if (path.empty() || path.find('/') != std::string_view::npos) return std::nullopt;
+    target.name = path;
+    return target;
+}
+
+Result<Json> parse_call_arguments(std::string_view name, std::string_view body) {
+    if (body.empty()) return Json::object();
+    Json args = Json::parse(body, nullptr, false);
+    if (args.is_discarded())
+        return Result<Json>::failure("аргументы команды " + std::string(name) +
+                                     " не в формате JSON");
+    return args;
+}
+
+}  // namespace scriptory

@@ -1,0 +1,34 @@
+#pragma once
+// What the command bridge decides about a request before anything runs: who may call, what is
+// called, and the arguments.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/answer.hpp"
+#include "commands/result.hpp"
+
+namespace scriptory {
+
+inline constexpr std::string_view kBridgeScheme = "ipc";
+
+// Only the page's own origin may call; a request without an Origin header is refused too.
+bool is_page_origin(std::optional<std::string_view> origin);
+std::string foreign_origin_text(std::optional<std::string_view> origin);
+
+struct BridgeTarget {
+    enum class Kind { Command, Window };
+    Kind kind = Kind::Command;
+    std::string name;
+    bool operator==(const BridgeTarget&) const = default;
+};
+
+// "/<command>" names a page command, "/window/<operation>" one of the window operations;
+// none for an empty name or a path of any other shape.
+std::optional<BridgeTarget> bridge_target(std::string_view url_path);
+
+// The request body as the command's arguments: one JSON value, keys in the page's order; an
+// empty body means no arguments (an empty record).
+Result<Json> parse_call_arguments(std::string_view name, std::string_view body);
+
+}  // namespace scriptory

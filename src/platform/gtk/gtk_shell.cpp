@@ -1,0 +1,201 @@
+#include "platform/gtk/gtk_shell.hpp"
+
+#include <cstdio>
+
+#include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/shell_state.hpp"
+
+namespace scriptory {
+
+namespace {
+
+constexpr int kInnerWidth = 1280;
+constexpr int kInnerHeight = 820;
+constexpr int kMinWidth = 720;
+constexpr int kMinHeight = 480;
+
+std::string no_display_reason() {
+    const char* name = gdk_get_display_arg_name();
+    if (!name || !*name) name = g_getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) name = g_getenv("DISPLAY");
+    if (!name || !*name) return "не задан дисплей (нет DISPLAY и WAYLAND_DISPLAY)";
+    return std::string("не удалось подключиться к дисплею «") + name + "»";
+}
+
+// The window icon comes from the packed page's icon.png; without it start-up goes on.
+void set_default_icon(const AppContext& context) {
+    auto report = [](const std::string& reason) {
+        std::fprintf(stderr, "не удалось загрузить значок окна: %s\n", reason.c_str());
+    };
+    const PackedAsset* asset = find_packed_asset(*context.assets, {"/icon.png"});
+    auto bytes = asset ? unpack_asset(*asset) : std::nullopt;
+    if (!bytes) return report("нет icon.png среди ресурсов страницы");
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GError* error = nullptr;
+    bool loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()),
+                                          bytes->size(), &error) &&
+                  gdk_pixbuf_loader_close(loader, &error);
+    if (loaded) {
+        gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+    } else {
+        if (!error) gdk_pixbuf_loader_close(loader, nullptr);
+        report(error ? error->message : "неизвестная ошибка");
+        g_clear_error(&error);
+    }
+    g_object_unref(loader);
+}
+
+WebKitSettings* page_settings(bool test_build) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, test_build);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_build);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    return settings;
+}
+
+#ifdef SCRIPTORY_TEST_HOOKS
+constexpr bool kTestBuild = true;
+#else
+constexpr bool kTestBuild = false;
+#endif
+
+}  // namespace
+
+GtkShell::GtkShell(std::unique_ptr<State> state) : state_(std::move(state)) {
+    state_->shell = this;
+}
+
+GtkShell::~GtkShell() = default;
+
+Result<std::unique_ptr<GtkShell>> GtkShell::create(int& argc, char**& argv, AppContext context,
+                                                   ShellHooks hooks, ShellOptions options) {
+    g_set_prgname("scriptory");
+    g_set_application_name(context.identity.product.data());
+    if (!gtk_init_check(&argc, &argv))
+        return Result<std::unique_ptr<GtkShell>>::failure(no_display_reason());
+
+    auto state = std::make_unique<State>();
+    state->context = std::move(context);
+    state->hooks = std::move(hooks);
+    state->options = std::move(options);
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 &state->system_prefers_dark, nullptr);
+
+    state->web_context = webkit_web_context_new();
+    register_page_schemes(*state);
+    state->content_manager = webkit_user_content_manager_new();
+    WebKitUserScript* bridge = webkit_user_script_new(
+        kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(state->content_manager, bridge);
+    webkit_user_script_unref(bridge);
+    enable_test_hooks(*state);
+    set_default_icon(state->context);
+    return std::unique_ptr<GtkShell>(new GtkShell(std::move(state)));
+}
+
+Result<bool> GtkShell::create_main_window() {
+    State& state = *state_;
+    if (state.window) return Result<bool>::failure("окно «main» уже создано");
+    WebKitSettings* settings = page_settings(kTestBuild);
+    GtkWidget* view = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context, "user-content-manager",
+        state.content_manager, "settings", settings, "is-controlled-by-automation",
+        automation_enabled(state) ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    if (!view) return Result<bool>::failure("не удалось создать веб-представление");
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_role(GTK_WINDOW(window), "main");
+    gtk_window_set_title(GTK_WINDOW(window), state.context.identity.product.data());
+    gtk_window_set_default_size(GTK_WINDOW(window), kInnerWidth, kInnerHeight);
+    GdkGeometry minimum{};
+    minimum.min_width = kMinWidth;
+    minimum.min_height = kMinHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_container_add(GTK_CONTAINER(window), view);
+
+    state.window = GTK_WINDOW(window);
+    state.view = WEBKIT_WEB_VIEW(view);
+    connect_window_signals(state);
+    webkit_web_view_load_uri(state.view, (std::string(kPageOrigin) + "/index.html").c_str());
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(view);
+    return true;
+}
+
+int GtkShell::run(const std::function<Result<bool>()>& on_ready) {
+    State& state = *state_;
+    struct Ready {
+        const std::function<Result<bool>()>* hook;
+        State* state;
+    } ready{&on_ready, &state};
+    // First in the loop, ahead of any input or automation request.
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto& ready = *static_cast<Ready*>(data);
+            auto result = (*ready.hook)();
+            if (!result) {
+                std::fprintf(stderr, "запуск остановлен: %s\n", result.error().c_str());
+                ready.state->exit_code = 1;
+                ready.state->loop_running = false;
+                gtk_main_quit();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        &ready, nullptr);
+    state.loop_running = true;
+    gtk_main();
+    state.loop_running = false;
+    return state.exit_code;
+}
+
+void GtkShell::exit_loop(int code) {
+    State* state = state_.get();
+    post_to_main_thread([state, code] {
+        state->exit_code = code;
+        if (state->loop_running) {
+            state->loop_running = false;
+            gtk_main_quit();
+        }
+    });
+}
+
+void GtkShell::close_main_window() {
+    State* state = state_.get();
+    post_to_main_thread([state] {
+        if (state->window) gtk_window_close(state->window);
+    });
+}
+
+void GtkShell::emit(std::string_view event, const Json& payload) {
+    std::string script = "window.__scriptory&&window.__scriptory._emit(" +
+                         Json(std::string(event)).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                         "," + payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+    State* state = state_.get();
+    post_to_main_thread([state, script = std::move(script)] {
+        if (!state->view) return;  // no page to tell; emission errors are ignored
+        webkit_web_view_evaluate_javascript(state->view, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    });
+}
+
+// Printing, the system opener and revealing a file in the file manager come with the
+// window-events work; until then they say they are not available.
+std::optional<std::string> GtkShell::print(CallOrigin) { return "печать пока недоступна"; }
+
+std::optional<std::string> GtkShell::open_address(const std::string&) {
+    return "открытие адресов в системе пока недоступно";
+}
+
+std::optional<std::string> GtkShell::reveal_path(const std::string&) {
+    return "показ файла в папке пока недоступен";
+}
+
+}  // namespace scriptory

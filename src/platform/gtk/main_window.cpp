@@ -1,0 +1,91 @@
+// The window "main" and its web view: close requests, navigations, new windows, script
+// dialogs, full-screen state and size changes.
+#include "platform/gtk/shell_state.hpp"
+
+namespace scriptory {
+
+namespace {
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    bool allow = !state.hooks.close_requested || state.hooks.close_requested();
+    return allow ? FALSE : TRUE;  // TRUE keeps the window
+}
+
+void on_window_destroyed(GtkWidget*, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    state.window = nullptr;
+    state.view = nullptr;
+    // The only window is gone: the loop ends.
+    if (state.loop_running) {
+        state.loop_running = false;
+        gtk_main_quit();
+    }
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);  // no other window ever opens
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string address = uri ? uri : "";
+    if (!state.hooks.navigation || state.hooks.navigation(address)) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // refused: nothing opens
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer) {
+    return TRUE;  // alert, confirm and prompt show nothing
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    if (state.window) gtk_widget_destroy(GTK_WIDGET(state.window));
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return FALSE;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+    auto& state = *static_cast<GtkShell::State*>(data);
+    int scale = gtk_widget_get_scale_factor(widget);
+    int width = event->width * scale;
+    int height = event->height * scale;
+    if (width != state.last_width || height != state.last_height) {
+        state.last_width = width;
+        state.last_height = height;
+        Json size = Json::object();
+        size["width"] = width;
+        size["height"] = height;
+        state.shell->emit("window-resized", size);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void connect_window_signals(GtkShell::State& state) {
+    g_signal_connect(state.window, "delete-event", G_CALLBACK(on_delete_event), &state);
+    g_signal_connect(state.window, "destroy", G_CALLBACK(on_window_destroyed), &state);
+    g_signal_connect(state.window, "window-state-event", G_CALLBACK(on_window_state), &state);
+    g_signal_connect(state.window, "configure-event", G_CALLBACK(on_configure), &state);
+    g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+    g_signal_connect(state.view, "create", G_CALLBACK(on_create_web_view), &state);
+    g_signal_connect(state.view, "script-dialog", G_CALLBACK(on_script_dialog), &state);
+    g_signal_connect(state.view, "close", G_CALLBACK(on_view_close), &state);
+}
+
+}  // namespace scriptory

@@ -1,0 +1,45 @@
+#pragma once
+// What the GTK shell's pieces share. Main thread only.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/gtk/gtk_shell.hpp"
+
+namespace scriptory {
+
+struct GtkShell::State {
+    GtkShell* shell = nullptr;
+    AppContext context;
+    ShellHooks hooks;
+    ShellOptions options;
+    WebKitWebContext* web_context = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    GtkWindow* window = nullptr;  // the window "main"
+    WebKitWebView* view = nullptr;
+    bool loop_running = false;
+    int exit_code = 0;
+    bool fullscreen = false;
+    int last_width = -1;  // physical pixels, last told to the page
+    int last_height = -1;
+    gboolean system_prefers_dark = FALSE;
+};
+
+// The three schemes of the page, registered once on the web context.
+void register_page_schemes(GtkShell::State& state);
+
+// The bridge's window operations on the window "main"; an error text for an unknown one.
+Answer run_window_operation(GtkShell::State& state, const std::string& name, const Json& args);
+
+// Signals of the window "main" and its web view.
+void connect_window_signals(GtkShell::State& state);
+
+// Test builds only: WebDriver automation and the control socket; no-ops otherwise.
+void enable_test_hooks(GtkShell::State& state);
+bool automation_enabled(const GtkShell::State& state);
+
+// Finishes a scheme request on the main thread with the answer.
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeAnswer answer);
+
+}  // namespace scriptory

@@ -1,0 +1,121 @@
+"""The command bridge and events between the page and the back end."""
+import subprocess
+import time
+import unittest
+
+from harness import COMMAND_RUNNER, driven, send_delete_window, wait_for
+
+
+def runner_failure(name, args):
+    """The failure text the dispatcher gives without a window, as the page must see it."""
+    out = subprocess.run([COMMAND_RUNNER, name, args], capture_output=True, text=True, timeout=30)
+    assert out.returncode == 1, out
+    return out.stderr.strip()
+
+
+def main_window():
+    out = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Scriptory$'],
+                         capture_output=True, text=True)
+    return [int(w) for w in out.stdout.split()]
+
+
+COLLECT = """
+window.__seen = window.__seen || {};
+const seen = (window.__seen[arguments[0]] = []);
+window.__unlisten = await __scriptory.listen(arguments[0], (e) => seen.push([e.event, e.payload]));
+return true;
+"""
+
+
+class BridgeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.context = driven()
+        cls.driver = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+
+    def collected(self, event):
+        return self.driver.execute('return window.__seen[arguments[0]]', event)
+
+    def test_a_command_answers_json(self):
+        self.assertEqual(self.driver.invoke('take_pending'), ('ok', []))
+        self.assertEqual(self.driver.invoke('set_dirty', {'dirty': False}), ('ok', None))
+
+    def test_a_failing_command_rejects_with_its_exact_text(self):
+        expected = runner_failure('set_dirty', '{"dirty": "yes"}')
+        self.assertIn('dirty', expected)
+        self.assertEqual(self.driver.invoke('set_dirty', {'dirty': 'yes'}), ('error', expected))
+
+    def test_a_name_outside_the_commands_fails_naming_it(self):
+        expected = runner_failure('no_such_command', '{}')
+        self.assertIn('no_such_command', expected)
+        self.assertEqual(self.driver.invoke('no_such_command'), ('error', expected))
+
+    def test_events_from_a_worker_thread_arrive_in_order(self):
+        self.driver.run(COLLECT, 'test-sequence')
+        self.driver.control.emit_from_worker('test-sequence', 300)
+        seen = wait_for(lambda: (lambda s: s if len(s) >= 300 else None)(self.collected('test-sequence')),
+                        what='300 events')
+        self.assertEqual(seen, [['test-sequence', {'n': n}] for n in range(300)])
+
+    def test_unlisten_stops_the_handler(self):
+        self.driver.run(COLLECT, 'test-unlisten')
+        self.driver.control.emit_from_worker('test-unlisten', 1)
+        wait_for(lambda: self.collected('test-unlisten'), what='the first event')
+        self.driver.run('window.__unlisten(); return true;')
+        self.driver.control.emit_from_worker('test-unlisten', 5)
+        self.driver.control.emit_from_worker('test-sequence-end', 1)
+        time.sleep(0.3)
+        self.assertEqual(self.collected('test-unlisten'), [['test-unlisten', {'n': 0}]])
+
+    def test_window_operations(self):
+        self.assertEqual(self.driver.run("return await __scriptory.window.isFullscreen();"), False)
+        self.driver.run("await __scriptory.window.setTitle('Заметки.md — изменён'); return true;")
+        name = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', 'Заметки.md'],
+                              capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(name), 1)
+        self.driver.run("await __scriptory.window.setTitle('Scriptory'); return true;")
+        for theme in ('dark', 'light', None):
+            self.assertIsNone(self.driver.run('return await __scriptory.window.setTheme(arguments[0]);', theme))
+        refused = self.driver.run("try { await __scriptory.window.setTheme('sepia'); return 'set'; }"
+                                  " catch (e) { return e; }")
+        self.assertEqual(refused, 'неизвестная тема окна: sepia')
+
+
+class ForeignOriginTest(unittest.TestCase):
+    """A call from any origin but the page's own is refused before any command runs."""
+
+    def test_a_call_from_a_foreign_origin_has_no_effect(self):
+        with driven() as driver:
+            window = wait_for(main_window, what='the window')[0]
+            # Control: from the page, the unsaved flag keeps the window open on a close request.
+            driver.run(COLLECT, 'confirm-quit')
+            self.assertEqual(driver.invoke('set_dirty', {'dirty': True}), ('ok', None))
+            send_delete_window(window)
+            wait_for(lambda: driver.execute("return window.__seen['confirm-quit'].length"), what='confirm-quit')
+            self.assertEqual(main_window(), [window])
+            self.assertEqual(driver.invoke('set_dirty', {'dirty': False}), ('ok', None))
+
+            # A sandboxed frame has an opaque origin ("null"): its call must be refused.
+            driver.run("const f = document.createElement('iframe'); f.id = 'foreign';"
+                       " f.sandbox = 'allow-scripts'; f.src = '/foreign';"
+                       " const loaded = new Promise((r) => (f.onload = r));"
+                       " document.body.append(f); await loaded; return true;")
+            driver.switch_to_frame(driver.find('#foreign'))
+            answer = driver.run(
+                "try { const r = await fetch('ipc://localhost/set_dirty', {method: 'POST',"
+                " body: JSON.stringify({dirty: true}), headers: {'Content-Type': 'text/plain'}});"
+                " return [self.origin, r.status]; } catch (e) { return [self.origin, 'failed']; }")
+            self.assertEqual(answer, ['null', 'failed'])
+            driver.switch_to_frame(None)
+
+            # Not dirty, so the close goes through and the program ends.
+            send_delete_window(window)
+            wait_for(lambda: not main_window(), what='the window to close')
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,64 @@
+#include "platform/bridge_request.hpp"
+
+#include <gtest/gtest.h>
+
+namespace scriptory {
+namespace {
+
+TEST(BridgeOrigin, OnlyThePagesOwnOriginMayCall) {
+    EXPECT_TRUE(is_page_origin("app://localhost"));
+    for (const char* foreign : {"null", "app://localhost/", "APP://localhost", "app://localhost:80",
+                                "app://evil", "http://app.localhost", "https://localhost", ""})
+        EXPECT_FALSE(is_page_origin(std::string_view(foreign))) << foreign;
+    EXPECT_FALSE(is_page_origin(std::nullopt));
+}
+
+TEST(BridgeOrigin, TheRefusalNamesTheOrigin) {
+    EXPECT_EQ(foreign_origin_text("null"), "вызов отклонён: чужой источник null");
+    EXPECT_EQ(foreign_origin_text(std::nullopt), "вызов отклонён: запрос без источника");
+}
+
+struct TargetCase {
+    const char* path;
+    std::optional<BridgeTarget> expected;
+};
+
+class BridgeTargetTest : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(BridgeTargetTest, NamesACommandOrAWindowOperation) {
+    EXPECT_EQ(bridge_target(GetParam().path), GetParam().expected) << GetParam().path;
+}
+
+using Kind = BridgeTarget::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BridgeTargetTest,
+    ::testing::Values(TargetCase{"/take_pending", BridgeTarget{Kind::Command, "take_pending"}},
+                      TargetCase{"/no_such", BridgeTarget{Kind::Command, "no_such"}},
+                      TargetCase{"/%D0%B8%D0%BC%D1%8F", BridgeTarget{Kind::Command, "\xD0\xB8\xD0\xBC\xD1\x8F"}},
+                      TargetCase{"/window/set_title", BridgeTarget{Kind::Window, "set_title"}},
+                      TargetCase{"/window", BridgeTarget{Kind::Command, "window"}},
+                      TargetCase{"/window/", std::nullopt}, TargetCase{"/", std::nullopt},
+                      TargetCase{"", std::nullopt}, TargetCase{"quit", std::nullopt},
+                      TargetCase{"/a/b", std::nullopt},
+                      TargetCase{"/window/a/b", std::nullopt}));
+
+TEST(CallArguments, KeepThePagesKeyOrder) {
+    auto args = parse_call_arguments("save_file", R"({"z":1,"a":{"y":2,"b":3},"m":[1]})");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args.value().dump(), R"({"z":1,"a":{"y":2,"b":3},"m":[1]})");
+}
+
+TEST(CallArguments, AnEmptyBodyIsNoArguments) {
+    auto args = parse_call_arguments("quit", "");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args.value(), Json::object());
+}
+
+TEST(CallArguments, TextThatIsNotJsonFailsNamingTheCommand) {
+    auto args = parse_call_arguments("render", "{text:");
+    ASSERT_FALSE(args);
+    EXPECT_EQ(args.error(), "аргументы команды render не в формате JSON");
+}
+
+}  // namespace
+}  // namespace scriptory
