@@ -12,7 +12,6 @@ import ctypes.util
 import json
 import os
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -43,6 +42,17 @@ def wait_for(check, timeout=15.0, interval=0.05, what='condition'):
         if time.monotonic() > deadline:
             raise TimeoutError('timed out waiting for ' + what)
         time.sleep(interval)
+
+
+def stop_process(process, grace=5.0):
+    """Ends a child we started: SIGTERM, then SIGKILL after the grace time."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def free_port():
@@ -81,13 +91,7 @@ class Xvfb:
         raise RuntimeError('no free X display for Xvfb')
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 def screenshot_root(path):
@@ -246,13 +250,7 @@ class Program:
         return self.process.wait(timeout=timeout)
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.home.remove()
 
 
@@ -364,13 +362,7 @@ class WebDriver:
                 self._request('DELETE', '/session/' + self.session, timeout=20)
         except (OSError, WebDriverError):
             pass
-        if self.driver and self.driver.poll() is None:
-            self.driver.terminate()
-            try:
-                self.driver.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.driver.kill()
-                self.driver.wait()
+        stop_process(self.driver)
         self.home.remove()
 
 
@@ -382,6 +374,21 @@ def driven(*args, **kwargs):
         yield driver.start()
     finally:
         driver.quit()
+
+
+class DrivenTestCase(unittest.TestCase):
+    """Tests sharing one WebDriver session on one program, as `self.driver`."""
+
+    program_args = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls._session = driven(*cls.program_args)
+        cls.driver = cls._session.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._session.__exit__(None, None, None)
 
 
 def artifact(name):

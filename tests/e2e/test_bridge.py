@@ -3,7 +3,7 @@ import subprocess
 import time
 import unittest
 
-from harness import COMMAND_RUNNER, driven, send_delete_window, wait_for
+from harness import COMMAND_RUNNER, DrivenTestCase, driven, send_delete_window, wait_for
 
 
 def runner_failure(name, args):
@@ -27,16 +27,7 @@ return true;
 """
 
 
-class BridgeTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.context = driven()
-        cls.driver = cls.context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-
+class BridgeTest(DrivenTestCase):
     def collected(self, event):
         return self.driver.execute('return window.__seen[arguments[0]]', event)
 

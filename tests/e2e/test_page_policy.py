@@ -1,7 +1,7 @@
 """The page comes from the packed assets under its content security policy."""
 import unittest
 
-from harness import driven
+from harness import DrivenTestCase
 
 # Collects policy violations while `body` runs, then answers them with body's result.
 WITH_VIOLATIONS = """
@@ -15,16 +15,7 @@ return {result, violations};
 """
 
 
-class PagePolicyTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.context = driven()
-        cls.driver = cls.context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-
+class PagePolicyTest(DrivenTestCase):
     def run_watched(self, body):
         return self.driver.run(WITH_VIOLATIONS % body)
 
