@@ -1,6 +1,12 @@
 // The page's controller: the only module that talks to the back end. Its first section is the
 // foundation every later section shares: the bridge (call, errText, listen), the page state,
 // element lookup and construction, and the three kinds of notice (toasts, modal dialogs, banners).
+// The editing section follows: the editor and the preview, the render road of a keystroke and
+// scroll synchronisation.
+
+import { Editor } from "./editor.js";
+import { Preview } from "./preview.js";
+import * as logic from "./logic.js";
 
 // ---------------------------------------------------------------------------------------------
 // Bridge. The shell injects its object before any page script runs; it is taken once, here.
@@ -206,4 +212,216 @@ export function dropBanner(id) {
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing: the editor and the preview, render scheduling and scroll synchronisation.
+
+/** The page's one source editor and its one preview, built by mountEditing. */
+export let editor = null;
+export let preview = null;
+
+const renderQueue = new logic.Latest();
+let renderTimer = 0;
+// Resolvers of the promises renderNow handed out, resolved by the next result applied.
+let renderWaiters = [];
+let syncFrame = 0;
+
+const COPY_LABEL = "Копировать";
+const COPY_FEEDBACK_MS = 1500;
+
+const inMode = (mode) => document.body.classList.contains("mode-" + mode);
+
+/**
+ * Builds the editor in its host and the preview in its pane, and wires the keystroke's road:
+ * every change asks for a render, both panes' scrolls and the user's input in them drive scroll
+ * synchronisation.
+ */
+export function mountEditing() {
+  editor = new Editor($("editor"), {
+    onChange: onEditorChange,
+    onScroll: () => onScroll("editor"),
+  });
+  preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate });
+  $("preview-scroll").addEventListener("scroll", () => onScroll("preview"), { passive: true });
+  // The pane the user works in leads; capture sees the input before the panes' own handlers.
+  for (const [pane, lead] of [["editor-pane", "editor"], ["preview-pane", "preview"]]) {
+    for (const type of ["wheel", "pointerdown", "keydown", "touchstart"]) {
+      $(pane).addEventListener(type, () => (ui.driver = lead), { passive: true, capture: true });
+    }
+  }
+}
+
+function onEditorChange() {
+  // Typing into the editor takes the lead back from the preview.
+  if (ui.driver === "preview" && document.activeElement?.closest(".cm-editor")) ui.driver = "editor";
+  scheduleRender();
+}
+
+/** Asks for a render once the editor has been still for the document's render delay. */
+export function scheduleRender() {
+  clearTimeout(renderTimer);
+  renderTimer = setTimeout(renderNow, logic.renderDelay(editor.doc.length));
+}
+
+/**
+ * Asks for a render of the editor's current text at once; resolves when the next render result
+ * is applied or fails. Only the newest request waiting behind a running render is sent.
+ */
+export function renderNow() {
+  clearTimeout(renderTimer);
+  renderTimer = 0;
+  const doc = editor.doc;
+  const req = { text: doc.toString(), dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
+  const applied = new Promise((resolve) => renderWaiters.push(resolve));
+  renderQueue.run(
+    () => call("render", { req }),
+    (html, ...failure) => {
+      try {
+        if (failure.length) {
+          // The last good preview stays.
+          console.error("render", errText(failure[0]));
+        } else {
+          preview.update(html);
+          ui.renderedDoc = doc;
+          afterRender();
+        }
+      } finally {
+        const waiters = renderWaiters;
+        renderWaiters = [];
+        for (const resolve of waiters) resolve();
+      }
+    },
+  );
+  return applied;
+}
+
+function afterRender() {
+  if (ui.settings?.syncScroll && inMode("split") && ui.driver === "editor") syncFrom("editor");
+}
+
+/** Decorates a block the preview inserted: copy buttons, live task boxes, broken images. */
+export function decorate(node) {
+  const blocks = node.tagName === "PRE" ? [node] : node.querySelectorAll("pre");
+  for (const pre of blocks) pre.append(copyButton(pre));
+  for (const box of node.querySelectorAll(".task-list-item-checkbox")) {
+    box.removeAttribute("disabled");
+    box.title = "Отметить";
+  }
+  for (const img of node.querySelectorAll("img")) {
+    img.addEventListener("error", () => img.classList.add("broken"), { once: true });
+  }
+}
+
+function copyButton(pre) {
+  const label = el("span", { text: COPY_LABEL });
+  const button = el("button", { class: "copy-btn", title: "Копировать код", type: "button" }, icon("copy"), label);
+  let reset = 0;
+  button.addEventListener("click", async (e) => {
+    e.stopPropagation();
+    const code = pre.querySelector("code");
+    const text = code ? code.textContent : textWithout(pre, button);
+    const ok = await copyText(text);
+    button.classList.toggle("done", ok);
+    label.textContent = ok ? "Скопировано" : "Не удалось";
+    clearTimeout(reset);
+    reset = setTimeout(() => {
+      button.classList.remove("done");
+      label.textContent = COPY_LABEL;
+    }, COPY_FEEDBACK_MS);
+  });
+  return button;
+}
+
+// The text of `node` without that of one of its descendants.
+function textWithout(node, part) {
+  const copy = node.cloneNode(true);
+  copy.children[[...node.children].indexOf(part)]?.remove();
+  return copy.textContent;
+}
+
+/** Writes `text` to the clipboard; answers whether it worked. */
+export async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    const area = el("textarea", { style: "position:fixed;opacity:0" });
+    area.value = text;
+    document.body.append(area);
+    area.select();
+    let ok = false;
+    try {
+      ok = document.execCommand("copy");
+    } catch {
+      ok = false;
+    }
+    area.remove();
+    return ok;
+  }
+}
+
+/** No synchronisation starts for the next `ms` milliseconds. */
+export function pauseSync(ms = 120) {
+  ui.syncPause = performance.now() + ms;
+}
+
+/** The scroll handler of both panes: the lead pane's scrolls move the other one. */
+export function onScroll(source) {
+  // The following pane's own scroll events do not synchronise back.
+  if (source === ui.driver) syncFrom(source);
+}
+
+/** Brings the pane other than `source` to the same place, once, in the next frame. */
+export function syncFrom(source) {
+  if (!ui.open || !ui.settings?.syncScroll || !inMode("split")) return;
+  if (performance.now() < ui.syncPause) return;
+  cancelAnimationFrame(syncFrame);
+  syncFrame = requestAnimationFrame(() => {
+    syncFrame = 0;
+    if (source === "editor") previewFollowsEditor();
+    else editorFollowsPreview();
+  });
+}
+
+// The last lines can never reach the top edge, so the two bottoms are tied to each other.
+function previewFollowsEditor() {
+  const scroller = preview.scroller;
+  const target = editor.atBottom() ? scroller.scrollHeight : preview.scrollTopForLine(editor.topLine());
+  if (logic.beyond(scroller.scrollTop, target, logic.SYNC_PX)) scroller.scrollTop = target;
+}
+
+function editorFollowsPreview() {
+  const scroller = editor.view.scrollDOM;
+  if (preview.atBottom()) {
+    scroller.scrollTop = scroller.scrollHeight;
+    return;
+  }
+  const line = preview.topLine();
+  if (logic.beyond(editor.topLine(), line, logic.SYNC_LINES)) editor.scrollToLine(line);
+}
+
+/** The document line at the top of the visible pane, or null without an open document. */
+export function currentLine() {
+  if (!editor || !ui.open) return null;
+  return inMode("preview") ? preview.topLine() : editor.topLine();
+}
+
+/**
+ * Runs `switchMode` (which changes the body's mode class) keeping the line at the top of the
+ * visible pane at the top of the panes shown afterwards.
+ */
+export function keepPlace(switchMode) {
+  const prevLine = currentLine();
+  switchMode();
+  if (editor) {
+    editor.view.requestMeasure();
+    preview.map = null;
+  }
+  requestAnimationFrame(() => {
+    if (prevLine === null || !ui.open) return;
+    pauseSync();
+    if (!inMode("preview")) editor.scrollToLine(prevLine);
+    if (!inMode("edit")) preview.scroller.scrollTop = preview.scrollTopForLine(prevLine);
+  });
 }

@@ -175,6 +175,15 @@ export function splitLine(line, lineCount) {
   return { top: false, line: whole, fraction: line - whole };
 }
 
+/** Differences that synchronisation leaves alone: rounding must not move a pane back and forth. */
+export const SYNC_PX = 1;
+export const SYNC_LINES = 0.05;
+
+/** `current` is farther than `tolerance` from `target`. */
+export function beyond(current, target, tolerance) {
+  return Math.abs(current - target) > tolerance;
+}
+
 /** A pane at scroll position `top` showing `client` of `height` px is scrolled to its end. */
 export function isAtBottom(top, client, height) {
   return top + client >= height - 2;

@@ -2,7 +2,7 @@
 // fractional-line helpers, with the worked examples the panes rely on.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { anchors, fractionalLine, interpolate, isAtBottom, parseSourcepos, splitLine } from "../../ui/logic.js";
+import { anchors, beyond, fractionalLine, interpolate, isAtBottom, parseSourcepos, splitLine, SYNC_LINES, SYNC_PX } from "../../ui/logic.js";
 
 const pts = (...pairs) => pairs.map(([line, y]) => ({ line, y }));
 
@@ -123,4 +123,17 @@ test("a pane within 2 px of its end is at the bottom", () => {
   assert.equal(isAtBottom(600, 400, 1000), true);
   assert.equal(isAtBottom(597, 400, 1000), false);
   assert.equal(isAtBottom(0, 400, 300), true, "content shorter than the pane");
+});
+
+test("synchronisation leaves differences within 1 px or 0.05 line alone", () => {
+  const cases = [
+    [100, 100.5, SYNC_PX, false],
+    [100, 101, SYNC_PX, false],
+    [100, 101.5, SYNC_PX, true],
+    [100, 98.5, SYNC_PX, true],
+    [40, 40.04, SYNC_LINES, false],
+    [40, 40.06, SYNC_LINES, true],
+    [40.5, 40, SYNC_LINES, true],
+  ];
+  for (const [current, target, tolerance, expected] of cases) assert.equal(beyond(current, target, tolerance), expected, `${current} → ${target}`);
 });

@@ -46,3 +46,25 @@ export function frames(page, count = 2) {
     count,
   );
 }
+
+/**
+ * Opens the frame with a document shown and the controller's editing section mounted: the
+ * editor holds `text`, the settings are the fake back end's, `ui.file.dir` is `dir`.
+ */
+export async function openEditing(browser, { text = "", mode = "split", dir = "", settings = {}, viewport, fake = {} } = {}) {
+  const opened = await browser.open({ viewport, fake });
+  await opened.page.evaluate(
+    async ({ text, mode, dir, settings }) => {
+      const app = await import("/app.js");
+      document.body.classList.remove("no-doc", "mode-edit", "mode-split", "mode-preview");
+      document.body.classList.add(`mode-${mode}`);
+      app.ui.settings = { ...__fake.settings, ...settings };
+      app.ui.open = true;
+      app.ui.file = { ...app.UNTITLED, dir };
+      app.mountEditing();
+      app.editor.load(text);
+    },
+    { text, mode, dir, settings },
+  );
+  return opened;
+}
