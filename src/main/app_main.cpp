@@ -14,6 +14,7 @@
 #include "main/window_policy.hpp"
 #include "platform/app_context.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/local_file_scheme.hpp"
 #include "render/highlight.hpp"
 
 namespace scriptory {
@@ -50,6 +51,7 @@ ShellHooks shell_hooks(App& app, GtkShell*& shell) {
         if (decision.open_outside) (void)shell->open_address(address);
         return decision.allow;
     };
+    hooks.local_file = serve_local_file;
     return hooks;
 }
 
