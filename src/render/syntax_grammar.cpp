@@ -80,6 +80,12 @@ const Scope* Grammar::intern(std::string_view name) {
     return it->second.get();
 }
 
+std::uint32_t Grammar::intern_regex(std::string text, std::unordered_map<std::string, std::uint32_t>& ids) {
+    auto [it, inserted] = ids.try_emplace(text, static_cast<std::uint32_t>(regexes_.size()));
+    if (inserted) regexes_.emplace_back(std::move(text));
+    return it->second;
+}
+
 Grammar::Grammar(std::string_view inflated) {
     ByteReader in(inflated);
     auto read_scopes = [&] {
@@ -96,6 +102,7 @@ Grammar::Grammar(std::string_view inflated) {
         names_.emplace(std::move(name), narrow_index(in.u64()));
     }
 
+    std::unordered_map<std::string, std::uint32_t> regex_ids;
     contexts_.resize(in.count());
     for (Context& context : contexts_) {
         context.meta_scope = read_scopes();
@@ -129,9 +136,9 @@ Grammar::Grammar(std::string_view inflated) {
             }
             if (kind != 0) throw FormatError("grammar data holds a bad pattern");
             MatchPattern& match = pattern.match;
-            match.id = static_cast<std::uint32_t>(match_patterns_++);
             match.has_captures = in.boolean();
-            match.regex = Regex(in.string());
+            match.regex_id = intern_regex(in.string(), regex_ids);
+            match.regex = &regexes_[match.regex_id];
             match.scope = read_scopes();
             if (in.optional_present()) {
                 match.captures.resize(in.count());

@@ -39,9 +39,10 @@ struct ClearScopes {
 enum class Operation { Push, Set, Pop, None };
 
 struct MatchPattern {
-    std::uint32_t id = 0;  // dense number of the match pattern within its grammar
     bool has_captures = false;  // the regex refers to groups of the match that pushed its context
-    Regex regex;
+    // Patterns of a grammar with the same text share one regex, numbered densely.
+    const Regex* regex = nullptr;
+    std::uint32_t regex_id = 0;
     Scopes scope;
     std::vector<std::pair<std::size_t, Scopes>> captures;
     Operation operation = Operation::None;
@@ -74,13 +75,14 @@ public:
     const Context& context(std::uint32_t index) const;
     std::optional<std::uint32_t> context_named(std::string_view name) const;
     std::size_t context_count() const { return contexts_.size(); }
-    std::size_t match_pattern_count() const { return match_patterns_; }
+    std::size_t regex_count() const { return regexes_.size(); }
 
 private:
     const Scope* intern(std::string_view name);
+    std::uint32_t intern_regex(std::string text, std::unordered_map<std::string, std::uint32_t>& ids);
 
     std::vector<Context> contexts_;
-    std::size_t match_patterns_ = 0;
+    std::deque<Regex> regexes_;  // stable addresses for the patterns that point at them
     std::unordered_map<std::string, std::uint32_t> names_;
     std::unordered_map<std::string, std::unique_ptr<Scope>> scopes_;
 };

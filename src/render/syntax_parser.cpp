@@ -139,38 +139,34 @@ bool ParseState::search_context(const ContextRef& ref, const Captured* captures,
 ParseState::Cached& ParseState::cached(std::uint32_t syntax, const MatchPattern& pattern) {
     if (syntax >= cache_.size()) cache_.resize(syntax + 1);
     auto& slots = cache_[syntax];
-    if (slots.empty()) slots.resize(set_.grammar(syntax).match_pattern_count());
-    return slots[pattern.id];
+    if (slots.empty()) slots.resize(set_.grammar(syntax).regex_count());
+    return slots[pattern.regex_id];
 }
 
 const Groups* ParseState::search(std::string_view line, std::size_t start, std::uint32_t syntax,
                                  const MatchPattern& pattern, const Captured* captures) {
-    Cached& slot = cached(syntax, pattern);
-    if (slot.line == line_number_) {
-        if (!slot.found) return nullptr;  // no match from an earlier position: none later either
-        if (slot.groups[0].start >= start) return &slot.groups;
-    }
-    bool with_backrefs = pattern.has_captures && captures;
-    const Regex& regex = with_backrefs ? backref_regex(pattern, *captures) : pattern.regex;
-    bool matched = regex.search(line, start, scratch_, groups_);
-    if (!matched) {
-        if (!with_backrefs) {
-            slot.line = line_number_;
-            slot.found = false;
-        }
-        return nullptr;
-    }
     // An empty match that changes nothing would only repeat itself.
-    if (pattern.operation == Operation::None && groups_[0].start == groups_[0].end) return nullptr;
-    if (with_backrefs) return &groups_;
-    slot.line = line_number_;
-    slot.found = true;
-    slot.groups = groups_;
-    return &slot.groups;
+    auto counts = [&](const Groups& groups) {
+        return pattern.operation != Operation::None || groups[0].start != groups[0].end;
+    };
+    if (pattern.has_captures && captures) {
+        if (!backref_regex(pattern, *captures).search(line, start, scratch_, groups_)) return nullptr;
+        return counts(groups_) ? &groups_ : nullptr;
+    }
+    // The slot holds the regex's earliest match from an earlier position of this line: still
+    // the earliest from here if it starts here or later; no match then means none now.
+    Cached& slot = cached(syntax, pattern);
+    bool fresh = slot.line == line_number_ && (!slot.found || slot.groups[0].start >= start);
+    if (!fresh) {
+        slot.line = line_number_;
+        slot.found = pattern.regex->search(line, start, scratch_, slot.groups);
+    }
+    if (!slot.found) return nullptr;
+    return counts(slot.groups) ? &slot.groups : nullptr;
 }
 
 const Regex& ParseState::backref_regex(const MatchPattern& pattern, const Captured& captures) {
-    std::string text = substitute_backrefs(pattern.regex.text(), captures.line, captures.groups);
+    std::string text = substitute_backrefs(pattern.regex->text(), captures.line, captures.groups);
     auto it = backref_regexes_.find(text);
     if (it == backref_regexes_.end()) {
         Regex regex(text);

@@ -53,7 +53,7 @@ TEST(SyntaxSet, EveryPatternWithoutBackreferencesCompiles) {
         for (std::uint32_t c = 0; c < grammar.context_count(); ++c) {
             for (const Pattern& pattern : grammar.context(c).patterns) {
                 if (pattern.is_include || pattern.match.has_captures) continue;
-                EXPECT_TRUE(pattern.match.regex.compiles()) << set.info(i).name << ": " << pattern.match.regex.text();
+                EXPECT_TRUE(pattern.match.regex->compiles()) << set.info(i).name << ": " << pattern.match.regex->text();
                 ++compiled;
             }
         }
