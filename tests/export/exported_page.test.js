@@ -148,6 +148,10 @@ test("the page stands alone: title, embedded image, labels and layout", async ()
       plainLabel: getComputedStyle(plainBlock, "::before").content,
       plainScrolls: plainCode.scrollWidth > plainCode.clientWidth,
       narrowTable: tables[1].getBoundingClientRect().width < article.clientWidth / 2,
+      wideTableScrolls: tables[2].scrollWidth > tables[2].clientWidth,
+      kindlessAlert: getComputedStyle(article.querySelector("[class='markdown-alert']")).borderLeftColor,
+      doneTask: getComputedStyle(article.querySelector(".task-list-item:has(> .task-list-item-checkbox[checked])")).color,
+      nestedTaskIndent: getComputedStyle(article.querySelector(".contains-task-list .contains-task-list")).paddingLeft,
       pageScrolls: document.documentElement.scrollWidth > document.documentElement.clientWidth,
     };
   });
@@ -161,7 +165,24 @@ test("the page stands alone: title, embedded image, labels and layout", async ()
     plainLabel: "none",
     plainScrolls: true,
     narrowTable: true,
+    wideTableScrolls: true,
+    kindlessAlert: "rgb(76, 110, 245)",
+    doneTask: "rgb(100, 106, 115)",
+    nestedTaskIndent: "25.6px",
     pageScrolls: false,
   });
+  await close();
+});
+
+test("a code block's language label gives way while the pointer is over the block", async () => {
+  const { page, close } = await openExport({ colorScheme: "light", screenshot: "export-hover.png" });
+  const labelOpacity = () =>
+    page.evaluate(async () => {
+      await Promise.all(document.getAnimations().map((animation) => animation.finished));
+      return getComputedStyle(document.querySelector("pre[lang]"), "::before").opacity;
+    });
+  assert.equal(await labelOpacity(), "1");
+  await page.hover("pre[lang]");
+  assert.equal(await labelOpacity(), "0");
   await close();
 });
