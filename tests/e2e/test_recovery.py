@@ -1,0 +1,72 @@
+"""Crash recovery with the real program: a draft written before a forced end comes back, byte
+for byte, at the next start, and stops coming back once it is discarded."""
+import json
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import APP_ID, COMMAND_RUNNER, Home, Program
+
+# Line breaks, quotes, a backslash, a control character, Cyrillic and a character beyond the
+# basic plane: everything the page may hold must survive the trip.
+DRAFT = {'path': None, 'text': '# Черновик\n\tстрока "в кавычках" \\ \u0001 \U0001F600\n', 'eol': 'crlf',
+         'bom': True, 'diskHash': None, 'savedAt': 12345}
+
+
+class RecoveryTest(unittest.TestCase):
+    def setUp(self):
+        self.home = Home()
+        self.addCleanup(self.home.remove)
+
+    def command(self, name, args):
+        """One command through the real dispatcher in a process of its own, as at a new start."""
+        out = subprocess.run([COMMAND_RUNNER, name, json.dumps(args)], env=self.home.env(),
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        return json.loads(out.stdout)
+
+    def offered_file(self, draft_id):
+        return os.path.join(self.home.data, APP_ID, 'offered-drafts', draft_id + '.json')
+
+    def run_until_killed(self):
+        """Starts the program, makes the page hold an unsaved draft, then ends it with SIGKILL."""
+        program = Program(home=self.home)
+        self.addCleanup(lambda: program.process and program.process.poll() is None and program.process.kill())
+        program.start()
+        before = int(time.time())
+        program.control.run(
+            "await __scriptory.invoke('set_dirty', {dirty: true});"
+            "await __scriptory.invoke('update_draft', {draft: %s});"
+            "return true;" % json.dumps(DRAFT))
+        after = int(time.time())
+        with open(self.home.recovery, 'rb') as f:
+            written = f.read()
+        program.process.send_signal(signal.SIGKILL)  # no exit handler runs
+        self.assertEqual(program.process.wait(timeout=15), -signal.SIGKILL)
+        return written, before, after
+
+    def test_the_draft_held_at_sigkill_is_offered_byte_exact_until_discarded(self):
+        written, before, after = self.run_until_killed()
+        stored = json.loads(written.decode('utf-8'))
+        self.assertTrue(before <= stored['savedAt'] <= after, stored['savedAt'])
+        self.assertEqual(dict(stored, savedAt=DRAFT['savedAt']), DRAFT)
+
+        data = self.command('startup', {})
+        self.assertEqual(data['platform'], 'linux')
+        draft_id = '%d-0' % stored['savedAt']
+        self.assertEqual(data['recovery'], [{'id': draft_id, 'draft': stored, 'diskChanged': False}])
+        self.assertFalse(os.path.exists(self.home.recovery))
+        with open(self.offered_file(draft_id), 'rb') as f:
+            self.assertEqual(f.read(), written)
+
+        # Offered at every start until the page discards it.
+        self.assertEqual(len(self.command('startup', {})['recovery']), 1)
+        self.assertIsNone(self.command('discard_draft', {'id': draft_id}))
+        self.assertFalse(os.path.exists(self.offered_file(draft_id)))
+        self.assertEqual(self.command('startup', {})['recovery'], [])
+
+
+if __name__ == '__main__':
+    unittest.main()
