@@ -37,7 +37,9 @@ bool opens_for_reading(const std::string& path) {
 
 LocalFileReply lookup_mdfile(std::string_view request_path) {
     auto path = percent_decode_path(request_path);
-    if (!path) return refused(400);
+    // A drive form decodes to a relative path here, which would name a file under whatever
+    // folder the program was started in: never the file the document meant.
+    if (!path || path->front() != '/') return refused(400);
     return load_local_file(*path);
 }
 

@@ -18,7 +18,8 @@ struct LocalFileReply {
 inline constexpr std::uint64_t kMdfileSizeLimit = 50ull * 1024 * 1024;
 
 // `request_path` is the URL's path as requested (percent-encoded, without host or query).
-// 400 for a path that does not decode to an absolute path, else load_local_file.
+// 400 for a path that does not decode to an absolute path of this system, else
+// load_local_file.
 LocalFileReply lookup_mdfile(std::string_view request_path);
 
 // 200 with the bytes of an existing regular image file of at most the limit; 404 when it is

@@ -92,6 +92,7 @@ TEST(MdfileLookup, RefusesWhatIsNoReadableImage) {
         {request_path_of(dir.path()) + "/a%00.png", 400},       // a NUL character
         {request_path_of(dir / "real.png").substr(1), 400},  // no leading "/"
         {"", 400},
+        {"/C:/p/a.png", 400},  // a drive form names no file here
     };
     for (const auto& c : cases) expect_refusal(lookup_mdfile(c.request), c.status, c.request);
 
