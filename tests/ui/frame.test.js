@@ -463,3 +463,40 @@ describe("policy", () => {
 
   });
 });
+
+describe("window dragging with the shell's drag rule", () => {
+  // Presses at the middle of an element (or at a point of it) and answers what the shell was asked.
+  async function press(page, selector, { double = false, at } = {}) {
+    await page.evaluate(() => (window.__ipc.length = 0));
+    const box = await page.locator(selector).first().boundingBox();
+    const x = box.x + (at?.x ?? box.width / 2);
+    const y = box.y + (at?.y ?? box.height / 2);
+    if (double) await page.mouse.dblclick(x, y);
+    else await page.mouse.click(x, y);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    return page.evaluate(() => [...new Set(window.__ipc)]);
+  }
+
+  test("the empty title bar and the name move the window; buttons, the mode switch and the dot do not", async () => {
+    const { page } = await frame({ shellBridge: true });
+    await page.evaluate(() => {
+      document.body.className = "mode-split platform-other";
+      document.getElementById("app-dirty").hidden = false;
+    });
+    const cases = [
+      { selector: ".titlebar", at: { x: 400, y: 24 }, want: ["window/start_dragging"] },
+      { selector: ".tb-right", at: { x: 10, y: 10 }, want: ["window/start_dragging"] },
+      { selector: "#app-doc-name", want: ["window/start_dragging"] },
+      { selector: "#app-btn-sidebar", want: [] },
+      { selector: "#app-btn-save", want: [] },
+      { selector: "#app-modes [data-mode=edit]", want: [] },
+      { selector: "#app-modes", at: { x: 2, y: 2 }, want: [] },
+      { selector: "#app-dirty", want: [] },
+    ];
+    for (const c of cases) {
+      assert.deepEqual({ selector: c.selector, asked: await press(page, c.selector, c) }, { selector: c.selector, asked: c.want });
+    }
+    assert.ok((await press(page, ".titlebar", { double: true, at: { x: 400, y: 24 } })).includes("window/toggle_maximize"));
+    assert.deepEqual(await press(page, "#app-btn-theme", { double: true }), []);
+  });
+});

@@ -4,7 +4,7 @@
 import { chromium } from "playwright-core";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { fakeBackendScript } from "./fake-backend.js";
@@ -13,6 +13,18 @@ import { startPageServer } from "./server.js";
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 export const UI_DIR = resolve(ROOT, "ui");
 export const ARTIFACTS = resolve(ROOT, "test-artifacts");
+const SHELL_BRIDGE = resolve(ROOT, "src/platform/gtk/bridge.js");
+
+// Records the shell bridge's posts to the command scheme instead of sending them; each answers null.
+const IPC_RECORDER = `(() => {
+  const pass = window.fetch.bind(window);
+  window.__ipc = [];
+  window.fetch = (url, init) => {
+    if (!String(url).startsWith("ipc://")) return pass(url, init);
+    window.__ipc.push(String(url).slice("ipc://localhost/".length));
+    return Promise.resolve(new Response("null"));
+  };
+})();`;
 
 function chromiumPath() {
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
@@ -32,12 +44,13 @@ export async function startBrowser() {
 
   /**
    * Options: `fake` seeds the fake back end, `colorScheme` "light" or "dark", `viewport`,
-   * `path` (default "/"). Answers {page, problems, url}: problems lists console errors, page
+   * `path` (default "/"). `shellBridge` puts the shell's own bridge script in the page instead
+   * of the fake, its posts recorded in `__ipc`. Answers {page, problems, url}: problems lists console errors, page
    * errors and policy violations in the order they happened.
    */
   const opened = [];
 
-  async function open({ fake = {}, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
+  async function open({ fake = {}, shellBridge = false, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
     const context = await browser.newContext({ viewport, colorScheme });
     const page = await context.newPage();
     const problems = [];
@@ -51,7 +64,12 @@ export async function startBrowser() {
         globalThis.__reportViolation(`${e.violatedDirective} blocked ${e.blockedURI || "inline"}`);
       });
     });
-    await page.addInitScript({ content: fakeBackendScript(fake) });
+    if (shellBridge) {
+      await page.addInitScript({ content: IPC_RECORDER });
+      await page.addInitScript({ content: readFileSync(SHELL_BRIDGE, "utf8") });
+    } else {
+      await page.addInitScript({ content: fakeBackendScript(fake) });
+    }
     await page.goto(server.url + path.replace(/^\//, ""));
     opened.push({ context, problems });
     return { page, problems, context, url: server.url };
