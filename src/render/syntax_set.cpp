@@ -54,7 +54,15 @@ std::optional<std::size_t> SyntaxSet::find(std::string_view token) const {
 const Grammar& SyntaxSet::grammar(std::size_t index) const {
     if (index >= entries_.size()) throw FormatError("reference to a missing grammar");
     const Entry& entry = *entries_[index];
-    std::call_once(entry.decoded, [&] { entry.grammar = std::make_unique<Grammar>(inflate_zlib(entry.blob)); });
+    // Nothing may leave call_once by an exception: a damaged grammar stays unusable instead.
+    std::call_once(entry.decoded, [&]() noexcept {
+        try {
+            entry.grammar = std::make_unique<Grammar>(inflate_zlib(entry.blob));
+        } catch (const std::exception&) {
+            entry.grammar.reset();
+        }
+    });
+    if (!entry.grammar) throw FormatError("grammar data is damaged");
     return *entry.grammar;
 }
 

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "render/support/grammar_bytes.hpp"
 #include "render/support/highlight_html.hpp"
 #include "render/syntax_bytes.hpp"
 #include "render/syntax_data.hpp"
@@ -16,6 +17,7 @@
 namespace scriptory::syntax {
 namespace {
 
+using scriptory::testing::one_grammar_set;
 using scriptory::testing::shown_text;
 using scriptory::testing::spans_well_formed;
 
@@ -87,6 +89,15 @@ TEST(SyntaxSet, RefusesDamagedData) {
     EXPECT_THROW(SyntaxSet(std::string_view("\xff\xff\xff\xff\xff\xff\xff\x7f", 8)), FormatError);
     EXPECT_THROW(inflate_zlib("not a zlib stream"), FormatError);
     EXPECT_THROW(Grammar(std::string_view("\x01\x00\x00\x00\x00\x00\x00\x00", 8)), FormatError);
+}
+
+TEST(SyntaxSet, ADamagedGrammarFailsEachTimeItIsUsed) {
+    std::string bytes = one_grammar_set("not a zlib stream");
+    SyntaxSet set(bytes);
+    ASSERT_EQ(set.find("test"), std::optional<std::size_t>(0));
+    EXPECT_THROW(set.grammar(0), FormatError);
+    EXPECT_THROW(set.grammar(0), FormatError);
+    EXPECT_THROW(highlight_with_syntax(set, 0, "text\n"), FormatError);
 }
 
 TEST(SyntaxSet, InflatesWholeStreamsAndRefusesCutOnes) {
