@@ -94,9 +94,9 @@ class Xvfb:
         stop_process(self.process)
 
 
-def screenshot_root(path):
-    """The whole X screen as a PNG."""
-    subprocess.run(['/usr/bin/import', '-window', 'root', path], check=True,
+def screenshot(path, window='root'):
+    """An X window (by default the whole screen) as a PNG."""
+    subprocess.run(['/usr/bin/import', '-window', str(window), path], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return path
 

@@ -1,9 +1,14 @@
 """Start-up and the ways the program ends, read from the real process."""
+import json
 import os
+import signal
 import subprocess
 import unittest
 
-from harness import PROGRAM, Home, Program, artifact, image_spread, screenshot_root
+from harness import PROGRAM, Home, Program, artifact, find_windows, image_spread, screenshot, wait_for
+
+DRAFT = {'path': None, 'text': 'несохранённый текст\n', 'eol': 'lf', 'bom': False, 'diskHash': None,
+         'savedAt': 1700000000}
 
 
 class ExitTest(unittest.TestCase):
@@ -33,13 +38,48 @@ class ExitTest(unittest.TestCase):
         self.assertEqual(program.wait_exit(), 0)
         self.assertFalse(os.path.exists(program.home.recovery))
 
+    def test_a_close_with_unsaved_changes_asks_the_page_and_keeps_the_window(self):
+        program = self.start()
+        program.control.run("window.__asked = 0;"
+                            " await __scriptory.listen('confirm-quit', () => window.__asked++);"
+                            " await __scriptory.invoke('set_dirty', {dirty: true});")
+        window = program.window()
+        for asked in (1, 2):
+            program.request_close()
+            wait_for(lambda: program.control.run('return window.__asked') == asked, what='confirm-quit')
+        self.assertEqual(find_windows(program.process.pid), [window])
+        self.assertIsNone(program.process.poll())
+        with self.assertRaises((ConnectionError, OSError, RuntimeError)):
+            program.control.run("await __scriptory.invoke('quit'); await new Promise(() => {});", 10)
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertFalse(os.path.exists(program.home.recovery))
+
+    def test_stopped_by_the_system_with_unsaved_changes_it_keeps_the_last_draft(self):
+        program = self.start()
+        program.control.run("await __scriptory.invoke('set_dirty', {dirty: true});"
+                            " await __scriptory.invoke('update_draft', {draft: arguments[0]});".replace(
+                                'arguments[0]', json.dumps(DRAFT)))
+        with open(program.home.recovery, encoding='utf-8') as f:
+            written = f.read()
+        os.remove(program.home.recovery)
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(), 0)
+        with open(program.home.recovery, encoding='utf-8') as f:
+            self.assertEqual(f.read(), written)
+        self.assertEqual(json.loads(written)['text'], DRAFT['text'])
+
     def test_the_window_shows_the_page(self):
         program = self.start()
-        shot = screenshot_root(artifact('window.png'))
         uniform = artifact('uniform.png')
-        subprocess.run(['/usr/bin/convert', '-size', '64x64', 'xc:#f6f4ef', uniform], check=True)
+        subprocess.run(['/usr/bin/convert', '-size', '64x64', 'xc:#f4f5f7', uniform], check=True)
         self.assertEqual(image_spread(uniform), 0.0)
-        self.assertGreater(image_spread(shot), 0.01)
+        # Only the window, not the screen around it; the first paint may follow the load.
+        window, shot = program.window(), artifact('window.png')
+        wait_for(lambda: image_spread(screenshot(shot, window)) > 0.01, what='a painted window')
+        geometry = subprocess.run(['xdotool', 'getwindowgeometry', str(window)], capture_output=True,
+                                  text=True, check=True).stdout
+        self.assertIn('Geometry: 1280x820', geometry)
+        self.assertIn('Position: 160,90 ', geometry)  # centred on the 1600 x 1000 screen
         program.request_close()
         self.assertEqual(program.wait_exit(), 0)
 

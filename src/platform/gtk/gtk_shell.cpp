@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_shell.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 
 #include "platform/gtk/bridge_script.hpp"
@@ -63,6 +66,12 @@ constexpr bool kTestBuild = false;
 #endif
 
 }  // namespace
+
+void end_loop(GtkShell::State& state) {
+    if (!state.loop_running) return;
+    state.loop_running = false;
+    gtk_main_quit();
+}
 
 GtkShell::GtkShell(std::unique_ptr<State> state) : state_(std::move(state)) {
     state_->shell = this;
@@ -143,12 +152,21 @@ int GtkShell::run(const std::function<Result<bool>()>& on_ready) {
             if (!result) {
                 std::fprintf(stderr, "запуск остановлен: %s\n", result.error().c_str());
                 ready.state->exit_code = 1;
-                ready.state->loop_running = false;
-                gtk_main_quit();
+                end_loop(*ready.state);
             }
             return G_SOURCE_REMOVE;
         },
         &ready, nullptr);
+    // Asked to stop by the system (logout, kill): the loop ends as after the last window, so
+    // the exit handler still keeps the unsaved draft.
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(
+            signal_number,
+            [](gpointer data) -> gboolean {
+                end_loop(*static_cast<State*>(data));
+                return G_SOURCE_CONTINUE;
+            },
+            &state);
     state.loop_running = true;
     gtk_main();
     state.loop_running = false;
@@ -159,10 +177,7 @@ void GtkShell::exit_loop(int code) {
     State* state = state_.get();
     post_to_main_thread([state, code] {
         state->exit_code = code;
-        if (state->loop_running) {
-            state->loop_running = false;
-            gtk_main_quit();
-        }
+        end_loop(*state);
     });
 }
 

@@ -16,11 +16,7 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
     auto& state = *static_cast<GtkShell::State*>(data);
     state.window = nullptr;
     state.view = nullptr;
-    // The only window is gone: the loop ends.
-    if (state.loop_running) {
-        state.loop_running = false;
-        gtk_main_quit();
-    }
+    end_loop(state);  // the only window is gone
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

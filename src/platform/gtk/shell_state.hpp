@@ -26,6 +26,9 @@ struct GtkShell::State {
     gboolean system_prefers_dark = FALSE;
 };
 
+// Ends the window loop (once) with the exit code already held.
+void end_loop(GtkShell::State& state);
+
 // The three schemes of the page, registered once on the web context.
 void register_page_schemes(GtkShell::State& state);
 
