@@ -2,7 +2,8 @@
 // drag regions, how the state classes lay it out, the palettes, and the page's policy.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { keepScreenshot, startBrowser, withApp } from "./support/browser.js";
+import { UI_DIR, keepScreenshot, startBrowser, withApp } from "./support/browser.js";
+import { pageAssets } from "./support/policy.js";
 
 let browser;
 before(async () => {
@@ -433,6 +434,20 @@ describe("editor in the frame", () => {
 });
 
 describe("policy", () => {
+  test("the page comes with the program's policy, one hash per script asset added to script-src", async () => {
+    const { response } = await frame();
+    const directives = response.headers()["content-security-policy"].split("; ");
+    assert.deepEqual(
+      directives.map((d) => d.split(" ")[0]),
+      ["default-src", "script-src", "style-src", "img-src", "font-src", "connect-src", "object-src", "base-uri", "form-action"],
+    );
+    const scripts = pageAssets(UI_DIR).filter((path) => path.endsWith(".js"));
+    const sources = directives[1].split(" ").slice(1);
+    assert.equal(sources[0], "'self'");
+    assert.equal(sources.slice(1).filter((s) => /^'sha256-[A-Za-z0-9+/]{43}='$/.test(s)).length, scripts.length);
+    assert.equal(directives[5], "connect-src ipc: ipc://localhost");
+  });
+
   test("the page is served with the policy; an inline script does not run, fetching is refused, module loads work", async () => {
     const { page, problems } = await frame();
     const policy = await page.evaluate(async () => {

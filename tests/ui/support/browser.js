@@ -35,7 +35,7 @@ function chromiumPath() {
  * gives a fresh page (own context) on the served frame.
  */
 export async function startBrowser() {
-  const server = await startPageServer(UI_DIR);
+  const server = await startPageServer(ROOT, UI_DIR);
   const root = process.getuid?.() === 0;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
@@ -45,7 +45,7 @@ export async function startBrowser() {
   /**
    * Options: `fake` seeds the fake back end, `colorScheme` "light" or "dark", `viewport`,
    * `path` (default "/"). `shellBridge` puts the shell's own bridge script in the page instead
-   * of the fake, its posts recorded in `__ipc`. Answers {page, problems, url}: problems lists console errors, page
+   * of the fake, its posts recorded in `__ipc`. Answers {page, problems, response, url}: problems lists console errors, page
    * errors and policy violations in the order they happened.
    */
   const opened = [];
@@ -70,9 +70,9 @@ export async function startBrowser() {
     } else {
       await page.addInitScript({ content: fakeBackendScript(fake) });
     }
-    await page.goto(server.url + path.replace(/^\//, ""));
+    const response = await page.goto(server.url + path.replace(/^\//, ""));
     opened.push({ context, problems });
-    return { page, problems, context, url: server.url };
+    return { page, problems, context, response, url: server.url };
   }
 
   /**

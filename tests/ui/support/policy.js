@@ -1,12 +1,8 @@
-// The content security policy the page is served under, with the origins the program uses: the
-// page's own scripts (plus one hash per script asset), own and inline styles, images from the
-// page, data URLs, https and local files, and connections only to the command bridge.
+// The content security policy the page is served under: the program's configured policy with
+// one hash per script asset added to script-src, as the program serves it.
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync } from "node:fs";
 import { join, relative, sep } from "node:path";
-
-export const LOCAL_FILES_ORIGIN = "mdfile://localhost";
-export const BRIDGE_ORIGIN = "ipc://localhost";
 
 /** Every file under the page folder, as "/"-separated paths relative to it, sorted. */
 export function pageAssets(uiDir) {
@@ -29,16 +25,23 @@ export function scriptHashes(uiDir) {
     .map((path) => `'sha256-${createHash("sha256").update(readFileSync(join(uiDir, path))).digest("base64")}'`);
 }
 
-export function pagePolicy(hashes) {
-  return [
-    "default-src 'self'",
-    ["script-src 'self'", ...hashes].join(" "),
-    "style-src 'self' 'unsafe-inline'",
-    `img-src 'self' data: https: mdfile: ${LOCAL_FILES_ORIGIN}`,
-    "font-src 'self' data:",
-    `connect-src ipc: ${BRIDGE_ORIGIN}`,
-    "object-src 'none'",
-    "base-uri 'none'",
-    "form-action 'none'",
-  ].join("; ");
+/**
+ * The policy the program configures, read from the shell's own source so the two cannot drift:
+ * the adjacent string literals of `kConfiguredPolicy`.
+ */
+export function configuredPolicy(root) {
+  const source = readFileSync(join(root, "src/platform/content_policy.hpp"), "utf8");
+  const definition = /kConfiguredPolicy\s*=\s*((?:\s*"[^"]*")+)\s*;/.exec(source);
+  if (!definition) throw new Error("kConfiguredPolicy not found in src/platform/content_policy.hpp");
+  return [...definition[1].matchAll(/"([^"]*)"/g)].map((m) => m[1]).join("");
+}
+
+/** The served header: the configured policy with every script hash added to script-src. */
+export function pagePolicy(policy, hashes) {
+  return policy
+    .split(";")
+    .map((directive) => directive.trim())
+    .filter(Boolean)
+    .map((directive) => (directive.split(/\s+/)[0] === "script-src" ? [directive, ...hashes].join(" ") : directive))
+    .join("; ");
 }

@@ -3,7 +3,7 @@
 import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pageAssets, pagePolicy, scriptHashes } from "./policy.js";
+import { configuredPolicy, pageAssets, pagePolicy, scriptHashes } from "./policy.js";
 
 const TYPES = { html: "text/html", css: "text/css", js: "text/javascript", png: "image/png" };
 
@@ -28,9 +28,9 @@ export function resolveAsset(assets, urlPath) {
 }
 
 /** Starts the server on a free loopback port; answers {url, policy, misses, close}. */
-export async function startPageServer(uiDir) {
+export async function startPageServer(root, uiDir) {
   const assets = new Set(pageAssets(uiDir));
-  const policy = pagePolicy(scriptHashes(uiDir));
+  const policy = pagePolicy(configuredPolicy(root), scriptHashes(uiDir));
   const misses = [];
   const server = createServer((req, res) => {
     const path = new URL(req.url, "http://localhost").pathname;
