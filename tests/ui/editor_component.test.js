@@ -290,11 +290,14 @@ describe("line geometry", () => {
     const line = await inPage(page, async (editor) => {
       editor.scrollToLine(5.5, true);
       const s = editor.view.scrollDOM;
+      // Wait for the smooth scroll to start and then to stay put for a while: under load its
+      // frames can come far apart, so one unchanged sample does not mean it has ended.
       let last = -1;
-      // Wait for the smooth scroll to start (under load it may not have within 50 ms), then to settle.
-      for (let i = 0; i < 200 && (s.scrollTop === 0 || s.scrollTop !== last); i++) {
+      let still = 0;
+      for (let i = 0; i < 400 && still < 8; i++) {
+        still = s.scrollTop !== 0 && s.scrollTop === last ? still + 1 : 0;
         last = s.scrollTop;
-        await new Promise((r) => setTimeout(r, 50));
+        await new Promise((r) => setTimeout(r, 25));
       }
       return editor.topLine();
     });
