@@ -2,7 +2,7 @@
 
 namespace scriptory {
 
-HighlightCache HIGHLIGHT_CACHE;
+HighlightCache& HIGHLIGHT_CACHE = *new HighlightCache();
 
 std::size_t HighlightCache::Hash::operator()(const KeyView& key) const {
     std::size_t token = std::hash<std::string_view>{}(key.token);

@@ -53,7 +53,7 @@ private:
     std::size_t total_ = 0;
 };
 
-// One memo for the whole process.
-extern HighlightCache HIGHLIGHT_CACHE;
+// One memo for the whole process, never destroyed (renders may outlive the exit handlers).
+extern HighlightCache& HIGHLIGHT_CACHE;
 
 }  // namespace scriptory

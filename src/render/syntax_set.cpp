@@ -72,8 +72,9 @@ const Context& SyntaxSet::context(const ContextRef& ref) const {
 }
 
 const SyntaxSet& embedded_syntax_set() {
-    static const SyntaxSet set(embedded_syntax_bytes());
-    return set;
+    // Never destroyed: renders on other threads may still use it while the process exits.
+    static const SyntaxSet* set = new SyntaxSet(embedded_syntax_bytes());
+    return *set;
 }
 
 }  // namespace scriptory::syntax
