@@ -41,3 +41,11 @@ test("the editor's extension pieces are all exported by the entry", () => {
   const missing = needed.filter((name) => cm[name] === undefined);
   assert.deepEqual(missing, []);
 });
+
+test("the page folder holds the page's assets and nothing else", async () => {
+  const { pageAssets } = await import("./support/policy.js");
+  const uiDir = new URL("../../ui/", import.meta.url).pathname;
+  const NAMED = ["app.css", "app.js", "editor.js", "icon.png", "index.html", "logic.js", "markdown.css", "preview.js", "vendor/cm/codemirror.js"];
+  const stray = pageAssets(uiDir).filter((path) => !NAMED.includes(path) && !/^vendor\/cm\/chunk-[A-Z0-9]{8}\.js$/.test(path));
+  assert.deepEqual(stray, []);
+});

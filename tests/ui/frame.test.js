@@ -345,6 +345,13 @@ describe("palettes", () => {
         document.getElementById("app-st-eol").textContent = "LF";
         document.getElementById("app-st-enc").textContent = "UTF-8";
         document.getElementById("app-preview").innerHTML = "<h1>Заметки</h1><p>Первый абзац.</p>";
+        const outline = document.getElementById("app-outline");
+        [[1, "Заметки"], [2, "Планы на неделю"], [3, "Понедельник"], [3, "Вторник"], [4, "Утро"], [2, "Итоги"]].forEach(([level, text], i) => {
+          const item = document.createElement("button");
+          item.className = `side-item lvl-${level}${i === 3 ? " on" : ""}`;
+          item.append(Object.assign(document.createElement("span"), { textContent: text }));
+          outline.append(item);
+        });
       });
       await keepScreenshot(page, `frame-document-${scheme}.png`);
       await page.evaluate(() =>
