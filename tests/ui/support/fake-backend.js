@@ -131,11 +131,12 @@ function installFakeBackend(options) {
 
   // ---- commands --------------------------------------------------------------------------------
 
-  // Argument types per command: "string", "boolean", "object", a "?" suffix for optional.
+  // Argument types per command: "string", "boolean", "record", a "?" suffix for optional (null or
+  // absent). Failures carry the program's own argument-error texts.
   const ARGS = {
     quit: {},
     print: {},
-    render: { req: "object" },
+    render: { req: "record" },
     startup: {},
     unwatch: {},
     open_file: { path: "string" },
@@ -149,24 +150,36 @@ function installFakeBackend(options) {
     save_dialog: { name: "string", dir: "string?", export: "boolean" },
     close_window: {},
     take_pending: {},
-    update_draft: { draft: "object" },
+    update_draft: { draft: "record" },
     discard_draft: { id: "string" },
     forget_recent: { path: "string" },
     open_external: { target: "string" },
-    save_settings: { settings: "object" },
+    save_settings: { settings: "record" },
   };
+  const EXPECTED = { string: "ожидалась строка", boolean: "ожидалось логическое значение", record: "ожидалась запись или список" };
+
+  function typeName(value) {
+    if (value === null) return "null";
+    if (Array.isArray(value)) return "список";
+    return { boolean: "логическое значение", string: "строка", number: "число", object: "запись" }[typeof value];
+  }
 
   function checkArgs(cmd, args) {
     for (const [key, type] of Object.entries(ARGS[cmd])) {
       const optional = type.endsWith("?");
       const want = optional ? type.slice(0, -1) : type;
       const value = args?.[key];
-      if (value === undefined || value === null) {
+      const fail = (message) => {
+        throw `неверный аргумент «${key}» команды ${cmd}: ${message}`;
+      };
+      if (value === undefined) {
         if (optional) continue;
-        throw `invalid args \`${key}\` for command \`${cmd}\`: command ${cmd} missing required key ${key}`;
+        fail("не задан");
       }
-      const actual = Array.isArray(value) ? "array" : typeof value;
-      if (actual !== want) throw `invalid args \`${key}\` for command \`${cmd}\`: expected ${want}, found ${actual}`;
+      if (value === null && optional) continue;
+      const actual = typeName(value);
+      const fits = want === "record" ? actual === "запись" || actual === "список" : actual === typeName(want === "string" ? "" : false);
+      if (!fits) fail(`${EXPECTED[want]}, получено: ${actual}`);
     }
   }
 
@@ -245,7 +258,7 @@ function installFakeBackend(options) {
   };
 
   function answer(cmd, args) {
-    if (!(cmd in COMMANDS)) throw `command ${cmd} not found`;
+    if (!(cmd in COMMANDS)) throw `неизвестная команда: ${cmd}`;
     checkArgs(cmd, args);
     if (cmd in fake.fail) throw fake.fail[cmd];
     const handler = fake.handlers[cmd] ?? COMMANDS[cmd];
