@@ -75,6 +75,16 @@ class BridgeTest(DrivenTestCase):
                                   " catch (e) { return e; }")
         self.assertEqual(refused, 'неизвестная тема окна: sepia')
 
+    def test_other_window_operations_are_out_of_the_pages_reach(self):
+        for operation in ('close', 'set_size', 'set_position', 'minimize', 'open_devtools'):
+            with self.subTest(operation=operation):
+                refused = self.driver.run(
+                    "const r = await fetch('ipc://localhost/window/' + arguments[0], {method: 'POST',"
+                    " body: '{}', headers: {'Content-Type': 'text/plain'}});"
+                    " return [r.status, await r.text()];", operation)
+                self.assertEqual(refused, [400, 'неизвестная операция окна: ' + operation])
+        self.assertEqual(len(main_window()), 1)
+
 
 class ForeignOriginTest(unittest.TestCase):
     """A call from any origin but the page's own is refused before any command runs."""
