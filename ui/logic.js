@@ -97,6 +97,47 @@ export function plainNodeKey(nodeType, textContent) {
   return `${nodeType}:${textContent ?? ""}`;
 }
 
+// Texts are compared a chunk at a time first: one comparison of two slices is far quicker than
+// the same characters compared one by one.
+const CHUNK = 2048;
+
+// The length, up to `limit`, of the run both texts share, reading from one end: chunk(t, k) is
+// the CHUNK characters from k on, code(t, k) the k-th character.
+function commonLength(a, b, limit, chunk, code) {
+  let n = 0;
+  while (n + CHUNK <= limit && chunk(a, n) === chunk(b, n)) n += CHUNK;
+  while (n < limit && code(a, n) === code(b, n)) n++;
+  return n;
+}
+
+/**
+ * The top-level blocks that two HTML texts share at their start and end. `ends` holds the end
+ * offset in `before` of each of its blocks, in order; `solid(i)` tells whether block i may stand
+ * next to freshly parsed text (an element, not a text node that would run into it). Answers
+ * {lead, trail}: the numbers of leading and trailing blocks lying wholly in the texts' common
+ * start and end, and {from, to}: the part of `after` between them.
+ */
+export function unchangedBlocks(before, ends, after, solid = () => true) {
+  const limit = Math.min(before.length, after.length);
+  const prefix = commonLength(before, after, limit, (t, k) => t.slice(k, k + CHUNK), (t, k) => t.charCodeAt(k));
+  const suffix = commonLength(
+    before,
+    after,
+    limit - prefix,
+    (t, k) => t.slice(t.length - k - CHUNK, t.length - k),
+    (t, k) => t.charCodeAt(t.length - 1 - k),
+  );
+  const start = (i) => (i > 0 ? ends[i - 1] : 0);
+  let lead = 0;
+  while (lead < ends.length && ends[lead] <= prefix) lead++;
+  while (lead > 0 && !solid(lead - 1)) lead--;
+  let trail = 0;
+  while (trail < ends.length - lead && start(ends.length - 1 - trail) >= before.length - suffix) trail++;
+  while (trail > 0 && !solid(ends.length - trail)) trail--;
+  const keptTail = trail > 0 ? before.length - start(ends.length - trail) : 0;
+  return { lead, trail, from: start(lead), to: after.length - keptTail };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scroll maps in fractional source lines.
 

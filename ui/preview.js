@@ -2,7 +2,7 @@
 // page, so unchanged blocks at the start and the end stay (their images are not loaded again, the
 // scroll position does not jump), and it converts between source lines and its scroll position
 // through a scroll map cached until the content or its geometry changes.
-import { anchors, blockKey, interpolate, isAtBottom, parseSourcepos, plainNodeKey } from "./logic.js";
+import { anchors, blockKey, interpolate, isAtBottom, parseSourcepos, plainNodeKey, unchangedBlocks } from "./logic.js";
 
 /** The elements whose source positions become points of the scroll map. */
 export const BLOCKS = "p,h1,h2,h3,h4,h5,h6,pre,blockquote,li,table,tr,hr,div.markdown-alert";
@@ -12,6 +12,28 @@ const NOT_IN_PLACE = "details:not([open]), section.footnotes";
 
 // A line is placed, and the top read, this far below the preview's top edge.
 const TOP_INSET = 12;
+
+const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
+
+// A top-level node as the HTML serialiser writes it.
+function serialise(node) {
+  switch (node.nodeType) {
+    case Node.ELEMENT_NODE:
+      return node.outerHTML;
+    case Node.TEXT_NODE:
+      return node.data.replace(/[&<>\u00a0]/g, (c) => TEXT_ESCAPES[c]);
+    case Node.COMMENT_NODE:
+      return `<!--${node.data}-->`;
+    default:
+      return plainNodeKey(node.nodeType, node.textContent);
+  }
+}
+
+function parseFragment(html) {
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  return [...template.content.childNodes];
+}
 
 /** Copies the source positions of `from` (a fresh node) onto `to` (the kept one) element by element. */
 function copyPositions(from, to) {
@@ -36,8 +58,14 @@ export class Preview {
   onDecorate;
   /** The cached scroll map, or null when it must be rebuilt before its next use. */
   map = null;
-  // Each node's comparison key, computed once, before the page decorates the node.
+  // Each node's comparison key and its exact HTML, computed once, before the page decorates
+  // the node. Equal HTML means an equal key and equal positions, so most comparisons of an
+  // unchanged document need neither the key nor a copy of positions.
   #keys = new WeakMap();
+  #html = new WeakMap();
+  // The HTML last shown and the end offset of each top-level node in it, while the nodes
+  // serialise back to exactly that HTML: then an update parses only the part that changed.
+  #shown = null;
 
   constructor(scroller, article, { onDecorate } = {}) {
     this.scroller = scroller;
@@ -48,13 +76,30 @@ export class Preview {
     new ResizeObserver(() => (this.map = null)).observe(article);
   }
 
+  #exact(node) {
+    let html = this.#html.get(node);
+    if (html === undefined) {
+      html = serialise(node);
+      this.#html.set(node, html);
+    }
+    return html;
+  }
+
   #key(node) {
     let key = this.#keys.get(node);
     if (key === undefined) {
-      key = node.nodeType === Node.ELEMENT_NODE ? blockKey(node.outerHTML) : plainNodeKey(node.nodeType, node.textContent);
+      key = node.nodeType === Node.ELEMENT_NODE ? blockKey(this.#exact(node)) : plainNodeKey(node.nodeType, node.textContent);
       this.#keys.set(node, key);
     }
     return key;
+  }
+
+  // Gives the kept node `to` the source positions of the equal fresh node `from`.
+  #keep(from, to) {
+    const html = this.#exact(from);
+    if (this.#exact(to) === html) return;
+    copyPositions(from, to);
+    this.#html.set(to, html);
   }
 
   /**
@@ -62,28 +107,38 @@ export class Preview {
    * shown ones and replacing only the middle. Answers {kept, added}.
    */
   update(html) {
-    const template = document.createElement("template");
-    template.innerHTML = html;
-    const fresh = [...template.content.childNodes];
     const old = [...this.article.childNodes];
-    const same = (a, b) => this.#key(a) === this.#key(b);
+    let lead = 0;
+    let trail = 0;
+    let fresh = null;
+    const shown = this.#shown;
+    if (shown && shown.ends.length === old.length) {
+      const span = unchangedBlocks(shown.html, shown.ends, html, (i) => old[i].nodeType === Node.ELEMENT_NODE);
+      const part = html.slice(span.from, span.to);
+      fresh = parseFragment(part);
+      if (fresh.map((node) => this.#exact(node)).join("") === part) ({ lead, trail } = span);
+      else fresh = null;
+    }
+    fresh ??= parseFragment(html);
+    const middle = old.slice(lead, old.length - trail);
+    const same = (a, b) => this.#exact(a) === this.#exact(b) || this.#key(a) === this.#key(b);
 
     let head = 0;
-    while (head < fresh.length && head < old.length && same(fresh[head], old[head])) head++;
+    while (head < fresh.length && head < middle.length && same(fresh[head], middle[head])) head++;
     let tail = 0;
     while (
       tail < fresh.length - head &&
-      tail < old.length - head &&
-      same(fresh[fresh.length - 1 - tail], old[old.length - 1 - tail])
+      tail < middle.length - head &&
+      same(fresh[fresh.length - 1 - tail], middle[middle.length - 1 - tail])
     ) {
       tail++;
     }
 
-    for (let i = 0; i < head; i++) copyPositions(fresh[i], old[i]);
-    for (let t = 1; t <= tail; t++) copyPositions(fresh[fresh.length - t], old[old.length - t]);
+    for (let i = 0; i < head; i++) this.#keep(fresh[i], middle[i]);
+    for (let t = 1; t <= tail; t++) this.#keep(fresh[fresh.length - t], middle[middle.length - t]);
 
-    const before = tail > 0 ? old[old.length - tail] : null;
-    for (let i = head; i < old.length - tail; i++) old[i].remove();
+    const before = old[old.length - trail - tail] ?? null;
+    for (let i = head; i < middle.length - tail; i++) middle[i].remove();
 
     const added = fresh.slice(head, fresh.length - tail);
     const batch = document.createDocumentFragment();
@@ -96,13 +151,31 @@ export class Preview {
     if (this.onDecorate) {
       for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
     }
+    this.#shown = this.#offsets(html, lead + trail > 0);
     this.map = null;
-    return { kept: head + tail, added: added.length };
+    return { kept: lead + head + tail + trail, added: added.length };
+  }
+
+  // {html, ends} of the shown nodes when they serialise back to exactly `html`, else null. After
+  // a partial update the kept nodes and the checked new part make up `html` by construction.
+  #offsets(html, partial) {
+    const ends = [];
+    const parts = [];
+    let end = 0;
+    for (const node of this.article.childNodes) {
+      const exact = this.#exact(node);
+      if (!partial) parts.push(exact);
+      end += exact.length;
+      ends.push(end);
+    }
+    if (end !== html.length || (!partial && parts.join("") !== html)) return null;
+    return { html, ends };
   }
 
   /** Removes all content. */
   clear() {
     this.article.replaceChildren();
+    this.#shown = null;
     this.map = null;
   }
 

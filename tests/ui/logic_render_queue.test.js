@@ -2,7 +2,7 @@
 // preview and the key rules of the editor.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Latest, blockKey, isListItem, plainNodeKey, renderDelay, withoutOwned } from "../../ui/logic.js";
+import { Latest, blockKey, isListItem, plainNodeKey, renderDelay, unchangedBlocks, withoutOwned } from "../../ui/logic.js";
 
 /** A job whose promise the test settles by hand; `started` tells whether it was started. */
 function manualJob(name, log) {
@@ -171,4 +171,30 @@ test("list items are the lines that Tab indents as a whole", () => {
     ["", false],
   ];
   for (const [line, expected] of cases) assert.equal(isListItem(line), expected, JSON.stringify(line));
+});
+
+test("unchangedBlocks finds the blocks two fragments share at both ends", () => {
+  const endsOf = (parts) => parts.reduce((ends, part) => [...ends, (ends.at(-1) ?? 0) + part.length], []);
+  const isElement = (parts) => (i) => parts[i].startsWith("<");
+  const before = ["<p>a</p>", "\n", "<p>b</p>", "\n", "<p>c</p>", "\n"];
+  const cases = [
+    {
+      name: "one block edited: the text nodes beside it are parsed again with it",
+      after: "<p>a</p>\n<p>bX</p>\n<p>c</p>\n",
+      expected: { lead: 1, trail: 2, from: 8, to: 19 },
+    },
+    { name: "the same fragment, up to its closing text", after: before.join(""), expected: { lead: 5, trail: 0, from: 26, to: 27 } },
+    { name: "a block appended", after: before.join("") + "<p>d</p>\n", expected: { lead: 5, trail: 0, from: 26, to: 36 } },
+    { name: "the first block removed: the ends may not overlap", after: "<p>b</p>\n<p>c</p>\n", expected: { lead: 0, trail: 2, from: 0, to: 9 } },
+    { name: "nothing in common", after: "<h1>x</h1>", expected: { lead: 0, trail: 0, from: 0, to: 10 } },
+  ];
+  for (const { name, after, expected } of cases) {
+    assert.deepEqual(unchangedBlocks(before.join(""), endsOf(before), after, isElement(before)), expected, name);
+  }
+  const long = Array.from({ length: 3000 }, (_, i) => `<p>${i}</p>`);
+  const edited = [...long];
+  edited[1500] = "<p>1500!</p>";
+  const span = unchangedBlocks(long.join(""), endsOf(long), edited.join(""), isElement(long));
+  assert.deepEqual([span.lead, span.trail], [1500, 1499], "found a chunk at a time in long fragments");
+  assert.equal(edited.join("").slice(span.from, span.to), "<p>1500!</p>");
 });

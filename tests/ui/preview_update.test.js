@@ -114,6 +114,58 @@ describe("update", () => {
     assert.deepEqual(seen, { same: true, loads: 0, text: "\n5" });
   });
 
+  test("successive fragments always show exactly what a fresh parse of each would show", async () => {
+    const { page } = await openComponents(browser);
+    // Each step is the next fragment; together they cover edits inside one block, blocks added
+    // and removed, text between blocks, an element left open, and HTML that the serialiser
+    // writes differently from how it is given.
+    const steps = [
+      `${p(1, "a")}\n${p(3, "b")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n${p(3, "bX")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\ntext between${p(3, "bX")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n${p(3, "bX")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n<div>${p(3, "bX")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n${p(3, "bX")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n<p>b<br/>X</p>\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n<p>b<br/>Y</p>\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n<!-- note -->\n${p(3, "b &amp; c")}\n${p(5, "c")}\n`,
+      `${p(1, "a")}\n<!-- note -->\n${p(3, "b &amp; d")}\n${p(5, "c")}\n${p(7, "e")}\n`,
+      `${p(5, "c")}\n${p(7, "e")}\n`,
+      `${p(1, "new")}\n${p(3, "top")}\n${p(5, "c")}\n${p(7, "e")}\n`,
+      "",
+      `${p(1, "a")}`,
+    ];
+    const seen = await inPage(page, (preview, steps) => {
+      const reference = (html) => {
+        const t = document.createElement("template");
+        t.innerHTML = html;
+        return { html: t.innerHTML, nodes: [...t.content.childNodes].map((n) => n.nodeType) };
+      };
+      return steps.map((html) => {
+        preview.update(html);
+        const shown = { html: preview.article.innerHTML, nodes: [...preview.article.childNodes].map((n) => n.nodeType) };
+        return { shown, expected: reference(html) };
+      });
+    }, steps);
+    seen.forEach(({ shown, expected }, i) => assert.deepEqual(shown, expected, `step ${i}: ${steps[i]}`));
+  });
+
+  test("a one-character edit in a long document keeps every other block", async () => {
+    const { page } = await openComponents(browser);
+    const blocks = Array.from({ length: 2000 }, (_, i) => p(i * 2 + 1, `Block ${i} text`));
+    const before = blocks.join("\n") + "\n";
+    const edited = [...blocks];
+    edited[1000] = p(2001, "Block 1000 texts");
+    const seen = await inPage(page, (preview, [before, after]) => {
+      preview.update(before);
+      const nodes = [...preview.article.childNodes];
+      const result = preview.update(after + "");
+      const now = [...preview.article.childNodes];
+      return { result, same: now.filter((n, i) => n === nodes[i]).length, text: now[2000].textContent };
+    }, [before, edited.join("\n") + "\n"]);
+    assert.deepEqual(seen, { result: { kept: 3999, added: 1 }, same: 3999, text: "Block 1000 texts" });
+  });
+
   test("clear empties the preview", async () => {
     const { page } = await openComponents(browser);
     const seen = await inPage(page, (preview) => {
