@@ -52,6 +52,7 @@ ShellHooks shell_hooks(App& app, GtkShell*& shell) {
         return decision.allow;
     };
     hooks.local_file = serve_local_file;
+    hooks.file_drag = [&shell](const DragPayload& payload) { shell->emit("drag", drag_payload_json(payload)); };
     return hooks;
 }
 

@@ -201,16 +201,4 @@ void GtkShell::emit(std::string_view event, const Json& payload) {
     });
 }
 
-// Printing, the system opener and revealing a file in the file manager come with the
-// window-events work; until then they say they are not available.
-std::optional<std::string> GtkShell::print(CallOrigin) { return "печать пока недоступна"; }
-
-std::optional<std::string> GtkShell::open_address(const std::string&) {
-    return "открытие адресов в системе пока недоступно";
-}
-
-std::optional<std::string> GtkShell::reveal_path(const std::string&) {
-    return "показ файла в папке пока недоступен";
-}
-
 }  // namespace scriptory

@@ -9,6 +9,7 @@
 #include "commands/answer.hpp"
 #include "commands/result.hpp"
 #include "commands/shell.hpp"
+#include "main/window_policy.hpp"
 #include "platform/app_context.hpp"
 #include "platform/asset_serving.hpp"
 
@@ -33,6 +34,8 @@ struct ShellHooks {
     std::function<bool()> close_requested;
     // Each navigation of the web view, with the address about to load: true lets it go on.
     std::function<bool(const std::string& address)> navigation;
+    // Files from other programs dragged over or dropped on the web view.
+    std::function<void(const DragPayload&)> file_drag;
     // Requests to the local-image scheme, with the URL's path (no query); none answers 404.
     std::function<void(std::string path, SchemeResponder respond)> local_file;
 };
@@ -59,10 +62,13 @@ public:
     void exit_loop(int code) override;
     void close_main_window() override;
     void emit(std::string_view event, const Json& payload) override;
-    // Printing, the system opener and revealing files are not built yet.
+    // Opens our own print dialog for the calling web view and answers at once.
     std::optional<std::string> print(CallOrigin origin) override;
     std::optional<std::string> open_address(const std::string& address) override;
+    // Through the file manager's D-Bus interface; without one, opens the parent folder.
     std::optional<std::string> reveal_path(const std::string& path) override;
+    // From a worker: the dialog runs on the main thread, modal to the window "main".
+    Result<std::optional<std::string>> choose_file(const FileDialogRequest& request) override;
 
     struct State;
 

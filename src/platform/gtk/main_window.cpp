@@ -36,8 +36,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
 }
 
-GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-    return nullptr;  // refused: nothing opens
+// Every request of the page for another window (window.open) is refused: nothing opens.
+GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
 }
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer) {
@@ -79,9 +80,10 @@ void connect_window_signals(GtkShell::State& state) {
     g_signal_connect(state.window, "window-state-event", G_CALLBACK(on_window_state), &state);
     g_signal_connect(state.window, "configure-event", G_CALLBACK(on_configure), &state);
     g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
-    g_signal_connect(state.view, "create", G_CALLBACK(on_create_web_view), &state);
+    g_signal_connect(state.view, "create", G_CALLBACK(refuse_new_window), &state);
     g_signal_connect(state.view, "script-dialog", G_CALLBACK(on_script_dialog), &state);
     g_signal_connect(state.view, "close", G_CALLBACK(on_view_close), &state);
+    connect_file_drop(state);
 }
 
 }  // namespace scriptory

@@ -38,6 +38,9 @@ Answer run_window_operation(GtkShell::State& state, const std::string& name, con
 // Signals of the window "main" and its web view.
 void connect_window_signals(GtkShell::State& state);
 
+// Files dragged onto the web view from other programs, told through the file_drag hook.
+void connect_file_drop(GtkShell::State& state);
+
 // Test builds only: WebDriver automation and the control socket; no-ops otherwise.
 void enable_test_hooks(GtkShell::State& state);
 bool automation_enabled(const GtkShell::State& state);

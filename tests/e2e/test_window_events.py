@@ -1,0 +1,164 @@
+"""Close requests, files dropped from another program, and what else the page may ask of the
+window, on the real program."""
+import json
+import os
+import subprocess
+import unittest
+
+from desktop import HELPERS, gtk_python, pause, visible_windows, xdotool
+from harness import Program, find_windows, stop_process, wait_for
+
+LISTEN = """
+window.__events = window.__events || {};
+const seen = (window.__events[%(event)s] = []);
+await __scriptory.listen(%(event)s, (e) => seen.push({payload: e.payload,
+  keys: e.payload && typeof e.payload === 'object' ? Object.keys(e.payload) : null}));
+return true;
+"""
+
+
+class WindowTestCase(unittest.TestCase):
+    def setUp(self):
+        self.program = Program().start()
+        self.addCleanup(self.program.stop)
+
+    def listen(self, event):
+        self.program.control.run(LISTEN % {'event': json.dumps(event)})
+
+    def events(self, event):
+        return self.program.control.run('return window.__events[%s];' % json.dumps(event))
+
+    def wait_events(self, event, count):
+        return wait_for(lambda: (lambda seen: seen if len(seen) >= count else None)(self.events(event)),
+                        what='%d "%s" events' % (count, event))
+
+    def invoke(self, name, args=None):
+        return self.program.control.run(
+            'try { return {ok: await __scriptory.invoke(%s, %s)}; } catch (e) { return {error: e}; }'
+            % (json.dumps(name), 'undefined' if args is None else json.dumps(args)))
+
+
+class CloseRequestTest(WindowTestCase):
+    def test_closes_while_dirty_ask_the_page_each_time_and_quit_still_ends(self):
+        self.listen('confirm-quit')
+        self.assertEqual(self.invoke('set_dirty', {'dirty': True}), {'ok': None})
+        window = self.program.window()
+        self.program.request_close()
+        self.wait_events('confirm-quit', 1)
+        self.program.request_close()
+        seen = self.wait_events('confirm-quit', 2)
+        self.assertEqual([e['payload'] for e in seen], [None, None])
+        self.assertEqual(find_windows(self.program.process.pid), [window])
+
+        # close_window takes the same road as the window manager's close.
+        self.assertEqual(self.invoke('close_window'), {'ok': None})
+        self.assertEqual(len(self.wait_events('confirm-quit', 3)), 3)
+        self.assertIsNone(self.program.process.poll())
+
+        with self.assertRaises((ConnectionError, OSError, RuntimeError)):
+            self.program.control.run("await __scriptory.invoke('quit'); await new Promise(() => {});", 10)
+        self.assertEqual(self.program.wait_exit(), 0)
+        self.assertFalse(os.path.exists(self.program.home.recovery))
+
+
+class FileDropTest(WindowTestCase):
+    """A GTK window of another process drags three files onto ours, moved by xdotool."""
+
+    def setUp(self):
+        super().setUp()
+        self.paths = []
+        for name in ('b.md', 'a c.png', 'z.md'):
+            path = os.path.join(self.program.home.root, name)
+            with open(path, 'w') as f:
+                f.write('x')
+            self.paths.append(path)
+        ready = os.path.join(self.program.home.root, 'source-ready')
+        source = subprocess.Popen([gtk_python(), os.path.join(HELPERS, 'drag_source.py'), ready, *self.paths])
+        self.addCleanup(stop_process, source)
+        wait_for(lambda: os.path.exists(ready) and visible_windows('^drag-source$'), what='the drag source')
+        self.program.window()
+        self.listen('drag')
+
+    def drag(self, to, release_at=None):
+        """Presses on the source (top-left corner), moves in steps to `to`, then to release_at."""
+        xdotool('mousemove', 60, 60)
+        pause(0.1)
+        xdotool('mousedown', 1)
+        steps = 16
+        for i in range(1, steps + 1):
+            xdotool('mousemove', 60 + (to[0] - 60) * i // steps, 60 + (to[1] - 60) * i // steps)
+            pause(0.03)
+        if release_at:
+            for i in range(1, steps + 1):
+                xdotool('mousemove', to[0] + (release_at[0] - to[0]) * i // steps,
+                        to[1] + (release_at[1] - to[1]) * i // steps)
+                pause(0.03)
+        pause(0.2)
+        xdotool('mouseup', 1)
+
+    def window_origin(self):
+        out = xdotool('getwindowgeometry', '--shell', self.program.window())
+        fields = dict(line.split('=', 1) for line in out.split())
+        return int(fields['X']), int(fields['Y'])
+
+    def test_three_dropped_files_arrive_as_one_drop_with_their_paths_in_order(self):
+        left, top = self.window_origin()
+        self.drag((left + 500, top + 300))
+        seen = wait_for(lambda: (lambda s: s if s and s[-1]['payload']['state'] == 'drop' else None)(self.events('drag')),
+                        what='the drop')
+        pause(0.4)  # longer than the delay of a leave, which must not follow the drop
+        seen = self.events('drag')
+        states = [e['payload']['state'] for e in seen]
+        self.assertEqual(states[0], 'enter')
+        self.assertEqual(states[-1], 'drop')
+        self.assertEqual(set(states[1:-1]), {'over'})
+        self.assertEqual(seen[0]['keys'], ['state'])
+        self.assertEqual(seen[1]['keys'], ['state', 'x', 'y'])
+        drop = seen[-1]
+        self.assertEqual(drop['keys'], ['state', 'paths', 'x', 'y'])
+        self.assertEqual(drop['payload']['paths'], self.paths)
+        # Page pixels from the web view's corner: where the pointer was let go.
+        self.assertEqual((drop['payload']['x'], drop['payload']['y']), (500, 300))
+        self.assertEqual(seen[-2]['payload'], {'state': 'over', 'x': 500, 'y': 300})
+
+    def test_a_drag_that_leaves_again_tells_leave_and_drops_nothing(self):
+        left, top = self.window_origin()
+        self.drag((left + 400, top + 200), release_at=(60, 60))
+        seen = wait_for(lambda: (lambda s: s if s and s[-1]['payload']['state'] == 'leave' else None)(self.events('drag')),
+                        what='the leave')
+        states = [e['payload']['state'] for e in seen]
+        self.assertEqual(states[0], 'enter')
+        self.assertNotIn('drop', states)
+        self.assertEqual(seen[-1]['keys'], ['state'])
+
+
+class PageReachTest(WindowTestCase):
+    """The page reaches the commands and its few window operations, and nothing else."""
+
+    def test_other_window_operations_are_refused(self):
+        for operation in ('close', 'destroy', 'set_size', 'minimize', 'set_fullscreen', 'eval', 'print'):
+            with self.subTest(operation=operation):
+                refused = self.program.control.run(
+                    "const r = await fetch('ipc://localhost/window/%s', {method: 'POST', body: '{}',"
+                    " headers: {'Content-Type': 'text/plain'}}); return [r.ok, await r.text()];" % operation)
+                self.assertEqual(refused, [False, 'неизвестная операция окна: ' + operation])
+        for name in ('exit', 'open_window', 'Quit', 'show_item'):
+            with self.subTest(command=name):
+                answer = self.invoke(name)
+                self.assertIn('error', answer)
+                self.assertIn(name, answer['error'])
+        self.assertIsNone(self.program.process.poll())
+        self.assertEqual(len(find_windows(self.program.process.pid)), 1)
+
+    def test_new_windows_are_refused(self):
+        opened = self.program.control.run(
+            "const w = window.open('app://localhost/index.html', '_blank');"
+            " const a = document.createElement('a'); a.href = 'app://localhost/about.html';"
+            " a.target = '_blank'; document.body.append(a); a.click(); a.remove();"
+            " await new Promise((r) => setTimeout(r, 500)); return [w === null, location.href];")
+        self.assertEqual(opened, [True, 'app://localhost/index.html'])
+        self.assertEqual(len(find_windows(self.program.process.pid)), 1)
+
+
+if __name__ == '__main__':
+    unittest.main()
