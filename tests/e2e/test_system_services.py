@@ -1,0 +1,114 @@
+"""Printing, opening addresses with the system's handlers and showing files in the file manager,
+through the real program and stand-ins for the desktop's programs."""
+import json
+import os
+import unittest
+
+from desktop import (HELPERS, FakeOpener, PrivateSessionBus, gtk_python, install_session_service, pause,
+                     visible_windows, wait_window)
+from harness import Home, Program, wait_for
+
+QUIT = "await __scriptory.invoke('quit'); await new Promise(() => {});"
+
+
+def invoke(program, name, args=None):
+    return program.control.run(
+        'try { return {ok: await __scriptory.invoke(%s, %s)}; } catch (e) { return {error: e}; }'
+        % (json.dumps(name), 'undefined' if args is None else json.dumps(args)))
+
+
+def quit_program(test, program):
+    with test.assertRaises((ConnectionError, OSError, RuntimeError)):
+        program.control.run(QUIT, 10)  # the loop ends before the page hears the answer
+    test.assertEqual(program.wait_exit(), 0)
+
+
+class PrintTest(unittest.TestCase):
+    def test_print_answers_at_once_and_quit_still_ends_while_its_dialog_is_open(self):
+        program = Program().start()
+        self.addCleanup(program.stop)
+        self.assertEqual(invoke(program, 'print'), {'ok': None})
+        dialog = wait_window('^Печать$')
+        # Asked again, the open dialog comes forward; no second one.
+        self.assertEqual(invoke(program, 'print'), {'ok': None})
+        self.assertEqual(visible_windows('^Печать$'), [dialog])
+        quit_program(self, program)
+
+
+class OpenerTest(unittest.TestCase):
+    def setUp(self):
+        home = Home()
+        self.opener = FakeOpener(home)
+        self.program = Program(home=home).start()
+        self.addCleanup(self.program.stop)
+
+    def test_web_and_mail_addresses_reach_the_default_handler_exactly_as_given(self):
+        addresses = ['https://Example.org/Путь/Doc?Q=A%20b#Part', 'HTTPS://EXAMPLE.ORG/UP',
+                     'mailto:Someone@Example.org?subject=Привет']
+        for address in addresses:
+            self.assertEqual(invoke(self.program, 'open_external', {'target': address}), {'ok': None})
+        self.assertEqual(sorted(self.opener.wait_opened(3)), sorted(addresses))
+
+    def test_a_navigation_away_is_refused_and_web_and_mail_addresses_open_outside(self):
+        for address in ('https://example.com/Nav?x=Ж', 'mailto:a@example.org', 'file:///etc/hostname',
+                        'data:text/html,<b>x</b>', 'about:blank'):
+            where = self.program.control.run(
+                'location.href = %s; await new Promise((r) => setTimeout(r, 300)); return location.href;'
+                % json.dumps(address))
+            self.assertEqual(where, 'app://localhost/index.html', address)
+        # Handed over in the web view's standard form; the other schemes open nothing.
+        self.assertEqual(sorted(self.opener.wait_opened(2)),
+                         ['https://example.com/Nav?x=%D0%96', 'mailto:a@example.org'])
+        pause(0.5)
+        self.assertEqual(len(self.opener.opened()), 2)
+
+
+class RevealTest(unittest.TestCase):
+    """Showing a file in its folder, on a session bus of the test's own."""
+
+    def start(self, with_file_manager):
+        home = Home()
+        self.addCleanup(home.remove)
+        self.opener = FakeOpener(home)
+        self.shown = os.path.join(home.root, 'shown.jsonl')
+        if with_file_manager:
+            install_session_service(home.data, 'org.freedesktop.FileManager1',
+                                    [gtk_python(), os.path.join(HELPERS, 'fake_file_manager.py'), self.shown])
+        bus = PrivateSessionBus(home.env(), home.root).start()
+        self.addCleanup(bus.stop)
+        program = Program(home=home, env={'DBUS_SESSION_BUS_ADDRESS': bus.address})
+        self.addCleanup(program.stop)  # before the bus goes
+        self.folder = os.path.join(home.root, 'docs')
+        os.makedirs(self.folder)
+        self.file = os.path.join(self.folder, 'рисунок 1.png')
+        with open(self.file, 'wb') as f:
+            f.write(b'\x89PNG')
+        return program.start()
+
+    def shown_items(self):
+        try:
+            with open(self.shown) as f:
+                return [json.loads(line) for line in f if line.strip() != 'ready']
+        except FileNotFoundError:
+            return []
+
+    def test_the_file_manager_is_asked_to_show_the_item(self):
+        program = self.start(with_file_manager=True)
+        for path in (self.file, self.folder):
+            self.assertEqual(invoke(program, 'open_external', {'target': path}), {'ok': None})
+        calls = wait_for(lambda: (lambda c: c if len(c) >= 2 else None)(self.shown_items()), what='ShowItems')
+        uri = 'file://' + self.folder.replace(' ', '%20')
+        self.assertEqual(calls, [
+            {'method': 'ShowItems', 'uris': [uri + '/%D1%80%D0%B8%D1%81%D1%83%D0%BD%D0%BE%D0%BA%201.png'],
+             'startup_id': ''},
+            {'method': 'ShowItems', 'uris': [uri], 'startup_id': ''}])
+        self.assertEqual(self.opener.opened(), [])
+
+    def test_without_a_file_manager_the_parent_folder_opens(self):
+        program = self.start(with_file_manager=False)
+        self.assertEqual(invoke(program, 'open_external', {'target': self.file}), {'ok': None})
+        self.assertEqual(self.opener.wait_opened(1), [self.folder])
+
+
+if __name__ == '__main__':
+    unittest.main()
