@@ -44,6 +44,29 @@ def type_into(window, text):
     xdotool('type', '--delay', 15, text)
 
 
+def invoke(control, name, args=None):
+    """A command through the page's bridge: {'ok': answer} or {'error': text}."""
+    return control.run(
+        'try { return {ok: await __scriptory.invoke(%s, %s)}; } catch (e) { return {error: e}; }'
+        % (json.dumps(name), 'undefined' if args is None else json.dumps(args)))
+
+
+def quit_program(program):
+    """Calls quit from the page and answers the exit code; the loop ends before the page hears
+    quit's answer, so the control connection closes unanswered."""
+    try:
+        program.control.run("await __scriptory.invoke('quit'); await new Promise(() => {});", 10)
+    except (ConnectionError, OSError, RuntimeError):
+        return program.wait_exit()
+    raise AssertionError('quit answered and the program went on')
+
+
+def wait_count(fetch, count, what, timeout=15.0):
+    """Polls fetch() until its list has at least `count` items; answers the list."""
+    return wait_for(lambda: (lambda items: items if len(items) >= count else None)(fetch()),
+                    timeout=timeout, what=what)
+
+
 class PageCalls:
     """Commands started from the page without waiting, so the test can act while they run."""
 
@@ -99,8 +122,7 @@ class FakeOpener:
             return []
 
     def wait_opened(self, count, timeout=10.0):
-        return wait_for(lambda: (lambda seen: seen if len(seen) >= count else None)(self.opened()),
-                        timeout=timeout, what='%d opened addresses' % count)
+        return wait_count(self.opened, count, '%d opened addresses' % count, timeout)
 
 
 class PrivateSessionBus:

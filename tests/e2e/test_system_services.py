@@ -4,35 +4,20 @@ import json
 import os
 import unittest
 
-from desktop import (HELPERS, FakeOpener, PrivateSessionBus, gtk_python, install_session_service, pause,
-                     visible_windows, wait_window)
-from harness import Home, Program, wait_for
-
-QUIT = "await __scriptory.invoke('quit'); await new Promise(() => {});"
-
-
-def invoke(program, name, args=None):
-    return program.control.run(
-        'try { return {ok: await __scriptory.invoke(%s, %s)}; } catch (e) { return {error: e}; }'
-        % (json.dumps(name), 'undefined' if args is None else json.dumps(args)))
-
-
-def quit_program(test, program):
-    with test.assertRaises((ConnectionError, OSError, RuntimeError)):
-        program.control.run(QUIT, 10)  # the loop ends before the page hears the answer
-    test.assertEqual(program.wait_exit(), 0)
-
+from desktop import (HELPERS, FakeOpener, PrivateSessionBus, gtk_python, install_session_service, invoke, pause,
+                     quit_program, visible_windows, wait_count, wait_window)
+from harness import Home, Program
 
 class PrintTest(unittest.TestCase):
     def test_print_answers_at_once_and_quit_still_ends_while_its_dialog_is_open(self):
         program = Program().start()
         self.addCleanup(program.stop)
-        self.assertEqual(invoke(program, 'print'), {'ok': None})
+        self.assertEqual(invoke(program.control, 'print'), {'ok': None})
         dialog = wait_window('^Печать$')
         # Asked again, the open dialog comes forward; no second one.
-        self.assertEqual(invoke(program, 'print'), {'ok': None})
+        self.assertEqual(invoke(program.control, 'print'), {'ok': None})
         self.assertEqual(visible_windows('^Печать$'), [dialog])
-        quit_program(self, program)
+        self.assertEqual(quit_program(program), 0)
 
 
 class OpenerTest(unittest.TestCase):
@@ -46,7 +31,7 @@ class OpenerTest(unittest.TestCase):
         addresses = ['https://Example.org/Путь/Doc?Q=A%20b#Part', 'HTTPS://EXAMPLE.ORG/UP',
                      'mailto:Someone@Example.org?subject=Привет']
         for address in addresses:
-            self.assertEqual(invoke(self.program, 'open_external', {'target': address}), {'ok': None})
+            self.assertEqual(invoke(self.program.control, 'open_external', {'target': address}), {'ok': None})
         self.assertEqual(sorted(self.opener.wait_opened(3)), sorted(addresses))
 
     def test_a_navigation_away_is_refused_and_web_and_mail_addresses_open_outside(self):
@@ -95,8 +80,8 @@ class RevealTest(unittest.TestCase):
     def test_the_file_manager_is_asked_to_show_the_item(self):
         program = self.start(with_file_manager=True)
         for path in (self.file, self.folder):
-            self.assertEqual(invoke(program, 'open_external', {'target': path}), {'ok': None})
-        calls = wait_for(lambda: (lambda c: c if len(c) >= 2 else None)(self.shown_items()), what='ShowItems')
+            self.assertEqual(invoke(program.control, 'open_external', {'target': path}), {'ok': None})
+        calls = wait_count(self.shown_items, 2, 'two ShowItems calls')
         uri = 'file://' + self.folder.replace(' ', '%20')
         self.assertEqual(calls, [
             {'method': 'ShowItems', 'uris': [uri + '/%D1%80%D0%B8%D1%81%D1%83%D0%BD%D0%BE%D0%BA%201.png'],
@@ -106,7 +91,7 @@ class RevealTest(unittest.TestCase):
 
     def test_without_a_file_manager_the_parent_folder_opens(self):
         program = self.start(with_file_manager=False)
-        self.assertEqual(invoke(program, 'open_external', {'target': self.file}), {'ok': None})
+        self.assertEqual(invoke(program.control, 'open_external', {'target': self.file}), {'ok': None})
         self.assertEqual(self.opener.wait_opened(1), [self.folder])
 
 

@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from desktop import HELPERS, gtk_python, pause, visible_windows, xdotool
+from desktop import HELPERS, gtk_python, invoke, pause, quit_program, visible_windows, wait_count, xdotool
 from harness import Program, find_windows, stop_process, wait_for
 
 LISTEN = """
@@ -29,13 +29,10 @@ class WindowTestCase(unittest.TestCase):
         return self.program.control.run('return window.__events[%s];' % json.dumps(event))
 
     def wait_events(self, event, count):
-        return wait_for(lambda: (lambda seen: seen if len(seen) >= count else None)(self.events(event)),
-                        what='%d "%s" events' % (count, event))
+        return wait_count(lambda: self.events(event), count, '%d "%s" events' % (count, event))
 
     def invoke(self, name, args=None):
-        return self.program.control.run(
-            'try { return {ok: await __scriptory.invoke(%s, %s)}; } catch (e) { return {error: e}; }'
-            % (json.dumps(name), 'undefined' if args is None else json.dumps(args)))
+        return invoke(self.program.control, name, args)
 
 
 class CloseRequestTest(WindowTestCase):
@@ -55,9 +52,7 @@ class CloseRequestTest(WindowTestCase):
         self.assertEqual(len(self.wait_events('confirm-quit', 3)), 3)
         self.assertIsNone(self.program.process.poll())
 
-        with self.assertRaises((ConnectionError, OSError, RuntimeError)):
-            self.program.control.run("await __scriptory.invoke('quit'); await new Promise(() => {});", 10)
-        self.assertEqual(self.program.wait_exit(), 0)
+        self.assertEqual(quit_program(self.program), 0)
         self.assertFalse(os.path.exists(self.program.home.recovery))
 
 
@@ -96,6 +91,10 @@ class FileDropTest(WindowTestCase):
         pause(0.2)
         xdotool('mouseup', 1)
 
+    def wait_last_state(self, state):
+        last_is = lambda seen: seen if seen and seen[-1]['payload']['state'] == state else None  # noqa: E731
+        return wait_for(lambda: last_is(self.events('drag')), what='a "%s" report' % state)
+
     def window_origin(self):
         out = xdotool('getwindowgeometry', '--shell', self.program.window())
         fields = dict(line.split('=', 1) for line in out.split())
@@ -104,8 +103,7 @@ class FileDropTest(WindowTestCase):
     def test_three_dropped_files_arrive_as_one_drop_with_their_paths_in_order(self):
         left, top = self.window_origin()
         self.drag((left + 500, top + 300))
-        seen = wait_for(lambda: (lambda s: s if s and s[-1]['payload']['state'] == 'drop' else None)(self.events('drag')),
-                        what='the drop')
+        self.wait_last_state('drop')
         pause(0.4)  # longer than the delay of a leave, which must not follow the drop
         seen = self.events('drag')
         states = [e['payload']['state'] for e in seen]
@@ -124,8 +122,7 @@ class FileDropTest(WindowTestCase):
     def test_a_drag_that_leaves_again_tells_leave_and_drops_nothing(self):
         left, top = self.window_origin()
         self.drag((left + 400, top + 200), release_at=(60, 60))
-        seen = wait_for(lambda: (lambda s: s if s and s[-1]['payload']['state'] == 'leave' else None)(self.events('drag')),
-                        what='the leave')
+        seen = self.wait_last_state('leave')
         states = [e['payload']['state'] for e in seen]
         self.assertEqual(states[0], 'enter')
         self.assertNotIn('drop', states)
