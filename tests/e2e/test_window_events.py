@@ -36,22 +36,16 @@ class WindowTestCase(unittest.TestCase):
 
 
 class CloseRequestTest(WindowTestCase):
-    def test_closes_while_dirty_ask_the_page_each_time_and_quit_still_ends(self):
+    """close_window takes the road of the window manager's close (tested with the exit)."""
+
+    def test_close_window_while_dirty_answers_null_keeps_the_window_and_asks_the_page(self):
         self.listen('confirm-quit')
         self.assertEqual(self.invoke('set_dirty', {'dirty': True}), {'ok': None})
         window = self.program.window()
-        self.program.request_close()
-        self.wait_events('confirm-quit', 1)
-        self.program.request_close()
-        seen = self.wait_events('confirm-quit', 2)
-        self.assertEqual([e['payload'] for e in seen], [None, None])
+        for asked in (1, 2):
+            self.assertEqual(self.invoke('close_window'), {'ok': None})
+            self.assertEqual([e['payload'] for e in self.wait_events('confirm-quit', asked)], [None] * asked)
         self.assertEqual(find_windows(self.program.process.pid), [window])
-
-        # close_window takes the same road as the window manager's close.
-        self.assertEqual(self.invoke('close_window'), {'ok': None})
-        self.assertEqual(len(self.wait_events('confirm-quit', 3)), 3)
-        self.assertIsNone(self.program.process.poll())
-
         self.assertEqual(quit_program(self.program), 0)
         self.assertFalse(os.path.exists(self.program.home.recovery))
 
