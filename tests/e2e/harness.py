@@ -347,6 +347,10 @@ class WebDriver:
         element = self._session('POST', '/element', {'using': 'css selector', 'value': css})
         return next(iter(element.values()))
 
+    def send_keys(self, element_id, text):
+        """Types `text` into the element as the user would (WebDriver key codes allowed)."""
+        self._session('POST', '/element/%s/value' % element_id, {'text': text})
+
     def switch_to_frame(self, element_id=None):
         frame = None if element_id is None else {'element-6066-11e4-a52e-4f735466cecf': element_id}
         self._session('POST', '/frame', {'id': frame})
