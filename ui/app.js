@@ -240,6 +240,7 @@ const inMode = (mode) => document.body.classList.contains("mode-" + mode);
 export function mountEditing() {
   editor = new Editor($("editor"), {
     onChange: onEditorChange,
+    onSelection: updateStatus,
     onScroll: () => onScroll("editor"),
   });
   preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate });
@@ -255,6 +256,7 @@ export function mountEditing() {
 function onEditorChange() {
   // Typing into the editor takes the lead back from the preview.
   if (ui.driver === "preview" && document.activeElement?.closest(".cm-editor")) ui.driver = "editor";
+  updateStatus();
   scheduleRender();
 }
 
@@ -297,6 +299,7 @@ export function renderNow() {
 }
 
 function afterRender() {
+  buildOutline();
   if (ui.settings?.syncScroll && inMode("split") && ui.driver === "editor") syncFrom("editor");
 }
 
@@ -370,6 +373,7 @@ export function pauseSync(ms = 120) {
 export function onScroll(source) {
   // The following pane's own scroll events do not synchronise back.
   if (source === ui.driver) syncFrom(source);
+  scheduleMarkOutline();
 }
 
 /** Brings the pane other than `source` to the same place, once, in the next frame. */
@@ -424,4 +428,372 @@ export function keepPlace(switchMode) {
     if (!inMode("preview")) editor.scrollToLine(prevLine);
     if (!inMode("edit")) preview.scroller.scrollTop = preview.scrollTopForLine(prevLine);
   });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sidebar: outline, folder files, recent files.
+
+const OUTLINE_AFTER_SCROLL_MS = 80;
+const OUTLINE_AFTER_JUMP_MS = 450;
+const JUMP_SYNC_PAUSE_MS = 700;
+// A jump to a heading's element stops this far above it, as an in-document link does.
+const JUMP_MARGIN_PX = 16;
+const LRM = "\u200e";
+
+const HINT_NO_HEADINGS = "Заголовков пока нет. Строка, начинающаяся с «# », станет первым.";
+const HINT_UNTITLED = "Сохраните документ — здесь появятся Markdown-файлы его папки.";
+const HINT_NO_FILES = "В папке нет Markdown-файлов";
+const HINT_FOLDER_FAILED = "Папка недоступна: ";
+
+let outlineTimer = 0;
+// Number of the newest folder listing asked for; an older answer arriving later is dropped.
+let filesTicket = 0;
+
+const sideHint = (text) => el("div", { class: "side-empty", text });
+
+/** Rebuilds `ui.outline` and the outline list from the preview's headings. */
+export function buildOutline() {
+  ui.outline = preview.outline();
+  const list = $("outline");
+  if (ui.outline.length === 0) {
+    list.replaceChildren(sideHint(HINT_NO_HEADINGS));
+    return;
+  }
+  const min = ui.outline.reduce((lowest, entry) => Math.min(lowest, entry.level), 6);
+  list.replaceChildren(
+    ...ui.outline.map((entry, i) =>
+      el(
+        "button",
+        {
+          class: "side-item " + logic.levelClass(entry.level, min),
+          "data-i": String(i),
+          title: entry.text,
+          onclick: () => jumpToLine(entry.line, entry.el),
+        },
+        el("span", { text: entry.text }),
+      ),
+    ),
+  );
+  markOutline();
+}
+
+/** Marks the outline entry of the section at the top of the visible pane. */
+export function markOutline() {
+  const list = $("outline");
+  const active = logic.activeEntry(ui.outline, currentLine());
+  let marked = null;
+  for (const child of list.children) {
+    const on = child.dataset.i !== undefined && Number(child.dataset.i) === active;
+    child.classList.toggle("on", on);
+    if (on) marked = child;
+  }
+  if (marked) revealInList(list, marked);
+}
+
+/** Marks the outline once both panes have been still for a moment. */
+export function scheduleMarkOutline() {
+  clearTimeout(outlineTimer);
+  outlineTimer = setTimeout(markOutline, OUTLINE_AFTER_SCROLL_MS);
+}
+
+// Scrolls only the list, never the page around it, and only when the item is not fully shown.
+function revealInList(list, item) {
+  const view = list.getBoundingClientRect();
+  const box = item.getBoundingClientRect();
+  if (box.top < view.top) list.scrollTop -= view.top - box.top;
+  else if (box.bottom > view.bottom) list.scrollTop += box.bottom - view.bottom;
+}
+
+/**
+ * Brings source line `line` to the top of the visible panes, smoothly; in the preview the
+ * element `target`, when given, is what goes to the top.
+ */
+export function jumpToLine(line, target) {
+  pauseSync(JUMP_SYNC_PAUSE_MS);
+  if (!inMode("preview")) {
+    editor.gotoLine(line, false);
+    editor.scrollToLine(line, true);
+  }
+  if (!inMode("edit")) {
+    const scroller = preview.scroller;
+    const top = target
+      ? target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop - JUMP_MARGIN_PX
+      : preview.scrollTopForLine(line);
+    scroller.scrollTo({ top, behavior: "smooth" });
+  }
+  setTimeout(markOutline, OUTLINE_AFTER_JUMP_MS);
+}
+
+/** Refills the list of the document folder's Markdown files while its tab is shown. */
+export async function refreshFiles() {
+  const list = $("files");
+  if (list.hidden) return;
+  const ticket = ++filesTicket;
+  const dir = ui.file.dir;
+  if (!dir) {
+    list.replaceChildren(sideHint(HINT_UNTITLED));
+    return;
+  }
+  let entries;
+  try {
+    entries = await call("list_folder", { dir });
+  } catch (e) {
+    if (ticket === filesTicket) list.replaceChildren(sideHint(HINT_FOLDER_FAILED + errText(e)));
+    return;
+  }
+  if (ticket !== filesTicket) return;
+  const title = el("div", { class: "recent-title", text: logic.basename(dir) });
+  if (entries.length === 0) {
+    list.replaceChildren(title, sideHint(HINT_NO_FILES));
+    return;
+  }
+  list.replaceChildren(
+    title,
+    ...entries.map((entry) =>
+      el(
+        "button",
+        {
+          class: entry.path === ui.file.path ? "side-item on" : "side-item",
+          title: entry.path,
+          onclick: () => openFromList(entry.path),
+        },
+        icon("doc"),
+        el("span", { text: entry.name }),
+      ),
+    ),
+  );
+}
+
+/** Refills the welcome screen's list of recent files; hides its block when there are none. */
+export function renderRecent() {
+  const recent = ui.settings?.recent ?? [];
+  $("recent-wrap").hidden = recent.length === 0;
+  $("recent").replaceChildren(...recent.slice(0, logic.RECENT_SHOWN).map(recentItem));
+}
+
+function recentItem(path) {
+  const remove = el(
+    "button",
+    {
+      class: "icon-btn r-x",
+      title: "Убрать из списка",
+      onclick: (e) => {
+        e.stopPropagation();
+        forgetRecent(path);
+      },
+    },
+    icon("x"),
+  );
+  return el(
+    "li",
+    { title: path, onclick: () => openFromList(path) },
+    icon("doc"),
+    el("span", { class: "r-name", text: logic.basename(path) }),
+    // The marks keep the folder's own direction inside its right-to-left box.
+    el("span", { class: "r-dir", text: LRM + logic.dirname(path) + LRM }),
+    remove,
+  );
+}
+
+/** Drops `path` from the page's recent list and the stored one, and shows the list again. */
+export function forgetRecent(path) {
+  if (ui.settings) ui.settings.recent = ui.settings.recent.filter((p) => p !== path);
+  call("forget_recent", { path }).catch(() => {});
+  renderRecent();
+}
+
+// Opening goes through the document life cycle, which asks about unsaved changes first.
+function openFromList(path) {
+  if (typeof openPath === "function") return openPath(path);
+  console.error("open", path, "the document life cycle is not in place");
+  return undefined;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View settings and status bar.
+
+const SETTINGS_SAVE_MS = 300;
+// After the sidebar's slide of 0.22 s.
+const SIDEBAR_SETTLE_MS = 250;
+const MODES = ["edit", "split", "preview"];
+
+let settingsTimer = 0;
+let statsTimer = 0;
+
+/** Saves the whole settings record 300 ms after the last call; a failure is ignored. */
+export function saveSettings() {
+  clearTimeout(settingsTimer);
+  settingsTimer = setTimeout(() => {
+    settingsTimer = 0;
+    if (ui.settings) call("save_settings", { settings: ui.settings }).catch(() => {});
+  }, SETTINGS_SAVE_MS);
+}
+
+// The editor and the preview measure their layout again after the panes changed size.
+function remeasure() {
+  if (editor) editor.view.requestMeasure();
+  if (preview) preview.map = null;
+}
+
+/** Shows the theme setting: the root's data-theme, the theme button and the window's theme. */
+export function applyTheme() {
+  const theme = ui.settings.theme;
+  const named = theme === "light" || theme === "dark";
+  if (named) document.documentElement.dataset.theme = theme;
+  else delete document.documentElement.dataset.theme;
+  const look = logic.themeButton(theme, logic.chordLabel?.("theme", ui.mac) ?? "");
+  const button = $("btn-theme");
+  button.title = look.title;
+  button.replaceChildren(icon(look.icon));
+  Promise.resolve()
+    .then(() => appWindow.setTheme(named ? theme : null))
+    .catch(() => {});
+}
+
+/** The next theme of the cycle, shown and saved. */
+export function stepTheme() {
+  ui.settings.theme = logic.nextTheme(ui.settings.theme);
+  applyTheme();
+  saveSettings();
+}
+
+/** Shows the font size: the editor's text and, one pixel larger, the rendered document. */
+export function applyZoom() {
+  const size = ui.settings.fontSize;
+  const root = document.documentElement.style;
+  root.setProperty("--editor-font", `${size}px`);
+  root.setProperty("--preview-font", `${size + 1}px`);
+  remeasure();
+}
+
+/** Zooms in (+1), out (-1) or back to the default size (0), and saves. */
+export function zoom(step) {
+  ui.settings.fontSize = logic.zoomed(ui.settings.fontSize, step);
+  applyZoom();
+  saveSettings();
+}
+
+/** Shows the split: the editor pane's share of the room beside the sidebar. */
+export function applySplit() {
+  document.documentElement.style.setProperty("--split", logic.splitCss(ui.settings.split));
+}
+
+/** Switches the view mode keeping the place shown; saves unless `save` is false. */
+export function setMode(mode, { save = true } = {}) {
+  keepPlace(() => {
+    document.body.classList.remove(...MODES.map((m) => "mode-" + m));
+    document.body.classList.add("mode-" + mode);
+    for (const button of $("modes").querySelectorAll("button[data-mode]")) {
+      button.classList.toggle("on", button.dataset.mode === mode);
+    }
+    ui.settings.mode = mode;
+    if (save) saveSettings();
+  });
+}
+
+/** Shows or hides the sidebar; saves unless `save` is false. */
+export function setSidebar(show, { save = true } = {}) {
+  document.body.classList.toggle("sidebar-hidden", !show);
+  $("btn-sidebar").classList.toggle("on", show);
+  ui.settings.sidebar = show;
+  if (save) saveSettings();
+  setTimeout(remeasure, SIDEBAR_SETTLE_MS);
+}
+
+/** Hides the sidebar when it shows, shows it when it is hidden. */
+export function toggleSidebar() {
+  setSidebar(document.body.classList.contains("sidebar-hidden"));
+}
+
+/** Shows the sidebar tab "outline" or "files"; saves unless `save` is false. */
+export function setSideTab(tab, { save = true } = {}) {
+  ui.settings.sidebarTab = tab;
+  for (const button of document.querySelectorAll(".side-tabs button")) {
+    button.classList.toggle("on", button.dataset.tab === tab);
+  }
+  $("outline").hidden = tab !== "outline";
+  $("files").hidden = tab !== "files";
+  if (tab === "files") refreshFiles();
+  if (save) saveSettings();
+}
+
+/** Switches scroll synchronisation; switched on, the preview joins the editor at once. */
+export function setSync(on) {
+  ui.settings.syncScroll = on;
+  $("st-sync").classList.toggle("on", on);
+  saveSettings();
+  if (on) syncFrom("editor");
+}
+
+export function toggleSync() {
+  setSync(!ui.settings.syncScroll);
+}
+
+/** Shows every view setting as stored, saving nothing: the start-up's view. */
+export function applyView() {
+  const s = ui.settings;
+  applyTheme();
+  applyZoom();
+  applySplit();
+  setMode(s.mode, { save: false });
+  setSidebar(s.sidebar, { save: false });
+  setSideTab(s.sidebarTab, { save: false });
+  $("st-sync").classList.toggle("on", s.syncScroll);
+}
+
+/** Wires the side tabs and the pane divider. */
+export function wireView() {
+  for (const button of document.querySelectorAll(".side-tabs button")) {
+    button.addEventListener("click", () => setSideTab(button.dataset.tab));
+  }
+  const divider = $("divider");
+  divider.addEventListener("pointerdown", (e) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    divider.setPointerCapture(e.pointerId);
+    divider.classList.add("drag");
+    document.body.classList.add("resizing");
+    // Measured once: the drag itself changes only the split.
+    const room = $("editor-pane").parentElement.getBoundingClientRect();
+    const sidebar = document.body.classList.contains("sidebar-hidden") ? 0 : $("sidebar").getBoundingClientRect().width;
+    const move = (ev) => {
+      ui.settings.split = logic.splitAt(ev.clientX, room.left, room.width, sidebar);
+      applySplit();
+    };
+    const end = () => {
+      divider.removeEventListener("pointermove", move);
+      divider.removeEventListener("pointerup", end);
+      divider.removeEventListener("pointercancel", end);
+      divider.classList.remove("drag");
+      document.body.classList.remove("resizing");
+      remeasure();
+      saveSettings();
+    };
+    divider.addEventListener("pointermove", move);
+    divider.addEventListener("pointerup", end);
+    divider.addEventListener("pointercancel", end);
+  });
+  divider.addEventListener("dblclick", () => {
+    ui.settings.split = logic.SPLIT_DEFAULT;
+    applySplit();
+    saveSettings();
+  });
+}
+
+/**
+ * Refreshes the status bar: the caret at once, the counts once the text has been still for a
+ * moment, the line-ending and encoding labels of the document.
+ */
+export function updateStatus() {
+  if (!ui.open || !editor) return;
+  $("st-pos").textContent = logic.positionText(editor.cursorInfo());
+  clearTimeout(statsTimer);
+  statsTimer = setTimeout(() => {
+    statsTimer = 0;
+    $("st-words").textContent = logic.countText(logic.stats(editor.text()));
+  }, logic.statsDelay(editor.doc.length));
+  const eol = logic.eolLabel(ui.file.eol, ui.file.mixed);
+  $("st-eol").textContent = eol.label;
+  $("st-eol").title = eol.title;
+  $("st-enc").textContent = logic.encodingLabel(ui.file.bom);
 }

@@ -247,3 +247,169 @@ const LIST_ITEM = /^\s*(?:[-+*]|\d+[.)])\s/;
 export function isListItem(line) {
   return LIST_ITEM.test(line);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Paths.
+
+/** The last segment of a path; a trailing separator is ignored; `p` itself when none is left. */
+export function basename(p) {
+  const pieces = p.split(/[/\\]/).filter((piece) => piece !== "");
+  return pieces.length ? pieces[pieces.length - 1] : p;
+}
+
+/** The folder part of a path: empty without a separator, the root separator for "/a". */
+export function dirname(p) {
+  const at = Math.max(p.lastIndexOf("/"), p.lastIndexOf("\\"));
+  if (at < 0) return "";
+  if (at === 0) return p[0];
+  return p.slice(0, at);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sidebar: outline and recent files.
+
+/** At most this many recent paths are shown on the welcome screen. */
+export const RECENT_SHOWN = 8;
+
+/**
+ * The outline text of a heading: its own data-heading-content, else that of its anchor link,
+ * else its text content, trimmed; the trimmed text content when that leaves nothing.
+ */
+export function headingText(own, anchor, text) {
+  const chosen = (own ?? anchor ?? text ?? "").trim();
+  return chosen || (text ?? "").trim();
+}
+
+/** The level class of an outline entry, relative to the smallest level present. */
+export function levelClass(level, minLevel) {
+  return "lvl-" + Math.min(6, Math.max(1, level - minLevel + 1));
+}
+
+/**
+ * The index of the outline entry whose section is at fractional line `line`: the last entry
+ * starting at or above half a line below it; -1 above the first heading or without a line.
+ */
+export function activeEntry(entries, line) {
+  if (line === null || line === undefined) return -1;
+  let active = -1;
+  for (let i = 0; i < entries.length; i++) {
+    if (entries[i].line <= line + 0.5) active = i;
+    else break;
+  }
+  return active;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View settings.
+
+export const FONT_MIN = 11;
+export const FONT_MAX = 26;
+export const FONT_DEFAULT = 15;
+export const SPLIT_MIN = 0.2;
+export const SPLIT_MAX = 0.8;
+export const SPLIT_DEFAULT = 0.5;
+
+/** Clamps `value` into [lo, hi]. */
+export function clamp(value, lo, hi) {
+  return Math.min(hi, Math.max(lo, value));
+}
+
+/** The font size after a zoom step: +1 or -1 within the bounds, 0 back to the default. */
+export function zoomed(size, step) {
+  if (step === 0) return FONT_DEFAULT;
+  return clamp(size + step, FONT_MIN, FONT_MAX);
+}
+
+/**
+ * The editor pane's share of the room beside the sidebar for a pointer at `x`, given the
+ * workspace's left edge and width and the sidebar's width; kept within the split bounds.
+ */
+export function splitAt(x, left, width, sidebar) {
+  const room = width - sidebar;
+  const ratio = room > 0 ? (x - left - sidebar) / room : SPLIT_DEFAULT;
+  return clamp(ratio, SPLIT_MIN, SPLIT_MAX);
+}
+
+/** The CSS length of a split ratio: 0.5 gives "50%". */
+export function splitCss(split) {
+  return `${Math.round(split * 10000) / 100}%`;
+}
+
+export const THEMES = ["auto", "light", "dark"];
+
+const THEME_NAMES = { auto: "как в системе", light: "светлая", dark: "тёмная" };
+const THEME_ICONS = { auto: "auto", light: "sun", dark: "moon" };
+
+/** The theme after `theme` in the cycle auto, light, dark; anything else is followed by auto. */
+export function nextTheme(theme) {
+  const at = THEMES.indexOf(theme);
+  return at < 0 ? "auto" : THEMES[(at + 1) % THEMES.length];
+}
+
+/** The theme button's title with the command's chord label, and its icon name. */
+export function themeButton(theme, chord) {
+  const known = theme in THEME_NAMES ? theme : "auto";
+  const title = "Тема: " + THEME_NAMES[known] + (chord ? ` (${chord})` : "");
+  return { title, icon: THEME_ICONS[known] };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar.
+
+/** The Russian plural form of a non-negative integer count. */
+export function plural(n, one, few, many) {
+  const tens = n % 100;
+  const units = n % 10;
+  if (units === 1 && tens !== 11) return one;
+  if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) return few;
+  return many;
+}
+
+// A letter or digit of any script, then letters, digits, apostrophes, underscores and hyphens.
+const WORD = /[\p{L}\p{N}][\p{L}\p{N}'’_-]*/gu;
+const WORDS_PER_MINUTE = 200;
+
+/** Words, characters (UTF-16 code units) and whole minutes of reading, at least 1. */
+export function stats(text) {
+  let words = 0;
+  WORD.lastIndex = 0;
+  while (WORD.exec(text) !== null) words++;
+  return { words, chars: text.length, minutes: Math.max(1, Math.round(words / WORDS_PER_MINUTE)) };
+}
+
+// Digit groups as Russian writes them (a no-break space between groups).
+const RU_NUMBER = new Intl.NumberFormat("ru-RU");
+
+/** The count text of the status bar. */
+export function countText({ words, chars, minutes }) {
+  return (
+    `${RU_NUMBER.format(words)} ${plural(words, "слово", "слова", "слов")} · ` +
+    `${RU_NUMBER.format(chars)} ${plural(chars, "символ", "символа", "символов")} · ` +
+    `${minutes} мин чтения`
+  );
+}
+
+/** The caret text of the status bar from the editor's cursor information. */
+export function positionText({ line, col, selected, ranges }) {
+  let text = `Стр ${line}, стлб ${col}`;
+  if (selected > 0) text += ` · выделено ${selected}`;
+  if (ranges > 1) text += ` · курсоров ${ranges}`;
+  return text;
+}
+
+/** The line-ending label and its title for a document's `eol` and `mixed`. */
+export function eolLabel(eol, mixed) {
+  const label = eol === "crlf" ? "CRLF" : "LF";
+  const title = mixed ? "В файле были разные концы строк — при сохранении станут " + label : "Концы строк при сохранении";
+  return { label, title };
+}
+
+/** The encoding label for a document with or without a byte-order mark. */
+export function encodingLabel(bom) {
+  return bom ? "UTF-8 с BOM" : "UTF-8";
+}
+
+/** Milliseconds to wait after the last change before counting a text of `length` code units. */
+export function statsDelay(length) {
+  return length > 300_000 ? 600 : 120;
+}

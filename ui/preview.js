@@ -2,7 +2,7 @@
 // page, so unchanged blocks at the start and the end stay (their images are not loaded again, the
 // scroll position does not jump), and it converts between source lines and its scroll position
 // through a scroll map cached until the content or its geometry changes.
-import { anchors, blockKey, interpolate, isAtBottom, parseSourcepos, plainNodeKey, unchangedBlocks } from "./logic.js";
+import { anchors, blockKey, headingText, interpolate, isAtBottom, parseSourcepos, plainNodeKey, unchangedBlocks } from "./logic.js";
 
 /** The elements whose source positions become points of the scroll map. */
 export const BLOCKS = "p,h1,h2,h3,h4,h5,h6,pre,blockquote,li,table,tr,hr,div.markdown-alert";
@@ -170,6 +170,23 @@ export class Preview {
     }
     if (end !== html.length || (!partial && parts.join("") !== html)) return null;
     return { html, ends };
+  }
+
+  /**
+   * The headings of the shown document in order, each {level, text, line, id, el}. Headings
+   * without a source position (raw HTML in the document) and headings inside details elements
+   * are left out.
+   */
+  outline() {
+    const entries = [];
+    for (const heading of this.article.querySelectorAll("h1, h2, h3, h4, h5, h6")) {
+      const pos = parseSourcepos(heading.getAttribute("data-sourcepos"));
+      if (!pos || heading.closest("details")) continue;
+      const anchor = heading.querySelector("a.anchor");
+      const text = headingText(heading.getAttribute("data-heading-content"), anchor?.getAttribute("data-heading-content") ?? null, heading.textContent);
+      entries.push({ level: Number(heading.tagName[1]), text, line: pos.start, id: heading.id, el: heading });
+    }
+    return entries;
   }
 
   /** Removes all content. */

@@ -215,8 +215,9 @@ describe("layout", () => {
     const [workspace, sidebar, editor] = [await box(page, "#app-workspace"), await box(page, "#app-sidebar"), await box(page, "#app-editor-pane")];
     assert.equal(sidebar.width, 248);
     assert.equal(editor.x, 248);
-    // The basis is a share of the whole workspace; the divider logic takes the sidebar into account.
-    assert.ok(Math.abs(editor.width - 0.3 * workspace.width) < 1, `editor ${editor.width} of ${workspace.width}`);
+    // The share is of the room beside the sidebar (the divider's one pixel aside).
+    const room = workspace.width - sidebar.width - 1;
+    assert.ok(Math.abs(editor.width - 0.3 * room) < 1, `editor ${editor.width} of ${room}`);
   });
 
   test("sidebar-hidden slides the sidebar out and the panes take its room", async () => {
