@@ -439,6 +439,10 @@ const JUMP_SYNC_PAUSE_MS = 700;
 // A jump to a heading's element stops this far above it, as an in-document link does.
 const JUMP_MARGIN_PX = 16;
 const LRM = "\u200e";
+// A smooth scroll counts as finished once the scroll position stood still this many frames.
+const SETTLED_FRAMES = 5;
+const JUMP_SETTLE_MAX_MS = 2000;
+const USER_SCROLL_INPUT = ["wheel", "pointerdown", "keydown", "touchstart"];
 
 const HINT_NO_HEADINGS = "Заголовков пока нет. Строка, начинающаяся с «# », станет первым.";
 const HINT_UNTITLED = "Сохраните документ — здесь появятся Markdown-файлы его папки.";
@@ -446,6 +450,8 @@ const HINT_NO_FILES = "В папке нет Markdown-файлов";
 const HINT_FOLDER_FAILED = "Папка недоступна: ";
 
 let outlineTimer = 0;
+// Cancels the pending correction of the editor after a jump, if any.
+let cancelJumpFix = null;
 // Number of the newest folder listing asked for; an older answer arriving later is dropped.
 let filesTicket = 0;
 
@@ -513,6 +519,7 @@ export function jumpToLine(line, target) {
   if (!inMode("preview")) {
     editor.gotoLine(line, false);
     editor.scrollToLine(line, true);
+    fixEditorAfterJump(line);
   }
   if (!inMode("edit")) {
     const scroller = preview.scroller;
@@ -522,6 +529,44 @@ export function jumpToLine(line, target) {
     scroller.scrollTo({ top, behavior: "smooth" });
   }
   setTimeout(markOutline, OUTLINE_AFTER_JUMP_MS);
+}
+
+/**
+ * The editor aims its smooth scroll with estimated heights of the lines it has not drawn yet, so
+ * a long jump can stop short of the line; once the scroll has come to rest the line is put at
+ * the top exactly. The user's own input in the editor pane meanwhile cancels the correction.
+ */
+function fixEditorAfterJump(line) {
+  cancelJumpFix?.();
+  const scroller = editor.view.scrollDOM;
+  const pane = $("editor-pane");
+  const started = performance.now();
+  let last = scroller.scrollTop;
+  let moved = false;
+  let still = 0;
+  let frame = 0;
+  const cancel = () => {
+    cancelAnimationFrame(frame);
+    for (const type of USER_SCROLL_INPUT) pane.removeEventListener(type, cancel, true);
+    cancelJumpFix = null;
+  };
+  const step = () => {
+    const top = scroller.scrollTop;
+    if (top !== last) moved = true;
+    still = top === last ? still + 1 : 0;
+    last = top;
+    const elapsed = performance.now() - started;
+    const resting = still >= SETTLED_FRAMES && (moved || elapsed > OUTLINE_AFTER_JUMP_MS);
+    if (!resting && elapsed < JUMP_SETTLE_MAX_MS) {
+      frame = requestAnimationFrame(step);
+      return;
+    }
+    cancel();
+    if (ui.open && logic.beyond(editor.topLine(), line, logic.SYNC_LINES)) editor.scrollToLine(line);
+  };
+  for (const type of USER_SCROLL_INPUT) pane.addEventListener(type, cancel, { capture: true, passive: true });
+  frame = requestAnimationFrame(step);
+  cancelJumpFix = cancel;
 }
 
 /** Refills the list of the document folder's Markdown files while its tab is shown. */
