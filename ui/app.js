@@ -690,9 +690,11 @@ export function applyTheme() {
   const button = $("btn-theme");
   button.title = look.title;
   button.replaceChildren(icon(look.icon));
-  Promise.resolve()
-    .then(() => appWindow.setTheme(named ? theme : null))
-    .catch(() => {});
+  try {
+    appWindow.setTheme(named ? theme : null).catch(() => {});
+  } catch {
+    // The window keeps its theme; the page shows its own either way.
+  }
 }
 
 /** The next theme of the cycle, shown and saved. */
