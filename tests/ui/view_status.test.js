@@ -22,6 +22,9 @@ async function openView({ settings = {}, ...options } = {}) {
     app.applyView();
     app.updateStatus();
   });
+  // The mode switch keeps its place in the next frame and pauses synchronisation briefly.
+  await frames(opened.page, 2);
+  await opened.page.waitForTimeout(150);
   return opened;
 }
 
