@@ -3,7 +3,8 @@
 // one character typed into a paragraph in its middle. In Debian's chromium the preview shows the
 // first HTML, then the second is applied two ways in the same run: by Preview.update and by a
 // plain replacement of the article's innerHTML. Both timings include the layout they cause.
-// Prints the median times, their ratio and the DOM nodes each way replaced.
+// Prints the median times, their ratio and the DOM nodes each way replaced, for a letter typed
+// and for a line break typed (which shifts the source lines of every later block).
 //
 //   node bench/preview_update.mjs [rounds]      (after a build: bash scripts/build.sh)
 import { execFileSync } from "node:child_process";
@@ -52,11 +53,11 @@ function makeDocument(chars) {
   return parts.join("\n");
 }
 
-/** The document with one character typed into the paragraph nearest its middle. */
-function typeInMiddle(text) {
+/** The document with `typed` typed into the paragraph nearest its middle. */
+function typeInMiddle(text, typed) {
   const middle = Math.floor(text.length / 2);
   const paragraph = text.indexOf(" **", middle);
-  return text.slice(0, paragraph) + "ы" + text.slice(paragraph);
+  return text.slice(0, paragraph) + typed + text.slice(paragraph);
 }
 
 function render(text) {
@@ -70,14 +71,17 @@ if (!existsSync(CMD)) {
 }
 
 const before = makeDocument(TARGET_CHARS);
-const after = typeInMiddle(before);
 const htmlBefore = render(before);
-const htmlAfter = render(after);
+// A letter changes one block; a line break also shifts the source lines of every later block.
+const edits = [
+  ["one character typed", typeInMiddle(before, "ы")],
+  ["a line break typed", typeInMiddle(before, "\n")],
+].map(([name, text]) => ({ name, html: render(text) }));
 
 const browser = await startBrowser();
 try {
   const { page, problems } = await browser.open();
-  const figures = await page.evaluate(
+  const measure = (htmlAfter) => page.evaluate(
     async ({ htmlBefore, htmlAfter, rounds }) => {
       const { Preview } = await import("/preview.js");
       document.body.classList.remove("no-doc", "mode-split");
@@ -139,17 +143,21 @@ try {
     },
     { htmlBefore, htmlAfter, rounds: ROUNDS },
   );
-  if (problems.length) throw new Error(problems.join("\n"));
   const line = (label, value) => console.log(`${label.padEnd(34)} ${value}`);
-  line("document (UTF-16 code units)", after.length);
-  line("rendered HTML (characters)", htmlAfter.length);
+  line("document (UTF-16 code units)", before.length);
+  line("rendered HTML (characters)", htmlBefore.length);
   line("rounds", ROUNDS);
-  line("Preview.update median (ms)", figures.update.toFixed(2));
-  line("full innerHTML median (ms)", figures.full.toFixed(2));
-  line("speed-up (full / update)", (figures.full / figures.update).toFixed(1) + "x");
-  line("top-level nodes kept / added", `${figures.kept} / ${figures.added} of ${figures.blocks}`);
-  line("DOM nodes replaced by update", figures.replaced);
-  line("DOM nodes replaced by innerHTML", figures.total);
+  for (const edit of edits) {
+    const figures = await measure(edit.html);
+    if (problems.length) throw new Error(problems.join("\n"));
+    console.log(`\n${edit.name}:`);
+    line("Preview.update median (ms)", figures.update.toFixed(2));
+    line("full innerHTML median (ms)", figures.full.toFixed(2));
+    line("speed-up (full / update)", (figures.full / figures.update).toFixed(1) + "x");
+    line("top-level nodes kept / added", `${figures.kept} / ${figures.added} of ${figures.blocks}`);
+    line("DOM nodes replaced by update", figures.replaced);
+    line("DOM nodes replaced by innerHTML", figures.total);
+  }
 } finally {
   await browser.close();
 }

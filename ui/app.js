@@ -378,7 +378,7 @@ export function onScroll(source) {
 
 /** Brings the pane other than `source` to the same place, once, in the next frame. */
 export function syncFrom(source) {
-  if (!ui.open || !ui.settings?.syncScroll || !inMode("split")) return;
+  if (!editor || !ui.open || !ui.settings?.syncScroll || !inMode("split")) return;
   if (performance.now() < ui.syncPause) return;
   cancelAnimationFrame(syncFrame);
   syncFrame = requestAnimationFrame(() => {

@@ -35,9 +35,12 @@ function parseFragment(html) {
   return [...template.content.childNodes];
 }
 
-/** Copies the source positions of `from` (a fresh node) onto `to` (the kept one) element by element. */
+/**
+ * Copies the source positions of `from` (a fresh node) onto `to` (the kept one) element by
+ * element; answers false when the two do not pair up and nothing was copied.
+ */
 function copyPositions(from, to) {
-  if (from.nodeType !== Node.ELEMENT_NODE) return;
+  if (from.nodeType !== Node.ELEMENT_NODE) return true;
   const positioned = (node) => {
     const list = [...node.querySelectorAll("[data-sourcepos]")];
     if (node.hasAttribute("data-sourcepos")) list.unshift(node);
@@ -45,11 +48,12 @@ function copyPositions(from, to) {
   };
   const source = positioned(from);
   const target = positioned(to);
-  if (source.length !== target.length) return;
+  if (source.length !== target.length) return false;
   for (let i = 0; i < source.length; i++) {
     const value = source[i].getAttribute("data-sourcepos");
     if (target[i].getAttribute("data-sourcepos") !== value) target[i].setAttribute("data-sourcepos", value);
   }
+  return true;
 }
 
 export class Preview {
@@ -58,9 +62,9 @@ export class Preview {
   onDecorate;
   /** The cached scroll map, or null when it must be rebuilt before its next use. */
   map = null;
-  // Each node's comparison key and its exact HTML, computed once, before the page decorates
-  // the node. Equal HTML means an equal key and equal positions, so most comparisons of an
-  // unchanged document need neither the key nor a copy of positions.
+  // Each node's exact HTML, taken once before the page decorates the node, and its comparison
+  // key, derived from that HTML once when first needed. Equal HTML means an equal key and equal
+  // positions, so most comparisons need neither the key nor a copy of positions.
   #keys = new WeakMap();
   #html = new WeakMap();
   // The HTML last shown and the end offset of each top-level node in it, while the nodes
@@ -94,12 +98,14 @@ export class Preview {
     return key;
   }
 
-  // Gives the kept node `to` the source positions of the equal fresh node `from`.
+  // Gives the kept node `to` the source positions of the equal fresh node `from`; answers
+  // whether it now has exactly the fresh node's HTML.
   #keep(from, to) {
     const html = this.#exact(from);
-    if (this.#exact(to) === html) return;
-    copyPositions(from, to);
+    if (this.#exact(to) === html) return true;
+    if (!copyPositions(from, to)) return false;
     this.#html.set(to, html);
+    return true;
   }
 
   /**
@@ -117,7 +123,7 @@ export class Preview {
       const part = html.slice(span.from, span.to);
       fresh = parseFragment(part);
       if (fresh.map((node) => this.#exact(node)).join("") === part) ({ lead, trail } = span);
-      else fresh = null;
+      else if (part.length !== html.length) fresh = null;
     }
     fresh ??= parseFragment(html);
     const middle = old.slice(lead, old.length - trail);
@@ -134,8 +140,9 @@ export class Preview {
       tail++;
     }
 
-    for (let i = 0; i < head; i++) this.#keep(fresh[i], middle[i]);
-    for (let t = 1; t <= tail; t++) this.#keep(fresh[fresh.length - t], middle[middle.length - t]);
+    let exact = true;
+    for (let i = 0; i < head; i++) exact = this.#keep(fresh[i], middle[i]) && exact;
+    for (let t = 1; t <= tail; t++) exact = this.#keep(fresh[fresh.length - t], middle[middle.length - t]) && exact;
 
     const before = old[old.length - trail - tail] ?? null;
     for (let i = head; i < middle.length - tail; i++) middle[i].remove();
@@ -143,7 +150,8 @@ export class Preview {
     const added = fresh.slice(head, fresh.length - tail);
     const batch = document.createDocumentFragment();
     for (const node of added) {
-      this.#key(node);
+      // Taken before the page decorates the node; its key is derived from it when needed.
+      this.#exact(node);
       batch.append(node);
     }
     this.article.insertBefore(batch, before);
@@ -151,7 +159,7 @@ export class Preview {
     if (this.onDecorate) {
       for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
     }
-    this.#shown = this.#offsets(html, lead + trail > 0);
+    this.#shown = this.#offsets(html, exact && lead + trail > 0);
     this.map = null;
     return { kept: lead + head + tail + trail, added: added.length };
   }
