@@ -18,8 +18,10 @@ return true;
 
 
 class WindowTestCase(unittest.TestCase):
+    program_env = {}
+
     def setUp(self):
-        self.program = Program().start()
+        self.program = Program(env=self.program_env).start()
         self.addCleanup(self.program.stop)
 
     def listen(self, event):
@@ -52,6 +54,8 @@ class CloseRequestTest(WindowTestCase):
 
 class FileDropTest(WindowTestCase):
     """A GTK window of another process drags three files onto ours, moved by xdotool."""
+
+    scale = 1  # physical pixels per page pixel
 
     def setUp(self):
         super().setUp()
@@ -94,9 +98,15 @@ class FileDropTest(WindowTestCase):
         fields = dict(line.split('=', 1) for line in out.split())
         return int(fields['X']), int(fields['Y'])
 
+    def passed(self, visited, left, top, x, y):
+        """Whether the page point (x, y) is under one of the screen points the pointer passed."""
+        return any(0 <= px - left - x * self.scale < self.scale and 0 <= py - top - y * self.scale < self.scale
+                   for px, py in visited)
+
     def test_three_dropped_files_arrive_as_one_drop_with_their_paths_in_order(self):
+        self.assertEqual(self.program.control.run('return devicePixelRatio;'), self.scale)
         left, top = self.window_origin()
-        visited = self.drag((left + 500, top + 300))
+        visited = self.drag((left + 500 * self.scale, top + 300 * self.scale))
         self.wait_last_state('drop')
         pause(0.4)  # longer than the delay of a leave, which must not follow the drop
         seen = self.events('drag')
@@ -113,17 +123,25 @@ class FileDropTest(WindowTestCase):
         # where the last report put it (the source may skip positions while we are busy).
         overs = [(e['payload']['x'], e['payload']['y']) for e in seen[1:-1]]
         for x, y in overs:
-            self.assertIn((left + x, top + y), visited)
+            self.assertTrue(self.passed(visited, left, top, x, y), (x, y))
         self.assertEqual((drop['payload']['x'], drop['payload']['y']), overs[-1])
 
     def test_a_drag_that_leaves_again_tells_leave_and_drops_nothing(self):
         left, top = self.window_origin()
-        self.drag((left + 400, top + 200), release_at=(60, 60))
+        self.drag((left + 400 * self.scale, top + 200 * self.scale), release_at=(60, 60))
         seen = self.wait_last_state('leave')
         states = [e['payload']['state'] for e in seen]
         self.assertEqual(states[0], 'enter')
         self.assertNotIn('drop', states)
         self.assertEqual(seen[-1]['keys'], ['state'])
+
+
+class ScaledFileDropTest(FileDropTest):
+    """The same on a display scaled to 200 %: positions are still page pixels. The window then
+    fills the screen, and the source lies above it."""
+
+    scale = 2
+    program_env = {'GDK_SCALE': '2'}
 
 
 class NewWindowTest(WindowTestCase):
