@@ -2,7 +2,8 @@
 // foundation every later section shares: the bridge (call, errText, listen), the page state,
 // element lookup and construction, and the three kinds of notice (toasts, modal dialogs, banners).
 // The editing section follows: the editor and the preview, the render road of a keystroke and
-// scroll synchronisation.
+// scroll synchronisation. Then the sidebar (outline, folder files, recent files) and the view
+// settings with the status bar.
 
 import { Editor } from "./editor.js";
 import { Preview } from "./preview.js";
@@ -452,6 +453,8 @@ const HINT_FOLDER_FAILED = "Папка недоступна: ";
 let outlineTimer = 0;
 // Cancels the pending correction of the editor after a jump, if any.
 let cancelJumpFix = null;
+// The levels and texts the outline list shows; a render that keeps them keeps the list's buttons.
+let shownOutline = null;
 // Number of the newest folder listing asked for; an older answer arriving later is dropped.
 let filesTicket = 0;
 
@@ -461,6 +464,13 @@ const sideHint = (text) => el("div", { class: "side-empty", text });
 export function buildOutline() {
   ui.outline = preview.outline();
   const list = $("outline");
+  const shown = ui.outline.map((entry) => `${entry.level} ${entry.text}`).join("\n");
+  // Typing mostly moves headings without changing them; their buttons read the entry on a click.
+  if (shown === shownOutline && list.isConnected) {
+    markOutline();
+    return;
+  }
+  shownOutline = shown;
   if (ui.outline.length === 0) {
     list.replaceChildren(sideHint(HINT_NO_HEADINGS));
     return;
@@ -474,7 +484,10 @@ export function buildOutline() {
           class: "side-item " + logic.levelClass(entry.level, min),
           "data-i": String(i),
           title: entry.text,
-          onclick: () => jumpToLine(entry.line, entry.el),
+          onclick: () => {
+            const current = ui.outline[i];
+            if (current) jumpToLine(current.line, current.el);
+          },
         },
         el("span", { text: entry.text }),
       ),

@@ -119,6 +119,17 @@ describe("outline", () => {
     assert.deepEqual(await withApp(page, (app) => app.ui.outline), []);
   });
 
+  test("a render that only moves the headings keeps the buttons, and a click goes to the new line", async () => {
+    const { page } = await openSidebar({ text: "# One\n\n## Two\n", mode: "edit" });
+    await render(page);
+    await page.evaluate(() => (globalThis.__button = document.querySelector('#app-outline [data-i="1"]')));
+    await withApp(page, (app) => app.editor.replaceAll("intro\n\nmore\n\n# One\n\n## Two\n"));
+    await render(page);
+    assert.equal(await page.evaluate(() => document.querySelector('#app-outline [data-i="1"]') === __button), true);
+    await page.locator('#app-outline [data-i="1"]').click();
+    assert.equal((await withApp(page, (app) => app.editor.cursorInfo())).line, 7);
+  });
+
   test("the heading at the top of the editor is marked: within half a line above it, not above the first", async () => {
     // Headings on lines 3 and 11, then enough text to scroll.
     const lines = ["intro", "", "## Early", ...Array.from({ length: 7 }, (_, i) => `line ${i + 4}`), "## Late", ...Array.from({ length: 200 }, (_, i) => `more ${i}`)];
