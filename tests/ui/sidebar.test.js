@@ -413,6 +413,15 @@ describe("screenshots", () => {
       await frames(page, 3);
       await page.waitForTimeout(150);
       await keepScreenshot(page, `sidebar-outline-${scheme}.png`);
+      await withApp(page, (app) => {
+        for (const name of ["план.md", "заметки о проекте.md", "очень длинное название файла с заметками за весь год.md", "readme.md"]) {
+          __fake.files["/home/user/Документы/" + name] = { text: "" };
+        }
+        app.ui.file = { ...app.UNTITLED, path: "/home/user/Документы/заметки о проекте.md", name: "заметки о проекте.md", dir: "/home/user/Документы" };
+        app.setSideTab("files");
+      });
+      await page.waitForFunction(() => document.querySelectorAll("#app-files .side-item").length === 4);
+      await keepScreenshot(page, `sidebar-files-${scheme}.png`);
 
       const welcome = await browser.open({ colorScheme: scheme, fake: { settings: { recent: ["/home/user/Документы/проекты/очень/длинный/путь/к/папке/заметок/2026/план.md", "/home/user/readme.md", "/tmp/черновик.md"] } } });
       await withApp(welcome.page, async (app) => {
