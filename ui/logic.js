@@ -413,3 +413,166 @@ export function encodingLabel(bom) {
 export function statsDelay(length) {
   return length > 300_000 ? 600 : 120;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Links, paths and dropped files.
+
+/** What the renderer puts before every element id of a document and into its in-document links. */
+export const ID_PREFIX = "u-";
+
+/** Markdown documents by their extension, in any letter case. */
+export const MD_EXT = /\.(?:md|markdown|mdown|mkd|mkdn|mdx|txt)$/i;
+
+/** Image files by their extension, in any letter case. */
+export const IMAGE_EXT = /\.(?:png|jpe?g|gif|webp|svg|bmp|ico|avif)$/i;
+
+export function isMarkdownPath(p) {
+  return MD_EXT.test(p);
+}
+
+export function isImagePath(p) {
+  return IMAGE_EXT.test(p);
+}
+
+const DRIVE = /^[A-Za-z]:/;
+const DRIVE_PATH = /^[A-Za-z]:[/\\]/;
+const DRIVE_PIECE = /^[A-Za-z]:$/;
+
+/** A "/"-separated path without "." and ".." pieces; nothing lies above the root or a drive. */
+export function normalize(p) {
+  const absolute = p.startsWith("/");
+  const drive = DRIVE.test(p) ? p.slice(0, 2) : "";
+  const rooted = absolute || drive !== "";
+  const list = [];
+  for (const piece of p.slice(drive.length).split("/")) {
+    if (piece === "" || piece === ".") continue;
+    if (piece === "..") {
+      if (list.length && list[list.length - 1] !== "..") list.pop();
+      else if (!rooted) list.push("..");
+    } else {
+      list.push(piece);
+    }
+  }
+  return drive + (rooted ? "/" : "") + list.join("/");
+}
+
+const pieces = (p) => normalize(p.replace(/\\/g, "/")).split("/").filter((piece) => piece !== "");
+
+/** `target` relative to the folder `dir` (both absolute), "/"-separated; unchanged on another drive. */
+export function relativePath(dir, target) {
+  const a = pieces(dir);
+  const b = pieces(target);
+  const sameDrive = (x, y) => x.toLowerCase() === y.toLowerCase();
+  if (a.length && DRIVE_PIECE.test(a[0]) && !(b.length && sameDrive(a[0], b[0]))) return target;
+  let common = 0;
+  while (common < a.length && common < b.length - 1) {
+    const x = a[common];
+    const y = b[common];
+    const same = common === 0 && DRIVE_PIECE.test(x) && DRIVE_PIECE.test(y) ? sameDrive(x, y) : x === y;
+    if (!same) break;
+    common += 1;
+  }
+  return [...a.slice(common).map(() => ".."), ...b.slice(common)].join("/");
+}
+
+/**
+ * `path` as a Markdown link destination: escapes, fragments and queries are quoted so the path
+ * reads back as written, and a path with spaces or brackets is enclosed in "<" and ">".
+ */
+export function markdownDest(path) {
+  const quoted = path.replace(/%/g, "%25").replace(/#/g, "%23").replace(/\?/g, "%3F");
+  if (!/[\s()<>]/.test(quoted)) return quoted;
+  return "<" + quoted.replace(/</g, "%3C").replace(/>/g, "%3E") + ">";
+}
+
+/** Percent-decoding; a text with a malformed escape stays as it is. */
+export function decodePercent(s) {
+  try {
+    return decodeURIComponent(s);
+  } catch {
+    return s;
+  }
+}
+
+const WEB_OR_MAIL = /^(?:https?|mailto):/i;
+const FILE_URL = /^file:\/\//i;
+const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
+
+/**
+ * Where a link of a document in the folder `dir` (empty when untitled) goes: {kind: "anchor",
+ * id}, {kind: "external", url}, {kind: "doc", path, fragment}, {kind: "file", path} or
+ * {kind: "none"}.
+ */
+export function routeLink(href, dir) {
+  if (!href) return { kind: "none" };
+  if (href.startsWith("#")) {
+    const id = decodePercent(href.slice(1));
+    return { kind: "anchor", id: id.startsWith(ID_PREFIX) ? id.slice(ID_PREFIX.length) : id };
+  }
+  if (WEB_OR_MAIL.test(href)) return { kind: "external", url: href };
+  let path = href;
+  if (FILE_URL.test(href)) {
+    path = href.slice("file://".length).replace(/^localhost/i, "");
+    if (/^\/[A-Za-z]:/.test(path)) path = path.slice(1);
+  } else if (SCHEME.test(href) && !DRIVE_PATH.test(href)) {
+    return { kind: "none" };
+  }
+  const hash = path.indexOf("#");
+  const fragment = hash < 0 ? "" : path.slice(hash + 1);
+  if (hash >= 0) path = path.slice(0, hash);
+  const query = path.indexOf("?");
+  if (query >= 0) path = path.slice(0, query);
+  path = decodePercent(path);
+  if (path === "") {
+    const id = decodePercent(fragment);
+    return id ? { kind: "anchor", id } : { kind: "none" };
+  }
+  if (!path.startsWith("/") && !DRIVE_PATH.test(path)) {
+    if (!dir) return { kind: "none" };
+    // Joined and then normalised, so a link to the open document by any relative spelling
+    // names it by the same path as the document itself.
+    path = normalize(dir.replace(/\\/g, "/") + "/" + path);
+  }
+  if (isMarkdownPath(path)) return { kind: "doc", path, fragment: decodePercent(fragment) };
+  return { kind: "file", path };
+}
+
+/** The alternative text of an inserted image: its file name less the last extension. */
+export function imageAlt(path) {
+  return basename(path).replace(/\.[^.]+$/, "");
+}
+
+/**
+ * The Markdown image references of `paths`, one a line, relative to the document's folder `dir`
+ * when it has one.
+ */
+export function imageMarkdown(paths, dir) {
+  return paths
+    .map((p) => "![" + imageAlt(p) + "](" + markdownDest(dir ? relativePath(dir, p) : p) + ")")
+    .join("\n");
+}
+
+/**
+ * What a drop of `paths` does, with `open` (a document is open) and `editing` (the editor is
+ * shown): {kind: "insert", images}, {kind: "open", path} or {kind: "refuse", text}.
+ */
+export function dropAction(paths, { open, editing }) {
+  const images = paths.filter(isImagePath);
+  const docs = paths.filter(isMarkdownPath);
+  if (images.length && open && editing) return { kind: "insert", images };
+  if (docs.length) return { kind: "open", path: docs[0] };
+  if (images.length) return { kind: "refuse", text: open ? "Чтобы вставить картинку, откройте редактор" : "Сначала создайте или откройте документ" };
+  return { kind: "refuse", text: "Это не Markdown-файл" };
+}
+
+/** The text of the drop overlay: what a drop will do. */
+export function dropPrompt(open) {
+  return open ? "Отпустите: .md — открыть, картинку — вставить" : "Отпустите, чтобы открыть";
+}
+
+/** The source line of a task box from its item's position text, or null when it is not a line of the document. */
+export function taskLine(sourcepos, lineCount) {
+  const pos = parseSourcepos(sourcepos);
+  if (!pos || pos.start < 1 || pos.start > lineCount) return null;
+  return pos.start;
+}
