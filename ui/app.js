@@ -857,3 +857,111 @@ export function updateStatus() {
   $("st-eol").title = eol.title;
   $("st-enc").textContent = logic.encodingLabel(ui.file.bom);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Links, drag and drop and image insertion: clicks in the preview (task boxes and links), files
+// dropped onto the window and the image command.
+
+/** The preview's click handler: a task box toggles its source line, a link goes where it points. */
+export function onPreviewClick(e) {
+  const target = e.target instanceof Element ? e.target : null;
+  if (!target) return;
+  const box = target.closest(".task-list-item-checkbox");
+  if (box) {
+    // The box shows the text's state only: it changes when the text does.
+    e.preventDefault();
+    toggleTaskBox(box);
+    return;
+  }
+  const link = target.closest("a[href]");
+  if (link) {
+    e.preventDefault();
+    followLink(link.getAttribute("href"));
+  }
+}
+
+function toggleTaskBox(box) {
+  const doc = editor.doc;
+  if (ui.renderedDoc !== doc) {
+    // The preview lags behind the text, so its line numbers may point at other lines.
+    renderNow();
+    return;
+  }
+  const item = box.closest("li[data-sourcepos]");
+  const line = item ? logic.taskLine(item.getAttribute("data-sourcepos"), doc.lines) : null;
+  if (line === null) return;
+  const toggled = logic.toggleTask(doc.line(line).text);
+  if (toggled !== null) editor.replaceLine(line, toggled);
+}
+
+function followLink(href) {
+  const route = logic.routeLink(href, ui.file.dir);
+  if (route.kind === "anchor") scrollToAnchor(route.id);
+  else if (route.kind === "external") openExternal(route.url);
+  else if (route.kind === "file") openExternal(route.path);
+  else if (route.kind === "doc") openPath(route.path, route.fragment).catch((e) => console.error("open", errText(e)));
+}
+
+// Web and mail addresses go to the system's handler, other local files to the file manager.
+function openExternal(target) {
+  call("open_external", { target }).catch((e) => toast(errText(e), "error"));
+}
+
+/** Shows the place of the document's element with the id `id` (without its prefix). */
+export function scrollToAnchor(id) {
+  if (!id) {
+    jumpToLine(1, null);
+    return;
+  }
+  const target = document.getElementById(logic.ID_PREFIX + id);
+  if (!target || !$("preview").contains(target)) return;
+  const holder = target.closest("[data-sourcepos]");
+  const line = holder ? (logic.parseSourcepos(holder.getAttribute("data-sourcepos"))?.start ?? null) : null;
+  if (inMode("edit") && line !== null) {
+    editor.gotoLine(line);
+    return;
+  }
+  jumpToLine(line ?? 1, target);
+}
+
+/** The "drag" event's handler: the overlay while files are over the window, then the drop. */
+export function onDrag(e) {
+  const payload = e?.payload ?? {};
+  const overlay = $("drop");
+  if (payload.state === "enter") {
+    $("drop-text").textContent = logic.dropPrompt(ui.open);
+    overlay.hidden = false;
+  } else if (payload.state === "leave") {
+    overlay.hidden = true;
+  } else if (payload.state === "drop") {
+    overlay.hidden = true;
+    dropFiles(Array.isArray(payload.paths) ? payload.paths : [], payload.x, payload.y);
+  }
+}
+
+function dropFiles(paths, x, y) {
+  const action = logic.dropAction(paths, { open: ui.open, editing: !inMode("preview") });
+  if (action.kind === "insert") insertImages(action.images, dropPosition(x, y));
+  else if (action.kind === "open") openPath(action.path).catch((e) => console.error("open", errText(e)));
+  else toast(action.text, "error");
+}
+
+// The document position under a drop point on the editor pane, or null (the selection then).
+function dropPosition(x, y) {
+  const box = $("editor-pane").getBoundingClientRect();
+  const inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  return inside ? editor.posAt(x, y) : null;
+}
+
+/** The image command: an image chosen in the system's dialog is referenced at the selection. */
+export async function insertImage() {
+  if (!needEditor()) return;
+  const path = await call("pick_image", { dir: ui.file.dir || null });
+  if (path === null) return;
+  insertImages([path], null);
+}
+
+/** Inserts references to the images `paths` at the position `pos`, or over the selection when null. */
+export function insertImages(paths, pos) {
+  editor.insertAt(logic.imageMarkdown(paths, ui.file.dir), pos);
+}
