@@ -1,5 +1,7 @@
 """The window "main": moving it by the page's drag regions, and what the page may not do."""
+import os
 import re
+import signal
 import subprocess
 import time
 import unittest
@@ -63,6 +65,19 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(answer, [False, True, True])
         time.sleep(0.5)
         self.assertEqual(find_windows(self.program.process.pid), [self.window])
+
+
+    def test_a_crashed_page_is_started_again(self):
+        self.program.control.run("window.__before = true;")
+        processes = subprocess.run(['pgrep', '-P', str(self.program.process.pid), '-f', 'WebKitWebProcess'],
+                                   capture_output=True, text=True).stdout.split()
+        self.assertTrue(processes)
+        for pid in processes:
+            os.kill(int(pid), signal.SIGKILL)
+        # A fresh page: ready again, without what the old one held.
+        wait_for(lambda: self.program.control.ready() and
+                 self.program.control.run("return window.__before === undefined"), what='the page again')
+        self.assertEqual(self.program.control.run("return await __scriptory.invoke('take_pending')"), [])
 
 
 if __name__ == '__main__':

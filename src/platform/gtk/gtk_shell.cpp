@@ -131,7 +131,7 @@ Result<bool> GtkShell::create_main_window() {
     state.window = GTK_WINDOW(window);
     state.view = WEBKIT_WEB_VIEW(view);
     connect_window_signals(state);
-    webkit_web_view_load_uri(state.view, (std::string(kPageOrigin) + "/index.html").c_str());
+    webkit_web_view_load_uri(state.view, kPageAddress);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(view);
     return true;

@@ -50,6 +50,14 @@ void on_view_close(WebKitWebView*, gpointer data) {
     if (state.window) gtk_widget_destroy(GTK_WIDGET(state.window));
 }
 
+// A crashed page would leave a blank window that cannot even answer a close request: start
+// the page again. Its start-up offers the draft it had kept.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    webkit_web_view_load_uri(view, kPageAddress);
+}
+
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& state = *static_cast<GtkShell::State*>(data);
     state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
@@ -84,6 +92,8 @@ void connect_window_signals(GtkShell::State& state) {
     g_signal_connect(state.view, "script-dialog", G_CALLBACK(on_script_dialog), &state);
     g_signal_connect(state.view, "close", G_CALLBACK(on_view_close), &state);
     connect_file_drop(state);
+    g_signal_connect(state.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     &state);
 }
 
 }  // namespace scriptory

@@ -86,8 +86,9 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto target = bridge_target(path ? path : "");
     if (!target) {
-        finish_scheme_request(request, bridge_answer(Answer::failure(
-                                           "неизвестная команда: " + std::string(path ? path : ""))));
+        std::string name = percent_decode(path ? path : "");
+        if (name.starts_with('/')) name.erase(0, 1);
+        finish_scheme_request(request, bridge_answer(Answer::failure("неизвестная команда: " + name)));
         return;
     }
     auto args = parse_call_arguments(target->name, read_body(request));

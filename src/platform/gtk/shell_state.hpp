@@ -26,6 +26,9 @@ struct GtkShell::State {
     gboolean system_prefers_dark = FALSE;
 };
 
+// Where the window "main" opens the page.
+inline constexpr const char* kPageAddress = "app://localhost/index.html";
+
 // Ends the window loop (once) with the exit code already held.
 void end_loop(GtkShell::State& state);
 
