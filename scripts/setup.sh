@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libicu-dev libonig-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb webkit2gtk-driver xdotool imagemagick chromium python3 dbus dbus-x11 python3-gi gir1.2-gtk-3.0
+  xvfb webkit2gtk-driver xdotool imagemagick procps chromium python3 dbus dbus-x11 python3-gi gir1.2-gtk-3.0
 )
 
 missing=()
