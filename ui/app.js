@@ -257,6 +257,7 @@ export function mountEditing() {
 function onEditorChange() {
   // Typing into the editor takes the lead back from the preview.
   if (ui.driver === "preview" && document.activeElement?.closest(".cm-editor")) ui.driver = "editor";
+  noteEdit();
   updateStatus();
   scheduleRender();
 }
@@ -965,3 +966,504 @@ export async function insertImage() {
 export function insertImages(paths, pos) {
   editor.insertAt(logic.imageMarkdown(paths, ui.file.dir), pos);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Document life cycle: the current document, its unsaved state and recovery draft, the title,
+// and the operations that replace, save, export and print it.
+
+const DRAFT_DELAY_MS = 1000;
+const FRAGMENT_AFTER_OPEN_MS = 150;
+
+let draftTimer = 0;
+// Counts the texts loaded into the editor, so an answer that arrives after another document
+// was loaded is not applied to it.
+let loadCount = 0;
+// Set while the page itself replaces the text with one that becomes the saved state at once.
+let replacingSaved = false;
+
+/** Shows the document's name, the unsaved dot and the window title. */
+export function updateTitle() {
+  const name = $("doc-name");
+  name.textContent = ui.open ? ui.file.name : logic.PRODUCT;
+  name.classList.toggle("untitled", ui.open && ui.file.path === null);
+  name.title = ui.file.path ?? "";
+  $("dirty").hidden = !ui.dirty;
+  const title = logic.windowTitle(ui.open ? ui.file.name : null, ui.dirty);
+  document.title = title;
+  Promise.resolve()
+    .then(() => appWindow.setTitle(title))
+    .catch(() => {});
+}
+
+/**
+ * Recomputes the unsaved state: a document is unsaved while its file is gone or its text
+ * differs from the saved one. A flip is reported to the back end; while unsaved, the draft is
+ * written once the text has been still for a second.
+ */
+export function updateDirty() {
+  const dirty = ui.open && (ui.diskGone || ui.savedDoc === null || !editor.doc.eq(ui.savedDoc));
+  if (dirty !== ui.dirty) {
+    ui.dirty = dirty;
+    call("set_dirty", { dirty }).catch(() => {});
+    updateTitle();
+  }
+  clearTimeout(draftTimer);
+  draftTimer = 0;
+  if (dirty) {
+    draftTimer = setTimeout(() => {
+      draftTimer = 0;
+      writeDraft().catch(() => {});
+    }, DRAFT_DELAY_MS);
+  }
+}
+
+// The editor's change notification: every edit counts, except the page's own replacement of
+// the text by one it takes as saved right after (a reload from disk).
+function noteEdit() {
+  if (!replacingSaved) updateDirty();
+}
+
+/** Sends the recovery draft of the current text while the document is unsaved. */
+export async function writeDraft() {
+  if (!ui.dirty) return;
+  await call("update_draft", { draft: logic.draftRecord(ui.file, editor.text()) });
+}
+
+/** Shows the document (true) or the welcome screen with the recent files (false). */
+export function showDocument(on) {
+  ui.open = on;
+  document.body.classList.toggle("no-doc", !on);
+  if (!on) renderRecent();
+  updateTitle();
+  if (on) requestAnimationFrame(() => editor.view.requestMeasure());
+}
+
+/** Makes `text` the current document, with a new undo history; `file` overlays the untitled record. */
+export function loadText(text, file = {}) {
+  loadCount += 1;
+  ui.file = { ...UNTITLED, ...file };
+  editor.load(text);
+  ui.savedDoc = editor.doc;
+  ui.diskText = ui.file.path !== null ? text : null;
+  ui.diskGone = false;
+  dropBanner("disk");
+  preview.clear();
+  preview.scroller.scrollTop = 0;
+  ui.renderedDoc = null;
+  showDocument(true);
+  updateDirty();
+  updateTitle();
+  updateStatus();
+  renderNow();
+  refreshFiles();
+  if (!inMode("preview")) editor.focus();
+}
+
+function noteRecent(path) {
+  if (ui.settings) ui.settings.recent = logic.toFront(ui.settings.recent ?? [], path);
+}
+
+/** Loads an opened file (a FileData record). */
+export function loadFile(f) {
+  const { path, name, dir, eol, mixed, bom, hash } = f;
+  loadText(f.text, { path, name, dir, eol, mixed, bom, hash });
+  noteRecent(f.path);
+  if (f.mixed) toast(logic.mixedEolNotice(f.eol), "", 4000);
+}
+
+/** Asks what to do with unsaved changes; true means the caller may replace the document. */
+export async function confirmDiscard() {
+  if (!ui.dirty) return true;
+  const choice = await modal({
+    title: "Сохранить изменения в «" + ui.file.name + "»?",
+    text: ui.diskGone ? "Файла на диске больше нет — без сохранения текст пропадёт." : "Если не сохранить, изменения пропадут.",
+    buttons: [
+      { id: "discard", label: "Не сохранять", kind: "danger" },
+      { spacer: true },
+      { id: "cancel", label: "Отмена" },
+      { id: "save", label: "Сохранить", kind: "primary" },
+    ],
+  });
+  if (choice === "save") return save();
+  return choice === "discard";
+}
+
+/** A new untitled document, once unsaved changes were dealt with. */
+export async function newDocument() {
+  if (!(await confirmDiscard())) return;
+  call("unwatch").catch(() => {});
+  loadText("", {});
+}
+
+/**
+ * Opens the file at `path`; when it is the open document, only scrolls to `fragment`. A failure
+ * leaves the current document as it is; a file that no longer exists leaves the recent list.
+ */
+export async function openPath(path, fragment = "") {
+  if (ui.open && ui.file.path === path) {
+    if (fragment) scrollToAnchor(fragment);
+    return;
+  }
+  if (!(await confirmDiscard())) return;
+  let f;
+  try {
+    f = await call("open_file", { path });
+  } catch (e) {
+    const text = errText(e);
+    toast("Не удалось открыть «" + logic.basename(path) + "»: " + text, "error", 4500);
+    if (logic.isMissing(text) && ui.settings?.recent?.includes(path)) forgetRecent(path);
+    return;
+  }
+  loadFile(f);
+  if (fragment) setTimeout(() => scrollToAnchor(fragment), FRAGMENT_AFTER_OPEN_MS);
+}
+
+const folderArg = () => ui.file.dir || null;
+
+/** The system's open dialog, then the chosen file. */
+export async function openDialog() {
+  const path = await call("open_dialog", { dir: folderArg() });
+  if (path !== null) await openPath(path);
+}
+
+/** Saves the document; an untitled one through the save dialog. True when it was saved. */
+export async function save() {
+  if (!ui.open) return false;
+  if (ui.file.path === null) return saveAs();
+  return writeTo(ui.file.path);
+}
+
+/** The file name the save and export dialogs propose. */
+export function suggestedName() {
+  return logic.suggestedName(ui.file, ui.outline);
+}
+
+/** Saves under a name chosen in the system's save dialog. True when it was saved. */
+export async function saveAs() {
+  if (!ui.open) return false;
+  const path = await call("save_dialog", { name: suggestedName(), dir: folderArg(), export: false });
+  if (path === null) return false;
+  return writeTo(path);
+}
+
+/**
+ * Saves the current text to `path`. What counts as saved is the text as it was when the save
+ * started: edits made meanwhile stay unsaved. A failure offers to save under another name.
+ */
+export async function writeTo(path) {
+  const snapshot = editor.doc;
+  const text = snapshot.toString();
+  const loaded = loadCount;
+  let saved;
+  try {
+    saved = await call("save_file", { path, text, eol: ui.file.eol, bom: ui.file.bom });
+  } catch (e) {
+    const choice = await modal({
+      title: "Не удалось сохранить",
+      text: logic.basename(path) + ": " + errText(e),
+      buttons: [
+        { id: "cancel", label: "Закрыть" },
+        { id: "as", label: "Сохранить как…", kind: "primary" },
+      ],
+    });
+    return choice === "as" ? saveAs() : false;
+  }
+  noteRecent(saved.path);
+  // Another document was loaded while the file was written: the file is saved, but the
+  // document now shown is not the one that was.
+  if (loaded !== loadCount) {
+    toast("Сохранено");
+    return true;
+  }
+  const moved = saved.dir !== ui.file.dir;
+  Object.assign(ui.file, { path: saved.path, name: saved.name, dir: saved.dir, hash: saved.hash, mixed: false });
+  ui.savedDoc = snapshot;
+  ui.diskText = text;
+  ui.diskGone = false;
+  dropBanner("disk");
+  updateDirty();
+  updateTitle();
+  updateStatus();
+  toast("Сохранено");
+  if (moved) {
+    // Relative images resolve against the new folder, and its files are another list.
+    renderNow();
+    refreshFiles();
+  }
+  return true;
+}
+
+/** Exports the document as a standalone HTML page under a name chosen in the save dialog. */
+export async function exportHtml() {
+  if (!ui.open) return;
+  const { name, title } = logic.exportNames(suggestedName());
+  const path = await call("save_dialog", { name, dir: folderArg(), export: true });
+  if (path === null) return;
+  try {
+    await call("export_html", { path, text: editor.text(), title, dir: folderArg() });
+  } catch (e) {
+    toast("Не удалось экспортировать: " + errText(e), "error", 4500);
+    return;
+  }
+  toast("HTML сохранён: " + logic.basename(path));
+}
+
+/** Prints the document once the preview shows its current text. */
+export async function print() {
+  if (!ui.open) return;
+  await renderNow();
+  try {
+    await call("print");
+  } catch (e) {
+    toast("Печать недоступна: " + errText(e), "error");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// External changes, recovery offers and start-up.
+
+const checkQueue = new logic.Latest();
+
+/** Rereads the open file after the back end reported a change to `path`. */
+export function onFileChanged(path) {
+  if (!ui.open || path !== ui.file.path) return;
+  checkQueue.run(
+    () => call("read_file", { path }).then((f) => ({ f }), (e) => ({ e: errText(e) })),
+    (read) => {
+      if (read && ui.open && ui.file.path === path) applyReread(read);
+    },
+  );
+}
+
+function applyReread(read) {
+  const wasGone = ui.diskGone;
+  const action = logic.diskAction(read, { gone: wasGone, diskText: ui.diskText, dirty: ui.dirty, editorText: editor.text() });
+  switch (action) {
+    case "gone":
+      ui.diskGone = true;
+      updateDirty();
+      showGoneBanner();
+      break;
+    case "same":
+      ui.diskGone = false;
+      if (wasGone) dropBanner("disk");
+      updateDirty();
+      break;
+    case "reload":
+      ui.diskGone = false;
+      reloadFrom(read.f);
+      if (!wasGone) toast("Файл обновлён с диска");
+      break;
+    case "conflict":
+      ui.diskGone = false;
+      showChangedBanner(read.f);
+      break;
+  }
+}
+
+function showGoneBanner() {
+  banner("disk", {
+    text: "Файл «" + ui.file.name + "» удалён или перемещён. Текст остался в редакторе — сохраните его, чтобы не потерять.",
+    actions: [{ label: "Сохранить", primary: true, run: () => save() }],
+  });
+}
+
+function showChangedBanner(f) {
+  banner("disk", {
+    text: "Файл «" + ui.file.name + "» изменён на диске, а у вас есть несохранённые правки.",
+    actions: [
+      {
+        label: "Оставить мою версию",
+        primary: false,
+        run: () => {
+          // The disk's text becomes the known one, so saving overwrites it without asking again.
+          ui.diskText = f.text;
+          ui.file.hash = f.hash;
+          dropBanner("disk");
+          updateDirty();
+        },
+      },
+      { label: "Загрузить с диска", primary: true, run: () => reloadFrom(f) },
+    ],
+  });
+}
+
+/** Takes the file's text as the new saved state, as one edit the undo command can take back. */
+export function reloadFrom(f) {
+  dropBanner("disk");
+  if (editor.text() !== f.text) {
+    replacingSaved = true;
+    try {
+      editor.replaceAll(f.text);
+    } finally {
+      replacingSaved = false;
+    }
+  }
+  ui.savedDoc = editor.doc;
+  ui.diskText = f.text;
+  Object.assign(ui.file, { eol: f.eol, bom: f.bom, mixed: f.mixed, hash: f.hash });
+  updateDirty();
+  updateStatus();
+  scheduleRender();
+}
+
+/** Shows the banner offering an earlier run's unsaved text. */
+export function offerRecovery(rec) {
+  const id = "recovery-" + rec.id;
+  banner(id, {
+    text: logic.recoveryText(rec),
+    kind: "info",
+    actions: [
+      {
+        label: "Отбросить",
+        primary: false,
+        run: () => {
+          dropBanner(id);
+          call("discard_draft", { id: rec.id }).catch(() => {});
+        },
+      },
+      { label: "Восстановить", primary: true, run: () => restore(rec, id) },
+    ],
+  });
+}
+
+/**
+ * Makes an offered draft the current, unsaved document. The offer is discarded only once the
+ * restored text has been written as the current draft.
+ */
+export async function restore(rec, bannerId) {
+  const d = rec.draft;
+  if (!(await confirmDiscard())) return;
+  dropBanner(bannerId);
+  if (d.path !== null && d.path !== undefined) {
+    try {
+      loadFile(await call("open_file", { path: d.path }));
+    } catch {
+      // The file is gone or unreadable: an unsaved document of that path, so saving recreates it.
+      loadText("", { path: d.path, name: logic.basename(d.path), dir: logic.dirname(d.path), eol: d.eol, bom: d.bom });
+      ui.savedDoc = editor.doc;
+      ui.diskGone = true;
+    }
+  } else {
+    loadText("", {});
+  }
+  ui.file.eol = d.eol;
+  ui.file.bom = d.bom;
+  editor.replaceAll(d.text);
+  updateDirty();
+  updateStatus();
+  scheduleRender();
+  toast("Изменения восстановлены — не забудьте сохранить");
+  try {
+    await call("set_dirty", { dirty: ui.dirty });
+    clearTimeout(draftTimer);
+    draftTimer = 0;
+    await writeDraft();
+    await call("discard_draft", { id: rec.id });
+  } catch (e) {
+    console.error("черновик не записан:", errText(e));
+  }
+}
+
+/** Opens the last path named at start that is not an image; answers whether there was one. */
+export async function takePending() {
+  const path = logic.pendingToOpen(await call("take_pending"));
+  if (path === null) return false;
+  await openPath(path);
+  return true;
+}
+
+/** Asks about unsaved changes, then ends the program. */
+export async function requestQuit() {
+  if (await confirmDiscard()) await call("quit");
+}
+
+// Buttons that act on the editor must not take the focus or the selection from it.
+const KEEPS_FOCUS = ".format-bar button, .titlebar button, .st-btn";
+
+function runCommand(id) {
+  return typeof run === "function" ? run(id) : undefined;
+}
+
+/** Registers the window's listeners. */
+export function wireUi() {
+  document.addEventListener("mousedown", (e) => {
+    if (e.target instanceof Element && e.target.closest(KEEPS_FOCUS)) e.preventDefault();
+  });
+  document.addEventListener("click", (e) => {
+    const target = e.target instanceof Element ? e.target.closest("[data-cmd]") : null;
+    // Document content never runs commands.
+    if (target && !target.closest("#app-preview")) runCommand(target.dataset.cmd);
+  });
+  wireView();
+  if (typeof wireCommands === "function") wireCommands();
+  const article = $("preview");
+  article.addEventListener("click", onPreviewClick);
+  article.addEventListener("auxclick", (e) => {
+    if (e.target instanceof Element && e.target.closest("a")) e.preventDefault();
+  });
+  window.addEventListener("resize", () => {
+    if (preview) preview.map = null;
+  });
+}
+
+async function subscribe() {
+  await listen("menu", (e) => runCommand(e.payload));
+  await listen("drag", onDrag);
+  await listen("file-changed", (e) => onFileChanged(e.payload));
+  await listen("confirm-quit", () => {
+    // A close request while a dialog is shown is dropped; the next one asks again.
+    if (!modalOpen()) requestQuit().catch((e) => console.error("quit", errText(e)));
+  });
+  await listen("open-pending", () => takePending().catch((e) => console.error("open-pending", errText(e))));
+}
+
+function followFullscreen() {
+  Promise.resolve()
+    .then(() =>
+      appWindow.onResized(async () => {
+        let full = false;
+        try {
+          full = (await appWindow.isFullscreen()) === true;
+        } catch {
+          full = false;
+        }
+        document.body.classList.toggle("fullscreen", full);
+      }),
+    )
+    .catch(() => {});
+}
+
+/** The page's start-up: settings, editor and preview, view, listeners, offers, files named at start. */
+export async function start() {
+  try {
+    const data = await call("startup");
+    ui.settings = data.settings;
+    ui.mac = data.platform === "macos";
+    document.body.classList.toggle("platform-other", !ui.mac);
+    mountEditing();
+    applyView();
+    wireUi();
+    showDocument(false);
+    await subscribe();
+    followFullscreen();
+    for (const rec of data.recovery) offerRecovery(rec);
+    await takePending();
+    globalThis.__scpt = {
+      ui,
+      editor: () => editor,
+      preview: () => preview,
+      run: typeof run === "function" ? run : runCommand,
+      openPath,
+      save,
+      L: logic,
+    };
+    document.body.dataset.ready = "1";
+  } catch (e) {
+    console.error("start", e);
+    document.body.replaceChildren("Не удалось запустить: " + errText(e));
+  }
+}
+
+// Runs up to its first await now; the rest of the module has been evaluated by then.
+start();

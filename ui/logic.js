@@ -576,3 +576,106 @@ export function taskLine(sourcepos, lineCount) {
   if (!pos || pos.start < 1 || pos.start > lineCount) return null;
   return pos.start;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Document life cycle: titles, proposed file names, the recent list, drafts, rereads from disk
+// and the files named at start.
+
+export const PRODUCT = "Scriptory";
+export const UNTITLED_NAME = "Без названия";
+export const RECENT_MAX = 12;
+const TITLE_MAX = 80;
+const DIRTY_SUFFIX = " — изменён";
+// Characters no file name may hold on any desktop system, in runs.
+const NAME_UNSAFE = /[\\/:*?"<>|]+/g;
+const LAST_EXTENSION = /\.[^.]+$/;
+
+/** The window title: the document name, marked while unsaved; the product without a document. */
+export function windowTitle(name, dirty) {
+  if (name === null || name === undefined) return PRODUCT;
+  return dirty ? name + DIRTY_SUFFIX : name;
+}
+
+/** `list` with `path` first: every equal entry removed, cut to the recent list's length. */
+export function toFront(list, path, max = RECENT_MAX) {
+  return [path, ...list.filter((p) => p !== path)].slice(0, max);
+}
+
+/** A failure text that says the file does not exist. */
+export function isMissing(text) {
+  return text.includes("не найден");
+}
+
+/**
+ * The file name the save dialog proposes: a file's own name, else the first level-1 heading of
+ * `outline` (or its first heading) made safe for a file name, else the untitled name; ".md" added.
+ */
+export function suggestedName(file, outline) {
+  if (file.path !== null && file.path !== undefined) return file.name;
+  const top = outline.find((h) => h.level === 1) ?? outline[0];
+  const text = (top?.text ?? "").replace(NAME_UNSAFE, " ").trim().slice(0, TITLE_MAX);
+  return (text || UNTITLED_NAME) + ".md";
+}
+
+/** `name` less its last extension (a final dot and at least one character, none a dot). */
+export function withoutExtension(name) {
+  return name.replace(LAST_EXTENSION, "");
+}
+
+/** The export dialog's proposed name and the exported page's title for a proposed save name. */
+export function exportNames(saveName) {
+  const title = withoutExtension(saveName);
+  return { name: title + ".html", title };
+}
+
+/** The line-ends notice for a file read with both kinds of line break. */
+export function mixedEolNotice(eol) {
+  return "В файле разные концы строк — при сохранении станут " + eol.toUpperCase();
+}
+
+/** The recovery draft of the current document; the back end stamps the time itself. */
+export function draftRecord(file, text) {
+  const hasPath = file.path !== null && file.path !== undefined;
+  return {
+    path: hasPath ? file.path : null,
+    text,
+    eol: file.eol,
+    bom: file.bom,
+    diskHash: hasPath ? file.hash : null,
+    savedAt: 0,
+  };
+}
+
+/**
+ * What a reread of the open file after a change notice calls for:
+ * - "none": nothing (another failure, or the file was already known to be gone);
+ * - "gone": the file no longer exists;
+ * - "same": the disk holds what the page already knows;
+ * - "reload": take the disk's text silently (no unsaved edits, or the editor already holds it);
+ * - "conflict": the disk changed under unsaved edits; ask.
+ * `read` is {f: FileData} or {e: failure text}; `dirty` is the unsaved flag as last computed.
+ */
+export function diskAction(read, { gone, diskText, dirty, editorText }) {
+  if (read.e !== undefined) return isMissing(read.e) && !gone ? "gone" : "none";
+  const text = read.f.text;
+  if (text === diskText) return "same";
+  if (!dirty || editorText === text) return "reload";
+  return "conflict";
+}
+
+/** The path of those named at start that is opened: the last that is not an image, or null. */
+export function pendingToOpen(paths) {
+  const docs = paths.filter((p) => !isImagePath(p));
+  return docs.length ? docs[docs.length - 1] : null;
+}
+
+const RECOVERY_TIME = { day: "numeric", month: "long", hour: "2-digit", minute: "2-digit" };
+
+/** The offer's text for an offered draft {id, draft, diskChanged}; `timeZone` only for tests. */
+export function recoveryText({ draft, diskChanged }, timeZone) {
+  const time = new Date(draft.savedAt * 1000).toLocaleString("ru-RU", { ...RECOVERY_TIME, timeZone });
+  const hasPath = draft.path !== null && draft.path !== undefined;
+  const place = hasPath ? "в «" + basename(draft.path) + "»" : "в безымянном документе";
+  const changed = diskChanged && hasPath ? " Файл на диске с тех пор изменился." : "";
+  return "Найдены несохранённые изменения " + place + " (" + time + ")." + changed;
+}

@@ -15,9 +15,11 @@ describe("bridge", () => {
   test("call hands name and arguments over unchanged and resolves with the answer", async () => {
     const { page } = await browser.open({ fake: { files: { "/docs/a.md": { text: "# A\n", eol: "crlf" } } } });
     const seen = await withApp(page, async (app) => {
+      // The page's own start-up call waits in the fake; only the test's calls count here.
+      const before = __fake.calls.length;
       const file = await app.call("open_file", { path: "/docs/a.md" });
       const pending = await app.call("take_pending");
-      return { file, pending, calls: __fake.calls };
+      return { file, pending, calls: __fake.calls.slice(before) };
     });
     assert.deepEqual(seen.file, { path: "/docs/a.md", name: "a.md", dir: "/docs", text: "# A\n", eol: "crlf", mixed: false, bom: false, hash: "d978317c9108276d" });
     assert.deepEqual(seen.pending, []);

@@ -15,13 +15,16 @@ export const UI_DIR = resolve(ROOT, "ui");
 export const ARTIFACTS = resolve(ROOT, "test-artifacts");
 const SHELL_BRIDGE = resolve(ROOT, "src/platform/gtk/bridge.js");
 
-// Records the shell bridge's posts to the command scheme instead of sending them; each answers null.
+// Records the shell bridge's posts to the command scheme instead of sending them; each answers
+// null, except startup, which never answers: the page's start-up waits and leaves the frame alone.
 const IPC_RECORDER = `(() => {
   const pass = window.fetch.bind(window);
   window.__ipc = [];
   window.fetch = (url, init) => {
     if (!String(url).startsWith("ipc://")) return pass(url, init);
-    window.__ipc.push(String(url).slice("ipc://localhost/".length));
+    const path = String(url).slice("ipc://localhost/".length);
+    window.__ipc.push(path);
+    if (path === "startup") return new Promise(() => {});
     return Promise.resolve(new Response("null"));
   };
 })();`;
@@ -43,14 +46,16 @@ export async function startBrowser() {
   });
 
   /**
-   * Options: `fake` seeds the fake back end, `colorScheme` "light" or "dark", `viewport`,
+   * Options: `fake` seeds the fake back end, `start` lets the page's own start-up run (without
+   * it the fake holds startup, so the start-up waits and a test drives the parts alone),
+   * `colorScheme` "light" or "dark", `viewport`,
    * `path` (default "/"). `shellBridge` puts the shell's own bridge script in the page instead
    * of the fake, its posts recorded in `__ipc`. Answers {page, problems, response, url}: problems lists console errors, page
    * errors and policy violations in the order they happened.
    */
   const opened = [];
 
-  async function open({ fake = {}, shellBridge = false, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
+  async function open({ fake = {}, start = false, shellBridge = false, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
     const context = await browser.newContext({ viewport, colorScheme });
     const page = await context.newPage();
     const problems = [];
@@ -68,7 +73,8 @@ export async function startBrowser() {
       await page.addInitScript({ content: IPC_RECORDER });
       await page.addInitScript({ content: readFileSync(SHELL_BRIDGE, "utf8") });
     } else {
-      await page.addInitScript({ content: fakeBackendScript(fake) });
+      const hold = start ? fake.hold ?? [] : [...(fake.hold ?? []), "startup"];
+      await page.addInitScript({ content: fakeBackendScript({ ...fake, hold }) });
     }
     const response = await page.goto(server.url + path.replace(/^\//, ""));
     opened.push({ context, problems });

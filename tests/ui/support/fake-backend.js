@@ -12,6 +12,7 @@
 //   __fake.dialogs            {open_dialog: [...], save_dialog: [...], pick_image: [...]}: queued answers
 //   __fake.fail               {cmd: text}: that command rejects with the text
 //   __fake.hold(cmd)          the next calls of cmd wait until __fake.release(cmd) (or release(cmd, n))
+//                             (option `hold`: a list of commands held from the start)
 //   __fake.handlers           {cmd: (args) => answer}: replaces a command's answer
 //   __fake.emit(event, payload)  delivers an event to the page's listeners
 //   __fake.resize(fullscreen, width, height)  tells the page's resize listeners
@@ -47,7 +48,8 @@ function installFakeBackend(options) {
     dialogs: { open_dialog: [], save_dialog: [], pick_image: [], ...(options.dialogs ?? {}) },
     fail: options.fail ?? {},
     handlers: {},
-    held: {},
+    // Commands whose calls wait from the start, as after __fake.hold(cmd).
+    held: Object.fromEntries((options.hold ?? []).map((cmd) => [cmd, []])),
     listeners: new Map(),
     resizeListeners: [],
     state: { dirty: false, watched: null, draft: null, quit: false, printed: 0, closed: false, exported: [], opened: [], title: null, theme: null, fullscreen: false, drags: 0, maximizeToggles: 0 },
