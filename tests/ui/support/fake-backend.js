@@ -5,6 +5,7 @@
 //
 // In the page it is reachable as `__fake`:
 //   __fake.calls              [{cmd, args}] in call order
+//   __fake.callTimes          the page clock at each of those calls
 //   __fake.files              {path: {text, eol, bom}} (text with LF line breaks)
 //   __fake.settings           the Settings record startup answers
 //   __fake.recovery           the offered drafts startup answers
@@ -40,6 +41,7 @@ function installFakeBackend(options) {
 
   const fake = {
     calls: [],
+    callTimes: [],
     files: options.files ?? {},
     settings: { ...DEFAULT_SETTINGS, ...(options.settings ?? {}) },
     recovery: options.recovery ?? [],
@@ -293,6 +295,7 @@ function installFakeBackend(options) {
   const bridge = {
     invoke(cmd, args) {
       fake.calls.push(args === undefined ? { cmd } : { cmd, args: JSON.parse(JSON.stringify(args)) });
+      fake.callTimes.push(performance.now());
       const run = () => new Promise((resolve) => resolve(answer(cmd, args)));
       if (fake.held[cmd]) return new Promise((resolve) => fake.held[cmd].push(resolve)).then(run);
       // Answers arrive asynchronously, like the real bridge's.
