@@ -28,8 +28,20 @@ COMMAND_RUNNER = os.path.join(BUILD, 'tools', 'scriptory-cmd')
 APP_ID = 'org.scriptory.Scriptory'
 ARTIFACTS = os.path.join(ROOT, 'test-artifacts', 'e2e')
 
-# The page has loaded and its module scripts have run (they run before the load completes).
-PAGE_LOADED = "return document.readyState === 'complete' && !!window.__scriptory"
+# The page has loaded and its own start-up has finished.
+PAGE_LOADED = ("return document.readyState === 'complete' && !!window.__scriptory"
+               " && document.body.dataset.ready === '1'")
+
+# Makes the page's own document unsaved the way typing does (a new document, one edit), so the
+# page itself answers close requests with its question; answers the page's unsaved flag.
+# The page does not wait for its own report of the flip; the repeated report here is waited for,
+# so the back end holds the flag when the script answers.
+PAGE_UNSAVED = ("const app = await import('/app.js'); await app.newDocument();"
+                " app.editor.view.dispatch({changes: {from: 0, insert: 'x'}});"
+                " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
+# Takes that edit back, so the page is clean again (reported likewise); answers its unsaved flag.
+PAGE_CLEAN = ("const app = await import('/app.js'); app.editor.undo();"
+              " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
 
 
 def wait_for(check, timeout=15.0, interval=0.05, what='condition'):

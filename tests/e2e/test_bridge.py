@@ -3,7 +3,7 @@ import subprocess
 import time
 import unittest
 
-from harness import COMMAND_RUNNER, DrivenTestCase, driven, send_delete_window, wait_for
+from harness import COMMAND_RUNNER, PAGE_CLEAN, PAGE_UNSAVED, DrivenTestCase, driven, send_delete_window, wait_for
 
 
 def runner_failure(name, args):
@@ -13,8 +13,8 @@ def runner_failure(name, args):
     return out.stderr.strip()
 
 
-def main_window():
-    out = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Scriptory$'],
+def main_window(title='^Scriptory$'):
+    out = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', title],
                          capture_output=True, text=True)
     return [int(w) for w in out.stdout.split()]
 
@@ -94,11 +94,15 @@ class ForeignOriginTest(unittest.TestCase):
             window = wait_for(main_window, what='the window')[0]
             # Control: from the page, the unsaved flag keeps the window open on a close request.
             driver.run(COLLECT, 'confirm-quit')
-            self.assertEqual(driver.invoke('set_dirty', {'dirty': True}), ('ok', None))
+            self.assertTrue(driver.run(PAGE_UNSAVED))
             send_delete_window(window)
             wait_for(lambda: driver.execute("return window.__seen['confirm-quit'].length"), what='confirm-quit')
-            self.assertEqual(main_window(), [window])
-            self.assertEqual(driver.invoke('set_dirty', {'dirty': False}), ('ok', None))
+            # The window now carries the unsaved document's title.
+            self.assertEqual(main_window('^Без названия — изменён$'), [window])
+            # The page asks whether to save; the answer comes later.
+            wait_for(lambda: driver.execute("return !document.getElementById('app-modal').hidden"), what='the question')
+            driver.run("document.querySelector('#app-modal-actions button[data-id=cancel]').click(); return true;")
+            self.assertFalse(driver.run(PAGE_CLEAN))
 
             # A sandboxed frame has an opaque origin ("null"): its call must be refused.
             driver.run("const f = document.createElement('iframe'); f.id = 'foreign';"
@@ -114,8 +118,9 @@ class ForeignOriginTest(unittest.TestCase):
             driver.switch_to_frame(None)
 
             # Not dirty, so the close goes through and the program ends.
+            self.assertEqual(main_window('^Без названия$'), [window])
             send_delete_window(window)
-            wait_for(lambda: not main_window(), what='the window to close')
+            wait_for(lambda: not main_window('^Без названия$'), what='the window to close')
 
 
 if __name__ == '__main__':

@@ -5,7 +5,7 @@ import signal
 import subprocess
 import unittest
 
-from harness import PROGRAM, Home, Program, artifact, find_windows, image_spread, screenshot, wait_for
+from harness import PAGE_UNSAVED, PROGRAM, Home, Program, artifact, find_windows, image_spread, screenshot, wait_for
 
 DRAFT = {'path': None, 'text': 'несохранённый текст\n', 'eol': 'lf', 'bom': False, 'diskHash': None,
          'savedAt': 1700000000}
@@ -41,8 +41,8 @@ class ExitTest(unittest.TestCase):
     def test_a_close_with_unsaved_changes_asks_the_page_and_keeps_the_window(self):
         program = self.start()
         program.control.run("window.__asked = 0;"
-                            " await __scriptory.listen('confirm-quit', () => window.__asked++);"
-                            " await __scriptory.invoke('set_dirty', {dirty: true});")
+                            " await __scriptory.listen('confirm-quit', () => window.__asked++);")
+        self.assertTrue(program.control.run(PAGE_UNSAVED))
         window = program.window()
         for asked in (1, 2):
             program.request_close()
