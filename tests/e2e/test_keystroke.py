@@ -10,15 +10,10 @@ from harness import DrivenTestCase, wait_for
 
 ENTER = '\ue007'
 
-# Builds the editing section into the page as start-up will, on a document in `folder`.
+# Makes an empty document of `folder` current in the started page.
 MOUNT = """
 const app = await import('/app.js');
-const start = await app.call('startup');
-app.ui.settings = start.settings;
-app.ui.open = true;
-app.ui.file = {...app.UNTITLED, path: arguments[0] + '/note.md', name: 'note.md', dir: arguments[0]};
-document.body.classList.remove('no-doc');
-app.mountEditing();
+app.loadText('', {path: arguments[0] + '/note.md', name: 'note.md', dir: arguments[0]});
 // Every result applied is the answer to one request the back end received; the document a
 // preview was rendered from is recorded right after it is shown.
 const rendered = (window.__rendered = []);

@@ -51,7 +51,11 @@ class WindowTest(unittest.TestCase):
 
     def test_a_press_on_a_button_or_the_page_body_does_not(self):
         before = position(self.window)
-        for x, y in ((640, 400), (100, 24)):  # the welcome screen; the sidebar button
+        # The sidebar button's place depends on the platform's title-bar layout.
+        button = self.program.control.run(
+            "const r = document.getElementById('app-btn-sidebar').getBoundingClientRect();"
+            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];")
+        for x, y in ((640, 400), tuple(button)):  # the welcome screen; the sidebar button
             self.assertEqual(self.element_at(x, y)[1], False)
             self.press_and_move(x, y, 120, 60)
         time.sleep(0.5)

@@ -6,7 +6,7 @@ import subprocess
 import unittest
 
 from desktop import HELPERS, gtk_python, invoke, pause, quit_program, visible_windows, wait_count, xdotool
-from harness import Program, find_windows, stop_process, wait_for
+from harness import PAGE_UNSAVED, Program, find_windows, stop_process, wait_for
 
 LISTEN = """
 window.__events = window.__events || {};
@@ -42,7 +42,7 @@ class CloseRequestTest(WindowTestCase):
 
     def test_close_window_while_dirty_answers_null_keeps_the_window_and_asks_the_page(self):
         self.listen('confirm-quit')
-        self.assertEqual(self.invoke('set_dirty', {'dirty': True}), {'ok': None})
+        self.assertTrue(self.program.control.run(PAGE_UNSAVED))
         window = self.program.window()
         for asked in (1, 2):
             self.assertEqual(self.invoke('close_window'), {'ok': None})
