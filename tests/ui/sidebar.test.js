@@ -6,6 +6,7 @@ import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { keepScreenshot, startBrowser, withApp } from "./support/browser.js";
 import { frames, openEditing } from "./support/editor-page.js";
+import { startPage } from "./support/started-page.js";
 
 let browser;
 before(async () => {
@@ -319,14 +320,8 @@ describe("folder files", () => {
 describe("recent files", () => {
   const RECENT = Array.from({ length: 12 }, (_, i) => `/home/user/Документы/папка ${i}/заметка ${i}.md`);
 
-  async function openWelcome(recent = RECENT) {
-    const opened = await browser.open({ fake: { settings: { recent } } });
-    await withApp(opened.page, async (app) => {
-      app.ui.settings = (await app.call("startup")).settings;
-      app.renderRecent();
-    });
-    return opened;
-  }
+  // The welcome screen as the page's own start-up shows it.
+  const openWelcome = (recent = RECENT) => startPage(browser, { settings: { recent } });
 
   const recentList = (page) =>
     page.evaluate(() => ({
@@ -423,11 +418,11 @@ describe("screenshots", () => {
       await page.waitForFunction(() => document.querySelectorAll("#app-files .side-item").length === 4);
       await keepScreenshot(page, `sidebar-files-${scheme}.png`);
 
-      const welcome = await browser.open({ colorScheme: scheme, fake: { settings: { recent: ["/home/user/Документы/проекты/очень/длинный/путь/к/папке/заметок/2026/план.md", "/home/user/readme.md", "/tmp/черновик.md"] } } });
-      await withApp(welcome.page, async (app) => {
-        app.ui.settings = (await app.call("startup")).settings;
-        app.renderRecent();
-      });
+      const welcome = await startPage(
+        browser,
+        { settings: { recent: ["/home/user/Документы/проекты/очень/длинный/путь/к/папке/заметок/2026/план.md", "/home/user/readme.md", "/tmp/черновик.md"] } },
+        { colorScheme: scheme },
+      );
       await welcome.page.locator("#app-recent li").first().hover();
       await keepScreenshot(welcome.page, `welcome-recent-${scheme}.png`);
     });
