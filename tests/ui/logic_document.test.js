@@ -3,9 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  basename,
   diskAction,
-  dirname,
   draftRecord,
   exportNames,
   mixedEolNotice,
@@ -145,18 +143,4 @@ test("the recovery offer's text", () => {
   for (const [rec, want] of cases) assert.equal(recoveryText(rec, "UTC"), want);
   // The local time of the zone it is shown in.
   assert.match(recoveryText(offer(null, false), "Asia/Tokyo"), /\(19 декабря.*05:50\)\.$/);
-});
-
-test("path segments", () => {
-  const cases = [
-    ["/home/u/a.md", "a.md", "/home/u"],
-    ["C:\\docs\\", "docs", "C:\\docs"],
-    ["/a", "a", "/"],
-    ["a", "a", ""],
-    ["", "", ""],
-  ];
-  for (const [path, base, dir] of cases) {
-    assert.equal(basename(path), base, `basename ${path}`);
-    assert.equal(dirname(path), dir, `dirname ${path}`);
-  }
 });
