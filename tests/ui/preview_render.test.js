@@ -22,16 +22,19 @@ describe("scheduling", () => {
     ];
     for (const { name, length, delay } of cases) {
       const { page } = await openEditing(browser, { text: "x".repeat(length - 1) + "\n" });
-      await page.click(".cm-content");
-      await page.evaluate(() => {
-        globalThis.__lastKey = 0;
+      // Two typed characters in one task, so a busy machine cannot stretch the gap between
+      // them past the delay; the delay is measured from the last one.
+      await withApp(page, (app) => {
         globalThis.__askedAt = 0;
-        document.addEventListener("keydown", () => (__lastKey = performance.now()), true);
         const seen = () => __fake.calls.some((c) => c.cmd === "render");
         const poll = () => (seen() ? (__askedAt = performance.now()) : setTimeout(poll, 2));
+        const view = app.editor.view;
+        const end = view.state.doc.length;
+        view.dispatch({ changes: { from: end, insert: "a" }, userEvent: "input.type" });
+        view.dispatch({ changes: { from: end + 1, insert: "b" }, userEvent: "input.type" });
+        globalThis.__lastKey = performance.now();
         poll();
       });
-      await page.keyboard.type("ab");
       const waited = await page.evaluate(async () => {
         while (!__askedAt) await new Promise((r) => setTimeout(r, 5));
         return { ms: __askedAt - __lastKey, sent: __fake.calls.filter((c) => c.cmd === "render").length };
