@@ -109,7 +109,8 @@ constexpr std::string_view kNbsp = "\xC2\xA0";
 
 enum class EscapeFor { Text, Attribute };
 
-// Escapes as HTML serialisation does: "&", U+00A0, and "<", ">" in text or '"' in attributes.
+// Escapes "&", "<", ">" and U+00A0, and '"' in attributes. Serialisers may leave "<" and ">"
+// in attribute values; escaping them keeps tag-like text out of the markup for any reader.
 void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -117,8 +118,8 @@ void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
         std::size_t length = 1;
         switch (text[i]) {
             case '&': reference = "&amp;"; break;
-            case '<': if (where == EscapeFor::Text) reference = "&lt;"; break;
-            case '>': if (where == EscapeFor::Text) reference = "&gt;"; break;
+            case '<': reference = "&lt;"; break;
+            case '>': reference = "&gt;"; break;
             case '"': if (where == EscapeFor::Attribute) reference = "&quot;"; break;
             case '\xC2':
                 if (text.substr(i, 2) == kNbsp) reference = "&nbsp;", length = 2;

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"<blockquote cite=\"javascript:x\">q</blockquote><q cite=\"https://e.com\">r</q>",
                   "<blockquote>q</blockquote><q cite=\"https://e.com\">r</q>"},
         CleanCase{"<p>&lt;&amp;&gt;&quot;&nbsp;\xC2\xA0</p><p title=\"&lt;&amp;&quot;&nbsp;\">x</p>",
-                  "<p>&lt;&amp;&gt;\"&nbsp;&nbsp;</p><p title=\"<&amp;&quot;&nbsp;\">x</p>"},
+                  "<p>&lt;&amp;&gt;\"&nbsp;&nbsp;</p><p title=\"&lt;&amp;&quot;&nbsp;\">x</p>"},
         CleanCase{"<picture><source srcset=\"a\"><img src=\"a.png\" loading=\"lazy\"></picture>",
                   "<picture><img src=\"mdfile://localhost/d/a.png\" loading=\"lazy\"></picture>"},
         CleanCase{"<table><tfoot><tr><td>f</td></tr></tfoot></table>", "<table><tr><td>f</td></tr></table>"},
