@@ -52,22 +52,31 @@ void translate_alert_titles(std::string& html) {
 
 }  // namespace
 
-std::string render_markdown(std::string_view text, const ImageMode& mode) {
-    std::string source = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
-    blank_front_matter(source);
-    SourceLines lines(source);
-    MarkdownTree tree = parse_markdown_tree(source);
-    std::vector<Alert> alerts;
-    if (source.find("[!") != std::string::npos) {
-        alerts = find_alerts(tree.get(), lines);
-        if (!alerts.empty()) {
-            blank_alert_markers(source, tree.get(), lines);
-            tree = parse_markdown_tree(source);
+ParsedDocument parse_document(std::string_view text) {
+    ParsedDocument document;
+    document.source = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+    blank_front_matter(document.source);
+    document.tree = parse_markdown_tree(document.source);
+    if (document.source.find("[!") != std::string::npos) {
+        SourceLines lines(document.source);
+        document.alerts = find_alerts(document.tree.get(), lines);
+        if (!document.alerts.empty()) {
+            blank_alert_markers(document.source, document.tree.get(), lines);
+            document.tree = parse_markdown_tree(document.source);
         }
     }
-    std::string html = write_document_html(tree.get(), lines, alerts, source.size());
+    return document;
+}
+
+std::string write_document(const ParsedDocument& document) {
+    SourceLines lines(document.source);
+    std::string html = write_document_html(document.tree.get(), lines, document.alerts, document.source.size());
     translate_alert_titles(html);
-    return sanitize_html(limit_nesting(std::move(html)), mode);
+    return html;
+}
+
+std::string render_markdown(std::string_view text, const ImageMode& mode) {
+    return sanitize_html(limit_nesting(write_document(parse_document(text))), mode);
 }
 
 }  // namespace scriptory
