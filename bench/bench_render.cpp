@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
     // The same work step by step, for the shares.
     std::vector<ParsedDocument> parsed;
-    std::vector<std::string> written;
+    std::vector<WrittenHtml> written;
     double parse = best_seconds(rounds, [&] {
         parsed.clear();
         for (const auto& doc : docs) parsed.push_back(parse_document(doc));
@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
         for (const auto& doc : parsed) written.push_back(write_document(doc));
     });
     double sanitize = best_seconds(rounds, [&] {
-        for (const auto& html : written) sink += sanitize_html(limit_nesting(html), mode).size();
+        for (const auto& html : written) sink += sanitize_written_html(html, mode).size();
+    });
+    double parser_everywhere = best_seconds(rounds, [&] {
+        for (const auto& html : written) sink += sanitize_html(limit_nesting(html.html), mode).size();
     });
     double steps = parse + write + sanitize;
 
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
                 full / bare);
     std::printf("shares: parse %.0f%%, writer %.0f%%, sanitiser %.0f%%\n", 100 * parse / steps, 100 * write / steps,
                 100 * sanitize / steps);
+    std::printf("sanitiser: %.2f ms/MB; with the HTML parser over every block it would be %.2f ms/MB\n",
+                per_mb(sanitize), per_mb(parser_everywhere));
     std::printf("(best of %d rounds; checksum %zu)\n", rounds, sink % 1000);
     return 0;
 }

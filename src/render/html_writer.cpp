@@ -98,19 +98,40 @@ public:
     HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts)
         : root_(root), lines_(lines), alerts_(alerts), positions_(root, lines) {}
 
-    std::string write(std::size_t size_hint) {
+    WrittenHtml write(std::size_t size_hint) {
         out_.reserve(size_hint + size_hint / 2 + 64);
+        std::vector<HtmlSegment> segments;
         cmark_iter* iter = cmark_iter_new(root_);
         cmark_event_type event;
         while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
             cmark_node* node = cmark_iter_get_node(iter);
-            if (visit(node, event == CMARK_EVENT_ENTER)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            bool entering = event == CMARK_EVENT_ENTER;
+            if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            if (cmark_node_parent(node) == root_ && (!entering || is_leaf_block(node))) end_segment(segments, node);
         }
         cmark_iter_free(iter);
-        return std::move(out_);
+        return {std::move(out_), std::move(segments)};
     }
 
 private:
+    static bool is_leaf_block(cmark_node* node) {
+        cmark_node_type type = cmark_node_get_type(node);
+        return type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK;
+    }
+
+    // Closes the segment of a top-level block; the footnote definitions share one section.
+    void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
+        bool footnote = cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION;
+        if (footnote && in_footnotes_ && !segments.empty()) {
+            segments.back().end = out_.size();
+            segments.back().raw = segments.back().raw || raw_seen_;
+        } else {
+            segments.push_back({out_.size(), raw_seen_});
+        }
+        in_footnotes_ = footnote;
+        raw_seen_ = false;
+    }
+
     void cr() {
         if (!out_.empty() && out_.back() != '\n') out_ += '\n';
     }
@@ -171,6 +192,7 @@ private:
             case CMARK_NODE_HEADING: heading(node, entering); return false;
             case CMARK_NODE_CODE_BLOCK: code_block(node); return false;
             case CMARK_NODE_HTML_BLOCK:
+                raw_seen_ = true;
                 cr();
                 out_ += cmark_node_get_literal(node);
                 cr();
@@ -195,7 +217,10 @@ private:
                 append_html_escaped(out_, cmark_node_get_literal(node));
                 close("code");
                 return false;
-            case CMARK_NODE_HTML_INLINE: out_ += cmark_node_get_literal(node); return false;
+            case CMARK_NODE_HTML_INLINE:
+                raw_seen_ = true;
+                out_ += cmark_node_get_literal(node);
+                return false;
             case CMARK_NODE_EMPH: entering ? open_inline("em", node) : close("em"); return false;
             case CMARK_NODE_STRONG: entering ? open_inline("strong", node) : close("strong"); return false;
             case CMARK_NODE_LINK: link(node, entering); return false;
@@ -565,12 +590,13 @@ private:
     std::uint8_t* alignments_ = nullptr;
     unsigned columns_ = 0, cell_index_ = 0;
     bool body_open_ = false, row_header_ = false;
+    bool raw_seen_ = false, in_footnotes_ = false;
     cmark_node* row_ = nullptr;
 };
 
 }  // namespace
 
-std::string write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
+WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
                                 std::size_t size_hint) {
     return HtmlWriter(root, lines, alerts).write(size_hint);
 }

@@ -11,8 +11,20 @@
 
 namespace scriptory {
 
+// The part of the HTML that one top-level block wrote (the footnotes section counts as one
+// block), and whether raw HTML of the document is in it.
+struct HtmlSegment {
+    std::size_t end = 0;
+    bool raw = false;
+};
+
+struct WrittenHtml {
+    std::string html;
+    std::vector<HtmlSegment> segments;  // in order; each begins where the one before ends
+};
+
 // `size_hint` is the length of the text, to size the output once.
-std::string write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
+WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
                                 std::size_t size_hint);
 
 }  // namespace scriptory

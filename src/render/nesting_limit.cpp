@@ -47,16 +47,11 @@ std::string lower_name(std::string_view html, std::size_t from) {
     return name;
 }
 
-}  // namespace
-
-std::string limit_nesting(std::string html, int limit) {
-    // Fewer tags than the limit cannot nest deeper than it.
-    if (std::count(html.begin(), html.end(), '<') <= limit) return html;
-    std::string_view in = html;
-    std::string out;
-    out.reserve(in.size());
+// Calls `cut(start, end)` for each start tag that would open an element deeper than the
+// limit, in order, until it returns false.
+template <class Cut>
+void each_cut(std::string_view in, int limit, Cut&& cut) {
     int depth = 0;
-    std::size_t copied = 0;
     for (std::size_t at = in.find('<'); at != std::string_view::npos; at = in.find('<', at + 1)) {
         if (in.compare(at, 4, "<!--") == 0) {
             std::size_t close = in.find("-->", at + 4);
@@ -70,22 +65,39 @@ std::string limit_nesting(std::string html, int limit) {
         std::size_t end = tag_end(in, at);
         if (end == std::string_view::npos) break;
         std::string name = lower_name(in, name_at);
-        if (is_uncounted(name)) {
-            at = end - 1;
-            continue;
-        }
-        if (closing) {
-            depth = std::max(depth - 1, 0);
-        } else if (in[end - 2] != '/') {
-            if (depth >= limit) {
-                out.append(in.substr(copied, at - copied));
-                copied = end;
-            } else {
-                ++depth;
+        if (!is_uncounted(name)) {
+            if (closing) {
+                depth = std::max(depth - 1, 0);
+            } else if (in[end - 2] != '/') {
+                if (depth < limit) ++depth;
+                else if (!cut(at, end)) return;
             }
         }
         at = end - 1;
     }
+}
+
+}  // namespace
+
+bool nesting_exceeds(std::string_view html, int limit) {
+    if (std::count(html.begin(), html.end(), '<') <= limit) return false;
+    bool exceeds = false;
+    each_cut(html, limit, [&](std::size_t, std::size_t) { return !(exceeds = true); });
+    return exceeds;
+}
+
+std::string limit_nesting(std::string html, int limit) {
+    // Fewer tags than the limit cannot nest deeper than it.
+    if (std::count(html.begin(), html.end(), '<') <= limit) return html;
+    std::string_view in = html;
+    std::string out;
+    std::size_t copied = 0;
+    each_cut(in, limit, [&](std::size_t start, std::size_t end) {
+        if (copied == 0) out.reserve(in.size());
+        out.append(in.substr(copied, start - copied));
+        copied = end;
+        return true;
+    });
     if (copied == 0) return html;
     out.append(in.substr(copied));
     return out;

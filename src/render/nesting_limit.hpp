@@ -14,4 +14,7 @@ inline constexpr int kMaxNesting = 512;
 // so documents that nest less deeply come back unchanged.
 std::string limit_nesting(std::string html, int limit = kMaxNesting);
 
+// True when limit_nesting would leave something out.
+bool nesting_exceeds(std::string_view html, int limit = kMaxNesting);
+
 }  // namespace scriptory

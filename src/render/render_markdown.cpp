@@ -9,6 +9,7 @@
 #include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/nesting_limit.hpp"
+#include "render/own_markup.hpp"
 #include "render/sanitizer.hpp"
 #include "render/source_lines.hpp"
 
@@ -55,6 +56,8 @@ void translate_alert_titles(std::string& html) {
 ParsedDocument parse_document(std::string_view text) {
     ParsedDocument document;
     document.source = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+    // The Markdown parser would widen NUL to U+FFFD itself, and then mis-measures the text around it.
+    if (document.source.find('\0') != std::string::npos) replace_all(document.source, std::string_view("\0", 1), "\xEF\xBF\xBD");
     blank_front_matter(document.source);
     document.tree = parse_markdown_tree(document.source);
     if (document.source.find("[!") != std::string::npos) {
@@ -68,15 +71,47 @@ ParsedDocument parse_document(std::string_view text) {
     return document;
 }
 
-std::string write_document(const ParsedDocument& document) {
+WrittenHtml write_document(const ParsedDocument& document) {
     SourceLines lines(document.source);
-    std::string html = write_document_html(document.tree.get(), lines, document.alerts, document.source.size());
-    translate_alert_titles(html);
-    return html;
+    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size());
+    if (written.html.find("<p class=\"markdown-alert-title\">") == std::string::npos) return written;
+    // Titles never cross from one block into the next, so each block is translated alone.
+    std::string html;
+    html.reserve(written.html.size());
+    std::size_t begin = 0;
+    for (HtmlSegment& segment : written.segments) {
+        std::string block = written.html.substr(begin, segment.end - begin);
+        translate_alert_titles(block);
+        begin = segment.end;
+        html += block;
+        segment.end = html.size();
+    }
+    written.html = std::move(html);
+    return written;
+}
+
+std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
+    const std::string& html = written.html;
+    if (nesting_exceeds(html)) return sanitize_html(limit_nesting(html), mode);
+    std::string out;
+    out.reserve(html.size());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < written.segments.size();) {
+        bool raw = written.segments[i].raw;
+        std::size_t j = i;
+        while (j < written.segments.size() && written.segments[j].raw == raw) ++j;
+        std::string_view run = std::string_view(html).substr(begin, written.segments[j - 1].end - begin);
+        bool done = raw ? append_self_contained(out, run, mode) : append_own_markup(out, run, mode);
+        // Everything before this run stands alone, so the parser can take over from here.
+        if (!done) return out + sanitize_html(std::string_view(html).substr(begin), mode);
+        begin = written.segments[j - 1].end;
+        i = j;
+    }
+    return out;
 }
 
 std::string render_markdown(std::string_view text, const ImageMode& mode) {
-    return sanitize_html(limit_nesting(write_document(parse_document(text))), mode);
+    return sanitize_written_html(write_document(parse_document(text)), mode);
 }
 
 }  // namespace scriptory

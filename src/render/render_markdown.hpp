@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/alerts.hpp"
+#include "render/html_writer.hpp"
 #include "render/image_source.hpp"
 #include "render/markdown_tree.hpp"
 
@@ -14,15 +15,17 @@ namespace scriptory {
 // The HTML fragment of a document. Never fails; may run on several threads at once.
 std::string render_markdown(std::string_view text, const ImageMode& mode);
 
-// The steps of render_markdown, apart for measuring them: the parsed text (front matter and
-// alert markers blanked, so the lines keep their numbers), and our HTML of it before the
-// sanitiser (limit_nesting, then sanitize_html) cleans it.
+// The steps of render_markdown, apart for measuring and comparing them: the parsed text
+// (front matter and alert markers blanked, so the lines keep their numbers), our HTML of it,
+// and its sanitised form. sanitize_written_html gives exactly what sanitize_html gives after
+// limit_nesting, reading the blocks without raw HTML without the HTML parser.
 struct ParsedDocument {
     std::string source;
     std::vector<Alert> alerts;
     MarkdownTree tree;
 };
 ParsedDocument parse_document(std::string_view text);
-std::string write_document(const ParsedDocument& document);
+WrittenHtml write_document(const ParsedDocument& document);
+std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode);
 
 }  // namespace scriptory

@@ -8,9 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "render/attribute_filter.hpp"
+#include "render/clean_markup.hpp"
 #include "render/html_policy.hpp"
-#include "render/url_check.hpp"
 
 namespace scriptory {
 
@@ -62,23 +61,17 @@ private:
     Block* head_ = nullptr;
 };
 
-enum class Action { Keep, Unwrap, Drop };
+using Action = ElementAction;
 
 // What to do with each element the parser knows by tag, decided once.
 class TagTable {
 public:
     TagTable() {
         for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) {
-            std::string_view name = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
-            actions_[static_cast<std::size_t>(tag)] = action_for(name);
+            actions_[static_cast<std::size_t>(tag)] = element_action(gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
         }
     }
     Action action(GumboTag tag) const { return actions_[static_cast<std::size_t>(tag)]; }
-
-    static Action action_for(std::string_view name) {
-        if (drops_content(name)) return Action::Drop;
-        return is_allowed_element(name) ? Action::Keep : Action::Unwrap;
-    }
 
 private:
     std::array<Action, GUMBO_TAG_UNKNOWN> actions_{};
@@ -103,51 +96,6 @@ std::string unknown_tag_name(const GumboElement& element) {
     if (piece.length == 0) return {};
     gumbo_tag_from_original_text(&piece);
     return lower_ascii(std::string_view(piece.data, piece.length));
-}
-
-constexpr std::string_view kNbsp = "\xC2\xA0";
-
-enum class EscapeFor { Text, Attribute };
-
-// Escapes "&", "<", ">" and U+00A0, and '"' in attributes. Serialisers may leave "<" and ">"
-// in attribute values; escaping them keeps tag-like text out of the markup for any reader.
-void append_escaped(std::string& out, std::string_view text, EscapeFor where) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view reference;
-        std::size_t length = 1;
-        switch (text[i]) {
-            case '&': reference = "&amp;"; break;
-            case '<': reference = "&lt;"; break;
-            case '>': reference = "&gt;"; break;
-            case '"': if (where == EscapeFor::Attribute) reference = "&quot;"; break;
-            case '\xC2':
-                if (text.substr(i, 2) == kNbsp) reference = "&nbsp;", length = 2;
-                break;
-            default: break;
-        }
-        if (reference.empty()) continue;
-        out.append(text.substr(start, i - start));
-        out.append(reference);
-        i += length - 1;
-        start = i + 1;
-    }
-    out.append(text.substr(start));
-}
-
-struct Attribute {
-    std::string_view name;
-    std::string value;
-};
-
-void set_forced(std::vector<Attribute>& attributes, std::string_view name, std::string_view value) {
-    for (Attribute& attribute : attributes) {
-        if (attribute.name == name) {
-            attribute.value = value;
-            return;
-        }
-    }
-    attributes.push_back({name, std::string(value)});
 }
 
 class Sanitizer {
@@ -202,7 +150,7 @@ private:
         std::string unknown_name;
         if (element.tag == GUMBO_TAG_UNKNOWN) {
             unknown_name = unknown_tag_name(element);
-            action = TagTable::action_for(unknown_name);
+            action = element_action(unknown_name);
             name = unknown_name;
         } else {
             action = tag_table().action(element.tag);
@@ -231,49 +179,22 @@ private:
         attributes_.clear();
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-            std::string_view attribute_name = attribute->name;
-            if (!is_allowed_attribute(name, attribute_name)) continue;
-            if (is_url_attribute(attribute_name) && !is_allowed_url(attribute->value)) continue;
-            attributes_.push_back({attribute_name, attribute->value});
+            attributes_.push_back({attribute->name, attribute->value});
         }
-        if (name == "input") {
-            set_forced(attributes_, "type", "checkbox");
-            set_forced(attributes_, "disabled", "");
-        } else if (name == "a") {
-            attributes_.push_back({"rel", "noopener noreferrer"});
-        }
-        // Removed attributes give their place to the last one, from the highest position down.
-        for (std::size_t i = attributes_.size(); i-- > 0;) {
-            auto value = filter_attribute(mode_, name, attributes_[i].name, attributes_[i].value);
-            if (value) {
-                attributes_[i].value = std::move(*value);
-            } else {
-                if (i != attributes_.size() - 1) attributes_[i] = std::move(attributes_.back());
-                attributes_.pop_back();
-            }
-        }
-        out_ += '<';
-        out_ += name;
-        for (const Attribute& attribute : attributes_) {
-            out_ += ' ';
-            out_ += attribute.name;
-            out_ += "=\"";
-            append_escaped(out_, attribute.value, EscapeFor::Attribute);
-            out_ += '"';
-        }
-        out_ += '>';
+        write_clean_start_tag(out_, name, attributes_, mode_);
     }
 
     const ImageMode& mode_;
     std::string out_;
-    std::vector<Attribute> attributes_;
+    std::vector<HtmlAttribute> attributes_;
     std::deque<std::string> kept_names_;  // names of unknown kept elements; stable for the end tags
 };
 
 }  // namespace
 
-std::string sanitize_html(std::string_view html, const ImageMode& mode) {
-    ParseMemory memory;
+namespace {
+
+GumboOptions parse_options(ParseMemory& memory) {
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &ParseMemory::allocate;
     options.deallocator = &ParseMemory::release;
@@ -281,6 +202,55 @@ std::string sanitize_html(std::string_view html, const ImageMode& mode) {
     options.max_errors = 0;
     options.fragment_context = GUMBO_TAG_DIV;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    return options;
+}
+
+// True when the tree accounts for every byte of the input and each element was closed by
+// its own end tag (void elements by their start tag): then nothing of it reaches into what
+// follows, and what precedes cannot change it.
+bool is_self_contained(const GumboNode* root, std::size_t input_length) {
+    std::size_t covered = 0;
+    std::vector<const GumboNode*> pending{root};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            const GumboElement& element = node->v.element;
+            if (node != root) {
+                bool is_void = element.original_end_tag.length == 0 && element.tag != GUMBO_TAG_UNKNOWN &&
+                               is_void_element(gumbo_normalized_tagname(element.tag));
+                auto flags = node->parse_flags & ~(is_void ? GUMBO_INSERTION_IMPLICIT_END_TAG : 0);
+                if (flags != GUMBO_INSERTION_NORMAL || element.original_tag.length == 0) return false;
+                if (!is_void && element.original_end_tag.length == 0) return false;
+                covered += element.original_tag.length + element.original_end_tag.length;
+            }
+            for (unsigned i = 0; i < element.children.length; ++i) pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+            continue;
+        }
+        std::string_view original(node->v.text.original_text.data, node->v.text.original_text.length);
+        if (node->type == GUMBO_NODE_COMMENT) {
+            bool closed = original.starts_with("<!--") ? original.ends_with("-->") || original.ends_with("--!>") : original.ends_with(">");
+            if (!closed) return false;
+        }
+        covered += original.size();
+    }
+    return covered == input_length;
+}
+
+}  // namespace
+
+bool append_self_contained(std::string& out, std::string_view html, const ImageMode& mode) {
+    ParseMemory memory;
+    GumboOptions options = parse_options(memory);
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    if (!is_self_contained(output->root, html.size())) return false;
+    out += Sanitizer(mode, html.size()).run(output->root);
+    return true;
+}
+
+std::string sanitize_html(std::string_view html, const ImageMode& mode) {
+    ParseMemory memory;
+    GumboOptions options = parse_options(memory);
     GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
     // The tree is released with `memory`.
     return Sanitizer(mode, html.size()).run(output->root);

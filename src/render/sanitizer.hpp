@@ -11,4 +11,9 @@ namespace scriptory {
 
 std::string sanitize_html(std::string_view html, const ImageMode& mode);
 
+// Sanitises a piece of HTML alone when that gives what it gives amid other pieces: the
+// parse accounts for every byte and closes every element by its own end tag. Appends and
+// returns true, or returns false with `out` unchanged.
+bool append_self_contained(std::string& out, std::string_view html, const ImageMode& mode);
+
 }  // namespace scriptory

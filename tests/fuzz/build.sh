@@ -8,7 +8,7 @@ build="${SCRIPTORY_BUILD:-$root/build}"
 out="$build/fuzz"
 mkdir -p "$out"
 
-flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
 includes="-I$root/src $(pkg-config --cflags libcmark-gfm gumbo icu-uc oniguruma)"
 libs="$(pkg-config --libs libcmark-gfm gumbo icu-uc oniguruma zlib) -pthread"
 

@@ -1,5 +1,6 @@
 // libFuzzer target over the whole renderer: any text must render without a crash, a leak or
-// undefined behaviour, and the fragment must never hold a script element.
+// undefined behaviour; the fragment must never hold a script element; and reading our own
+// blocks without the HTML parser must give exactly what the parser gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +8,9 @@
 #include <string_view>
 
 #include "commands/utf8.hpp"
+#include "render/nesting_limit.hpp"
 #include "render/render_markdown.hpp"
+#include "render/sanitizer.hpp"
 
 namespace {
 
@@ -24,7 +27,12 @@ void check(const std::string& html) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    check(scriptory::render_markdown(text, scriptory::ImageMode::link("/fuzz", false)));
-    check(scriptory::render_markdown(text, scriptory::ImageMode::embed(std::nullopt)));
+    using namespace scriptory;
+    WrittenHtml written = write_document(parse_document(text));
+    for (const ImageMode& mode : {ImageMode::link("/fuzz", false), ImageMode::embed(std::nullopt)}) {
+        std::string html = sanitize_written_html(written, mode);
+        check(html);
+        if (html != sanitize_html(limit_nesting(written.html), mode)) std::abort();
+    }
     return 0;
 }

@@ -1,0 +1,177 @@
+#include "render/own_markup.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "commands/utf8.hpp"
+#include "render/clean_markup.hpp"
+#include "render/html_policy.hpp"
+
+namespace scriptory {
+
+namespace {
+
+bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+// Characters the parser replaces or drops: C0 and C1 controls other than tab, line feed and
+// form feed, carriage returns, and the non-characters.
+bool parser_replaces(std::string_view text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    unsigned c = byte(0);
+    if (c < 0x20) return c != '\t' && c != '\n' && c != '\f';
+    if (c == 0x7F) return true;
+    if (c == 0xC2) return byte(1) >= 0x80 && byte(1) <= 0x9F;
+    if (c == 0xEF) return (byte(1) == 0xB7 && byte(2) >= 0x90 && byte(2) <= 0xAF) || (byte(1) == 0xBF && byte(2) >= 0xBE);
+    if (c >= 0xF0) return (byte(1) & 0x0F) == 0x0F && byte(2) == 0xBF && byte(3) >= 0xBE;
+    return false;
+}
+
+// The character references the writer's escaping produces; anything else ends the reading.
+bool decode_into(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if ((static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) && parser_replaces(text, i)) {
+            return false;
+        }
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        std::string_view rest = text.substr(i);
+        if (rest.starts_with("&amp;")) out += '&', i += 4;
+        else if (rest.starts_with("&lt;")) out += '<', i += 3;
+        else if (rest.starts_with("&gt;")) out += '>', i += 3;
+        else if (rest.starts_with("&quot;")) out += '"', i += 5;
+        else return false;
+    }
+    return true;
+}
+
+// Elements whose start tag closes an open p, or that the parser moves when nested wrongly.
+bool is_block(std::string_view name) {
+    static constexpr auto kBlocks = std::to_array<std::string_view>({
+        "p", "div", "pre", "ul", "ol", "li", "table", "blockquote", "h1", "h2", "h3", "h4", "h5", "h6", "hr",
+        "section", "thead", "tbody", "tr", "td", "th",
+    });
+    return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
+}
+
+// Where the parser accepts each table and list part without adding or moving elements.
+bool fits_parent(std::string_view name, std::string_view parent) {
+    if (name == "li") return parent == "ul" || parent == "ol";
+    if (name == "thead" || name == "tbody") return parent == "table";
+    if (name == "tr") return parent == "thead" || parent == "tbody";
+    if (name == "td" || name == "th") return parent == "tr";
+    if (parent == "table" || parent == "thead" || parent == "tbody" || parent == "tr") return false;
+    if (parent == "ul" || parent == "ol") return false;
+    return true;
+}
+
+class OwnMarkupReader {
+public:
+    OwnMarkupReader(std::string& out, const ImageMode& mode) : out_(out), mode_(mode) {}
+
+    bool read(std::string_view html) {
+        std::size_t at = 0;
+        while (at < html.size()) {
+            std::size_t open = html.find('<', at);
+            if (!text(html.substr(at, (open == std::string_view::npos ? html.size() : open) - at))) return false;
+            if (open == std::string_view::npos) break;
+            std::size_t close = html.find('>', open);
+            if (close == std::string_view::npos) return false;
+            std::string_view tag = html.substr(open + 1, close - open - 1);
+            if (!(tag.starts_with('/') ? end_tag(tag.substr(1)) : start_tag(tag))) return false;
+            at = close + 1;
+            // The parser drops a line feed right after <pre>; the writer never puts one there.
+            if (!stack_.empty() && stack_.back() == "pre" && html.substr(at).starts_with('\n')) return false;
+        }
+        return stack_.empty();
+    }
+
+private:
+    bool text(std::string_view raw) {
+        if (raw.empty()) return true;
+        if (!stack_.empty()) {
+            std::string_view parent = stack_.back();
+            bool table_part = parent == "table" || parent == "thead" || parent == "tbody" || parent == "tr";
+            bool blank = raw.find_first_not_of(" \t\n\f") == std::string_view::npos;
+            if (table_part && !blank) return false;  // the parser would move it before the table
+        }
+        decoded_.clear();
+        if (!decode_into(decoded_, raw)) return false;
+        append_escaped(out_, decoded_, EscapeFor::Text);
+        return true;
+    }
+
+    bool start_tag(std::string_view tag) {
+        std::size_t name_end = 0;
+        while (name_end < tag.size() && is_name_char(tag[name_end])) ++name_end;
+        std::string_view name = tag.substr(0, name_end);
+        if (name.empty() || element_action(name) != ElementAction::Keep) return false;
+        std::string_view parent = stack_.empty() ? std::string_view() : stack_.back();
+        if (!fits_parent(name, parent)) return false;
+        if (is_block(name) && std::find(stack_.begin(), stack_.end(), "p") != stack_.end()) return false;
+        if (name == "a" && std::find(stack_.begin(), stack_.end(), "a") != stack_.end()) return false;
+        attributes_.clear();
+        if (!read_attributes(tag.substr(name_end))) return false;
+        write_clean_start_tag(out_, name, attributes_, mode_);
+        if (!is_void_element(name)) stack_.push_back(name);
+        return true;
+    }
+
+    // ` name="value"` pairs, or a bare name for an empty value.
+    bool read_attributes(std::string_view rest) {
+        std::size_t i = 0;
+        while (i < rest.size()) {
+            if (rest[i] != ' ') return false;
+            ++i;
+            std::size_t start = i;
+            while (i < rest.size() && is_name_char(rest[i])) ++i;
+            std::string_view name = rest.substr(start, i - start);
+            if (name.empty()) return false;
+            for (const HtmlAttribute& seen : attributes_) {
+                if (seen.name == name) return false;  // the parser would keep only the first
+            }
+            HtmlAttribute attribute{name, {}};
+            if (i < rest.size() && rest[i] == '=') {
+                if (i + 1 >= rest.size() || rest[i + 1] != '"') return false;
+                std::size_t close = rest.find('"', i + 2);
+                if (close == std::string_view::npos) return false;
+                if (!decode_into(attribute.value, rest.substr(i + 2, close - i - 2))) return false;
+                i = close + 1;
+            }
+            attributes_.push_back(std::move(attribute));
+        }
+        return true;
+    }
+
+    bool end_tag(std::string_view name) {
+        if (stack_.empty() || stack_.back() != name) return false;
+        stack_.pop_back();
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+        return true;
+    }
+
+    std::string& out_;
+    const ImageMode& mode_;
+    std::vector<std::string_view> stack_;
+    std::vector<HtmlAttribute> attributes_;
+    std::string decoded_;
+};
+
+}  // namespace
+
+bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode) {
+    // The parser repairs broken UTF-8 (which the Markdown parser can let through) on its own way.
+    if (!is_valid_utf8(html)) return false;
+    std::size_t before = out.size();
+    if (OwnMarkupReader(out, mode).read(html)) return true;
+    out.resize(before);
+    return false;
+}
+
+}  // namespace scriptory

@@ -1,0 +1,109 @@
+#include "render/own_markup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "render/nesting_limit.hpp"
+#include "render/render_markdown.hpp"
+#include "render/sanitizer.hpp"
+
+namespace scriptory {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The HTML parser over the whole fragment: what reading our own blocks directly must equal.
+std::string through_the_parser(const WrittenHtml& written, const ImageMode& mode) {
+    return sanitize_html(limit_nesting(written.html), mode);
+}
+
+std::vector<std::string> node_modules_markdown() {
+    std::vector<std::string> docs;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(fs::path(SCRIPTORY_SOURCE_DIR) / "node_modules", error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        std::string name = it->path().filename().string();
+        if (it->path().extension() != ".md" && name != "spec.txt") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        docs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return docs;
+}
+
+TEST(OwnMarkup, GivesTheParsersOutputByteForByteOverRealDocuments) {
+    std::vector<std::string> docs = node_modules_markdown();
+    ASSERT_GT(docs.size(), 20u) << "the page's npm packages are installed by scripts/setup.sh";
+    std::size_t differing = 0;
+    for (const auto& mode : {ImageMode::link("/docs", false), ImageMode::embed(std::nullopt)}) {
+        for (const auto& doc : docs) {
+            WrittenHtml written = write_document(parse_document(doc));
+            std::string fast = sanitize_written_html(written, mode), full = through_the_parser(written, mode);
+            if (fast != full) {
+                ++differing;
+                auto at = std::mismatch(fast.begin(), fast.end(), full.begin(), full.end()).first - fast.begin();
+                ADD_FAILURE() << "differs at " << at << ":\n" << fast.substr(at > 80 ? at - 80 : 0, 200) << "\n---\n"
+                              << full.substr(at > 80 ? at - 80 : 0, 200);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
+    const char* const cases[] = {
+        "[link with a note[^1] inside](https://e.com)\n\n[^1]: n\n",
+        "<div>\nunclosed raw block\n\n# heading after it\n",
+        "<b>open inline\n\nnext *paragraph*\n",
+        "<!-- unclosed comment\n\n# gone\n",
+        "<table><tr><td>raw\n\n| a |\n|---|\n| b |\n",
+        "<script>\n\n**swallowed**\n",
+        "<p>raw <em>ok</em></p>\n\n- list\n",
+        "text<br>raw\n\n> quote\n",
+        "<details>\n<summary>s</summary>\n\n*inside*\n\n</details>\n\nafter\n",
+        "| a |\n|---|\n| `x` \\| y |\n",
+        "a\u00a0b &amp; &quot;q&quot; <https://e.com/?a=1&b=2> \"t\"\n",
+        "```\n<pre>\n\n</pre>\n```\n",
+        "> [!NOTE]\n> <p class=\"markdown-alert-title\">Note</p>\n",
+        "\n\n",
+    };
+    for (const char* doc : cases) {
+        WrittenHtml written = write_document(parse_document(doc));
+        ImageMode mode = ImageMode::link("/d", true);
+        EXPECT_EQ(sanitize_written_html(written, mode), through_the_parser(written, mode)) << doc;
+    }
+}
+
+TEST(OwnMarkup, RefusesMarkupThatTheParserWouldRestructure) {
+    ImageMode mode = ImageMode::link("/d", true);
+    for (const char* html : {"<a href=\"#x\">a<a href=\"#y\">b</a></a>", "<p>a<div>b</div></p>", "<em>a</strong>",
+                             "<table><tr><td>x</td></tr></table>", "<pre>\nx</pre>",
+                             "<p>&nbsp;</p>", "<p title=x>y</p>", "<script>x</script>", "<p>open"}) {
+        std::string out = "kept";
+        EXPECT_FALSE(append_own_markup(out, html, mode)) << html;
+        EXPECT_EQ(out, "kept");
+    }
+    std::string out;
+    EXPECT_TRUE(append_own_markup(out, "<p data-sourcepos=\"1:1-1:3\">a &amp; &quot;b&quot;<br></p>\n", mode));
+    EXPECT_EQ(out, "<p data-sourcepos=\"1:1-1:3\">a &amp; \"b\"<br></p>\n");
+}
+
+TEST(SelfContained, AcceptsOnlyPiecesThatCloseEverythingThemselves) {
+    ImageMode mode = ImageMode::link("/d", true);
+    std::string out;
+    EXPECT_TRUE(append_self_contained(out, "<p>a <b onclick=x>b</b><br></p>\n<!-- c -->\n", mode));
+    EXPECT_EQ(out, "<p>a <b>b</b><br></p>\n\n");
+    for (const char* html : {"<div>open\n", "<p>a<b>b</p>\n", "<!-- open\n", "<div title=\"x\n", "</span>\n",
+                             "<table><td>x</td></table>\n", "<script>x\n", "<meta charset=x>\n"}) {
+        std::string kept = "kept";
+        EXPECT_FALSE(append_self_contained(kept, html, mode)) << html;
+        EXPECT_EQ(kept, "kept");
+    }
+}
+
+}  // namespace
+}  // namespace scriptory
