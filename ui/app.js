@@ -661,11 +661,9 @@ export function forgetRecent(path) {
   renderRecent();
 }
 
-// Opening goes through the document life cycle, which asks about unsaved changes first.
+// Opening asks about unsaved changes first and shows its own failures.
 function openFromList(path) {
-  if (typeof openPath === "function") return openPath(path);
-  console.error("open", path, "the document life cycle is not in place");
-  return undefined;
+  openPath(path).catch((e) => console.error("open", errText(e)));
 }
 
 // ---------------------------------------------------------------------------------------------

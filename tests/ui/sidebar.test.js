@@ -317,6 +317,31 @@ describe("folder files", () => {
   });
 });
 
+describe("opening from the lists", () => {
+  const FILES = { "/docs/a.md": { text: "# A\n" }, "/docs/b.md": { text: "# B\n\ntext\n" } };
+
+  test("a click on a folder file opens it and marks it in the list", async () => {
+    const { page } = await startPage(browser, { files: FILES, settings: { sidebarTab: "files" } });
+    await withApp(page, (app) => app.openPath("/docs/a.md"));
+    await page.waitForFunction(() => document.querySelector("#app-files .side-item.on")?.title === "/docs/a.md");
+    await page.locator('#app-files .side-item[title="/docs/b.md"]').click();
+    await page.waitForFunction(() => document.querySelector("#app-files .side-item.on")?.title === "/docs/b.md");
+    const seen = await withApp(page, (app) => ({ path: app.ui.file.path, text: app.editor.text() }));
+    assert.deepEqual(seen, { path: "/docs/b.md", text: "# B\n\ntext\n" });
+    assert.deepEqual(await page.evaluate(() => __fake.callsOf("open_file")), [{ path: "/docs/a.md" }, { path: "/docs/b.md" }]);
+  });
+
+  test("a click on a recent entry opens it; a missing one leaves the list", async () => {
+    const { page } = await startPage(browser, { files: FILES, settings: { recent: ["/gone/old.md", "/docs/b.md"] } });
+    await page.locator('#app-recent li[title="/gone/old.md"]').click();
+    await page.waitForFunction(() => __fake.callsOf("forget_recent").length === 1);
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#app-recent li")].map((li) => li.title)), ["/docs/b.md"]);
+    await page.locator('#app-recent li[title="/docs/b.md"]').click();
+    await page.waitForFunction(() => !document.body.classList.contains("no-doc"));
+    assert.equal(await withApp(page, (app) => app.ui.file.path), "/docs/b.md");
+  });
+});
+
 describe("recent files", () => {
   const RECENT = Array.from({ length: 12 }, (_, i) => `/home/user/Документы/папка ${i}/заметка ${i}.md`);
 
