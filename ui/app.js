@@ -461,6 +461,13 @@ let filesTicket = 0;
 
 const sideHint = (text) => el("div", { class: "side-empty", text });
 
+// Replaces the children of `list` with `nodes`, however many there are (no argument spread).
+function fill(list, nodes) {
+  const batch = document.createDocumentFragment();
+  for (const node of nodes) batch.append(node);
+  list.replaceChildren(batch);
+}
+
 /** Rebuilds `ui.outline` and the outline list from the preview's headings. */
 export function buildOutline() {
   ui.outline = preview.outline();
@@ -477,8 +484,9 @@ export function buildOutline() {
     return;
   }
   const min = ui.outline.reduce((lowest, entry) => Math.min(lowest, entry.level), 6);
-  list.replaceChildren(
-    ...ui.outline.map((entry, i) =>
+  fill(
+    list,
+    ui.outline.map((entry, i) =>
       el(
         "button",
         {
@@ -606,7 +614,7 @@ export async function refreshFiles() {
     list.replaceChildren(title, sideHint(HINT_NO_FILES));
     return;
   }
-  list.replaceChildren(
+  fill(list, [
     title,
     ...entries.map((entry) =>
       el(
@@ -620,7 +628,7 @@ export async function refreshFiles() {
         el("span", { text: entry.name }),
       ),
     ),
-  );
+  ]);
 }
 
 /** Refills the welcome screen's list of recent files; hides its block when there are none. */
