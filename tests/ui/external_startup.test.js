@@ -354,3 +354,50 @@ describe("the quit question", () => {
     assert.equal(await page.evaluate(() => __fake.state.quit), false);
   });
 });
+
+describe("the window's listeners", () => {
+  // The fake's renderer shows paragraphs as text; this one answers a paragraph with a link.
+  const LINKED = '<p data-sourcepos="1:1-1:20"><a href="other.md">другой</a></p>\n';
+  const withLink = (page) => page.evaluate((html) => (__fake.handlers.render = () => html), LINKED);
+
+  test("buttons of the bars keep the focus in the editor; the window's events reach their handlers", async () => {
+    const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } } });
+    await withLink(page);
+    await openNotes(page);
+    const focusKept = [];
+    for (const selector of ['#app-format-bar button[data-cmd="bold"]', "#app-btn-save", "#app-st-sync"]) {
+      await withApp(page, (app) => app.editor.focus());
+      const box = await page.locator(selector).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      focusKept.push(await page.evaluate(() => !!document.activeElement?.closest(".cm-editor")));
+      await page.mouse.up();
+    }
+    assert.deepEqual(focusKept, [true, true, true]);
+
+    const seen = await page.evaluate(async () => {
+      const link = document.querySelector("#app-preview a");
+      const middle = new MouseEvent("auxclick", { button: 1, bubbles: true, cancelable: true });
+      link.dispatchEvent(middle);
+      __fake.emit("drag", { state: "enter" });
+      const overlay = !document.getElementById("app-drop").hidden;
+      __fake.emit("drag", { state: "leave" });
+      __fake.resize(true);
+      await new Promise((r) => setTimeout(r, 20));
+      const full = document.body.classList.contains("fullscreen");
+      __fake.resize(false);
+      await new Promise((r) => setTimeout(r, 20));
+      return { middlePrevented: middle.defaultPrevented, overlay, full, after: document.body.classList.contains("fullscreen") };
+    });
+    assert.deepEqual(seen, { middlePrevented: true, overlay: true, full: true, after: false });
+  });
+
+  test("a link clicked in the preview goes where it points, through the life cycle for documents", async () => {
+    const { page } = await startPage(browser, { files: { [PATH]: { text: "[другой](other.md)\n" }, "/docs/other.md": { text: "# Другой\n" } } });
+    await withLink(page);
+    await openNotes(page);
+    await page.click("#app-preview a");
+    await until(page, () => __scpt.ui.file.path === "/docs/other.md");
+    assert.equal(await editorText(page), "# Другой\n");
+  });
+});
