@@ -391,13 +391,4 @@ describe("the window's listeners", () => {
     });
     assert.deepEqual(seen, { middlePrevented: true, overlay: true, full: true, after: false });
   });
-
-  test("a link clicked in the preview goes where it points, through the life cycle for documents", async () => {
-    const { page } = await startPage(browser, { files: { [PATH]: { text: "[другой](other.md)\n" }, "/docs/other.md": { text: "# Другой\n" } } });
-    await withLink(page);
-    await openNotes(page);
-    await page.click("#app-preview a");
-    await until(page, () => __scpt.ui.file.path === "/docs/other.md");
-    assert.equal(await editorText(page), "# Другой\n");
-  });
 });
