@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace scriptory {
@@ -58,13 +59,29 @@ bool is_leaf(cmark_node_type type) {
     }
 }
 
-// Bytes of the text inside a node.
-int plain_length(cmark_node* node) {
-    int length = 0;
+// The text directly inside a node.
+std::string plain_text_of(cmark_node* node) {
+    std::string text;
     for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        if (const char* literal = cmark_node_get_literal(child)) length += static_cast<int>(std::string_view(literal).size());
+        if (const char* literal = cmark_node_get_literal(child)) text += literal;
     }
-    return length;
+    return text;
+}
+
+// A link written as a bare or bracketed address: its text is its destination, perhaps without
+// the "http://" or "mailto:" the parser put in front.
+bool is_address_link(cmark_node* link, std::string_view text) {
+    std::string_view url = cmark_node_get_url(link);
+    if (url == text) return true;
+    for (std::string_view prefix : {"http://", "mailto:"}) {
+        if (url.starts_with(prefix) && url.substr(prefix.size()) == text) return true;
+    }
+    return false;
+}
+
+// Whether a link written with brackets starts at this column of the line.
+bool opens_link(std::string_view line, int column) {
+    return column > 0 && static_cast<std::size_t>(column) <= line.size() && line[static_cast<std::size_t>(column) - 1] == '[';
 }
 
 // A line that begins a link reference definition: up to three spaces, then "[label]:".
@@ -113,6 +130,7 @@ InlinePositions::InlinePositions(cmark_node* root, const SourceLines& lines) : l
 void InlinePositions::measure_block(cmark_node* block, int first_line) {
     int line = first_line;
     int last_end_column = cmark_node_get_start_column(block) - 1;
+    int placed_end = last_end_column;  // end of the last element placed on the current line
     cmark_iter* iter = cmark_iter_new(block);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
@@ -133,24 +151,33 @@ void InlinePositions::measure_block(cmark_node* block, int first_line) {
                 span.start_column = static_cast<int>(std::min(start, text.size() ? text.size() - 1 : 0)) + 1;
                 span.end_column = std::max(static_cast<int>(text.size()), span.start_column);
             } else if (type == CMARK_NODE_LINK) {
-                // Links found in bare addresses have no place, or the place of the text they
-                // were cut from; that text's start and its new length tell where they begin.
-                cmark_node* previous = cmark_node_previous(node);
-                SourceSpan before = previous ? of(previous) : SourceSpan{};
-                bool cut_from_text = previous && cmark_node_get_type(previous) == CMARK_NODE_TEXT &&
-                                     before.start_column > 0 && span.start_column == before.start_column;
-                if (cut_from_text) {
-                    span.start_column = before.start_column + static_cast<int>(std::string_view(cmark_node_get_literal(previous)).size());
-                } else if (span.start_column <= 0) {
-                    span.start_column = last_end_column + 1;
+                // Links found in bare addresses have no place, or the stale place of the text
+                // they were cut from; their text stands as written in the line, after whatever
+                // was placed before them.
+                std::string text = plain_text_of(node);
+                std::string_view source = lines_.line(line);
+                if (is_address_link(node, text) && !opens_link(source, span.start_column)) {
+                    auto from = static_cast<std::size_t>(std::max(placed_end, 0));
+                    std::size_t found = text.empty() || from > source.size() ? std::string_view::npos : source.find(text, from);
+                    if (found != std::string_view::npos) {
+                        // An address in angle brackets spans them too.
+                        bool bracketed = found > 0 && source[found - 1] == '<' && source.substr(found + text.size()).starts_with('>');
+                        span.start_column = static_cast<int>(found) + (bracketed ? 0 : 1);
+                        span.end_column = static_cast<int>(found + text.size()) + (bracketed ? 1 : 0);
+                    } else {
+                        span.start_column = last_end_column + 1;
+                        span.end_column = span.start_column + static_cast<int>(text.size()) - 1;
+                    }
                 }
-                if (cut_from_text || span.end_column <= 0) span.end_column = span.start_column + plain_length(node) - 1;
             } else if (span.start_column <= 0) {
                 span.start_column = last_end_column + 1;
             }
             spans_.push_back(span);
             cmark_node_set_user_data(node, tag_of(spans_.size() - 1));
-            if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) ++line;
+            if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+                ++line;
+                placed_end = 0;
+            }
             if (type == CMARK_NODE_HTML_INLINE) line += newlines_in(cmark_node_get_literal(node));
         }
         if (event == CMARK_EVENT_EXIT || is_leaf(type)) {
@@ -163,6 +190,9 @@ void InlinePositions::measure_block(cmark_node* block, int first_line) {
                 if (span.end_column < span.start_column) span.end_column = span.start_column;
             }
             last_end_column = span.end_column;
+            if (type != CMARK_NODE_TEXT && type != CMARK_NODE_SOFTBREAK && type != CMARK_NODE_LINEBREAK) {
+                placed_end = std::max(placed_end, span.end_column);
+            }
         }
     }
     cmark_iter_free(iter);

@@ -156,6 +156,14 @@ d</p>
     {"Links", "[a](#Section) [b](#) [c](/x \"T\") [d](DATA:text/html,x) [e](javascript:x) www.x.com\n",
      R"(<p data-sourcepos="1:1-1:82"><a data-sourcepos="1:1-1:13" href="#u-Section" rel="noopener noreferrer">a</a> <a data-sourcepos="1:15-1:20" href="#" rel="noopener noreferrer">b</a> <a data-sourcepos="1:22-1:32" href="/x" title="T" rel="noopener noreferrer">c</a> <a data-sourcepos="1:34-1:54" rel="noopener noreferrer">d</a> <a data-sourcepos="1:56-1:72" rel="noopener noreferrer">e</a> <a data-sourcepos="1:74-1:82" href="http://www.x.com" rel="noopener noreferrer">www.x.com</a></p>
 )"},
+    {"AddressLinksInPlace", "x a@b.co and www.e.com, www.e.com\n*a* <https://x.y> b\\\nwww.q.r\n",
+     R"(<p data-sourcepos="1:1-3:7">x <a data-sourcepos="1:3-1:8" href="mailto:a@b.co" rel="noopener noreferrer">a@b.co</a> and <a data-sourcepos="1:14-1:22" href="http://www.e.com" rel="noopener noreferrer">www.e.com</a>, <a data-sourcepos="1:25-1:33" href="http://www.e.com" rel="noopener noreferrer">www.e.com</a>
+<em data-sourcepos="2:1-2:3">a</em> <a data-sourcepos="2:5-2:17" href="https://x.y" rel="noopener noreferrer">https://x.y</a> b<br data-sourcepos="2:20-2:20">
+<a data-sourcepos="3:1-3:7" href="http://www.q.r" rel="noopener noreferrer">www.q.r</a></p>
+)"},
+    {"DriveImageSource", "![p](C:/pics/a.png)\n",
+     R"(<p data-sourcepos="1:1-1:19"><img data-sourcepos="1:1-1:19" src="mdfile://localhost/C:/pics/a.png" alt="p"></p>
+)"},
     {"Images", "![a *b*](<img/a b.png> \"T\") ![x](https://e.com/i.png)\n",
      R"(<p data-sourcepos="1:1-1:53"><img data-sourcepos="1:1-1:27" src="mdfile://localhost/docs/img/a%20b.png" alt="a b" title="T"> <img data-sourcepos="1:29-1:53" src="https://e.com/i.png" alt="x"></p>
 )"},
