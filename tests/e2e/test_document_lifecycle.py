@@ -1,13 +1,15 @@
 """The document life cycle in the real program: the file named on the command line opens in the
 editor and the preview, typing makes it unsaved, saving through the bridge writes it back with
-its own line ends and byte-order mark, and an outside change reaches the editor."""
+its own line ends and byte-order mark, and an outside change reaches the editor; a draft of an
+earlier run is offered and restored."""
+import json
 import os
 import shutil
 import tempfile
 import time
 import unittest
 
-from harness import WebDriver, wait_for
+from harness import APP_ID, Home, Program, WebDriver, wait_for
 
 ORIGINAL = '\ufeff# Заметки\r\n\r\nПервая строка.\r\n'.encode('utf-8')
 
@@ -75,3 +77,39 @@ class DocumentLifecycleTest(unittest.TestCase):
 
 if __name__ == '__main__':
     unittest.main()
+
+
+class RecoveryOfferTest(unittest.TestCase):
+    """A draft left by an earlier run is offered at start and restored into the editor."""
+
+    DRAFT = {'path': None, 'text': '# Черновик\n\nне сохранён\n', 'eol': 'lf', 'bom': False, 'diskHash': None,
+             'savedAt': 1700000000}
+
+    def setUp(self):
+        self.home = Home()
+        folder = os.path.join(self.home.data, APP_ID)
+        os.makedirs(folder)
+        with open(os.path.join(folder, 'recovery.json'), 'w', encoding='utf-8') as f:
+            json.dump(self.DRAFT, f, ensure_ascii=False, separators=(',', ':'))
+        self.program = Program(home=self.home).start()
+        self.addCleanup(self.program.stop)
+        self.offered = os.path.join(folder, 'offered-drafts')
+
+    def test_the_offer_restores_the_text_and_is_discarded_once_the_new_draft_is_written(self):
+        run = self.program.control.run
+        offer = run("return [...document.querySelectorAll('#app-banners .banner')]"
+                    ".map((b) => [b.dataset.banner, b.querySelector('.banner-text').textContent]);")
+        self.assertEqual(len(offer), 1, offer)
+        self.assertEqual(offer[0][0], 'recovery-1700000000-0')
+        self.assertTrue(offer[0][1].startswith('Найдены несохранённые изменения в безымянном документе ('), offer)
+        self.assertEqual(os.listdir(self.offered), ['1700000000-0.json'])
+
+        run("[...document.querySelectorAll('#app-banners button')]"
+            ".find((b) => b.textContent === 'Восстановить').click(); return true;")
+        wait_for(lambda: not os.listdir(self.offered), what='the offer to be discarded')
+        self.assertEqual(run('return [__scpt.editor().text(), __scpt.ui.dirty, document.title];'),
+                         [self.DRAFT['text'], True, 'Без названия — изменён'])
+        # The restored text is the current draft now.
+        with open(self.home.recovery, encoding='utf-8') as f:
+            current = json.load(f)
+        self.assertEqual(dict(current, savedAt=0), dict(self.DRAFT, savedAt=0))
