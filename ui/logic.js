@@ -231,6 +231,219 @@ export function isAtBottom(top, client, height) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Keyboard chords. A chord names the physical key (the event's `code`), so it is the same key
+// under every layout: "Mod" is Ctrl, or the Command key on macOS.
+
+/** The page commands that have a chord, in the order in which a chord is looked up. */
+export const SHORTCUTS = Object.freeze({
+  new: "Mod+KeyN",
+  open: "Mod+KeyO",
+  save: "Mod+KeyS",
+  "save-as": "Mod+Shift+KeyS",
+  export: "Mod+Shift+KeyE",
+  print: "Mod+KeyP",
+  close: "Mod+KeyW",
+  quit: "Mod+KeyQ",
+  undo: "Mod+KeyZ",
+  redo: "Mod+Shift+KeyZ",
+  find: "Mod+KeyF",
+  replace: "Mod+Alt+KeyF",
+  "find-next": "Mod+KeyG",
+  "find-prev": "Mod+Shift+KeyG",
+  bold: "Mod+KeyB",
+  italic: "Mod+KeyI",
+  strike: "Mod+Shift+KeyX",
+  code: "Mod+KeyE",
+  link: "Mod+KeyK",
+  h1: "Mod+Alt+Digit1",
+  h2: "Mod+Alt+Digit2",
+  h3: "Mod+Alt+Digit3",
+  paragraph: "Mod+Alt+Digit0",
+  ul: "Mod+Shift+Digit8",
+  ol: "Mod+Shift+Digit7",
+  task: "Mod+Shift+Digit9",
+  quote: "Mod+Shift+Period",
+  codeblock: "Mod+Alt+KeyC",
+  table: "Mod+Alt+KeyT",
+  "mode-edit": "Mod+Digit1",
+  "mode-split": "Mod+Digit2",
+  "mode-preview": "Mod+Digit3",
+  sidebar: "Mod+Backslash",
+  theme: "Mod+Shift+KeyL",
+  "zoom-in": "Mod+Equal",
+  "zoom-out": "Mod+Minus",
+  "zoom-reset": "Mod+Digit0",
+});
+
+// Keyboards on which the plus sign is Shift with the equals key.
+const ZOOM_IN_SHIFTED = "Mod+Shift+Equal";
+
+/** The chord of a keyboard event, or null: no main modifier, or a composition in progress. */
+export function chordOf(e, mac) {
+  if (e.isComposing || e.keyCode === 229) return null;
+  if (mac ? !e.metaKey || e.ctrlKey : !e.ctrlKey) return null;
+  return "Mod+" + (e.altKey ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + e.code;
+}
+
+/** The id of the command whose chord the event is, or null. */
+export function commandFor(e, mac) {
+  const chord = chordOf(e, mac);
+  if (chord === null) return null;
+  for (const [id, bound] of Object.entries(SHORTCUTS)) if (bound === chord) return id;
+  return chord === ZOOM_IN_SHIFTED ? "zoom-in" : null;
+}
+
+const KEY_NAMES = { Backslash: "\\", Period: ".", Equal: "+", Minus: "\u2212" };
+const MAC_MODIFIERS = [
+  ["Alt", "\u2325"],
+  ["Shift", "\u21e7"],
+  ["Mod", "\u2318"],
+];
+
+/** The text showing a command's chord to the user; empty for a command without one. */
+export function chordLabel(id, mac) {
+  const chord = Object.hasOwn(SHORTCUTS, id) ? SHORTCUTS[id] : null;
+  if (!chord) return "";
+  const parts = chord.split("+");
+  const code = parts.pop().replace(/^(?:Key|Digit)/, "");
+  const key = KEY_NAMES[code] ?? code;
+  if (mac) return MAC_MODIFIERS.filter(([name]) => parts.includes(name)).map(([, symbol]) => symbol).join("") + key;
+  return [...parts.map((name) => (name === "Mod" ? "Ctrl" : name)), key].join("+");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting transforms. Positions are UTF-16 offsets into the whole text; an edit with
+// selection {from, to, insert, anchor, head} replaces [from, to) of the text before the edit
+// and selects anchor..head in the text after it.
+
+/** A list marker at the start of a line: indentation, then a task item, a bullet or a number. */
+export const LIST_RE = /^(\s*)(?:[-+*]\s+\[[ xX]\]\s+|[-+*]\s+|\d+[.)]\s+)/;
+/** A heading marker: up to three spaces of indentation, one to six "#", then space or the end. */
+export const HEADING_RE = /^(\s{0,3})#{1,6}(?:\s+|$)/;
+/** A quote marker: indentation, ">" and at most one white-space character. */
+export const QUOTE_RE = /^(\s*)>\s?/;
+
+/** The table inserted by the table command: a header, its rule and two empty rows. */
+export const TABLE_TEMPLATE = "| Столбец 1 | Столбец 2 | Столбец 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |\n";
+
+const isBlank = (line) => !/\S/.test(line);
+
+// How many characters `c` run from `pos` in direction `step` (+1 right, -1 left of pos).
+function runLength(text, pos, c, step) {
+  let n = 0;
+  if (step > 0) while (pos + n < text.length && text[pos + n] === c) n++;
+  else while (pos - n - 1 >= 0 && text[pos - n - 1] === c) n++;
+  return n;
+}
+
+/**
+ * Wraps the selection [from, to) of `text` in `mark` ("**", "*", "~~" or "`"), or removes
+ * such a wrapping found around the selection or at its own ends.
+ */
+export function toggleWrap(text, from, to, mark) {
+  const m = mark.length;
+  const c = mark[0];
+  // A run of two asterisks is bold, not italic: italic needs an odd run.
+  const holdsMark = (k) => k >= m && (mark !== "*" || k % 2 === 1);
+  const inner = text.slice(from, to);
+  const outside = Math.min(runLength(text, from, c, -1), runLength(text, to, c, 1));
+  if (holdsMark(outside)) return { from: from - m, to: to + m, insert: inner, anchor: from - m, head: to - m };
+  const lead = runLength(text, from, c, 1);
+  const trail = runLength(inner, inner.length, c, -1);
+  // A selection made only of mark characters is never unwrapped from inside.
+  if (inner.length >= 2 * m + 1 && lead < inner.length && holdsMark(Math.min(lead, trail))) {
+    return { from, to, insert: inner.slice(m, inner.length - m), anchor: from, head: to - 2 * m };
+  }
+  return { from, to, insert: mark + inner + mark, anchor: from + m, head: to + m };
+}
+
+const ADDRESS = /^(?:https?:\/\/|mailto:)\S*$/i;
+
+/** Turns the selection into a Markdown link: an address becomes its target, other text its label. */
+export function makeLink(text, from, to) {
+  const sel = text.slice(from, to);
+  if (ADDRESS.test(sel)) return { from, to, insert: "[](" + sel + ")", anchor: from + 1, head: from + 1 };
+  const url = from + sel.length + 3;
+  return { from, to, insert: "[" + sel + "](url)", anchor: url, head: url + 3 };
+}
+
+const KIND_TESTS = {
+  ul: /^\s*[-+*]\s+(?!\[[ xX]\])/,
+  ol: /^\s*\d+[.)]\s/,
+  task: /^\s*[-+*]\s+\[[ xX]\]\s/,
+  quote: QUOTE_RE,
+  paragraph: /(?!)/,
+};
+const LIST_MARKERS = { ul: () => "- ", ol: (n) => n + ". ", task: () => "- [ ] " };
+
+function headingLevel(kind) {
+  const m = /^h([1-6])$/.exec(kind);
+  return m ? Number(m[1]) : 0;
+}
+
+function hasKind(line, kind) {
+  const level = headingLevel(kind);
+  if (level) return new RegExp(`^\\s{0,3}#{${level}}(?!#)(?:\\s|$)`).test(line);
+  return KIND_TESTS[kind].test(line);
+}
+
+function toggleLine(line, kind, removing, n) {
+  if (kind === "quote") return removing ? line.replace(QUOTE_RE, "$1") : "> " + line;
+  const level = headingLevel(kind);
+  if (level || kind === "paragraph") {
+    const bare = line.replace(HEADING_RE, "$1");
+    if (removing || !level) return bare;
+    const indent = /^\s{0,3}/.exec(bare)[0];
+    return indent + "#".repeat(level) + " " + bare.slice(indent.length);
+  }
+  const list = LIST_RE.exec(line);
+  const indent = list ? list[1] : /^\s*/.exec(line)[0];
+  const bare = line.slice(list ? list[0].length : indent.length);
+  return removing ? indent + bare : indent + LIST_MARKERS[kind](n) + bare;
+}
+
+/**
+ * The lines after toggling the line kind ("h1" … "h6", "paragraph", "ul", "ol", "task",
+ * "quote"): removed when every non-blank line has it, applied to each of them otherwise.
+ */
+export function toggleLines(lines, kind) {
+  const worked = lines.map((line) => lines.length === 1 || !isBlank(line));
+  const all = worked.some(Boolean) && lines.every((line, i) => !worked[i] || hasKind(line, kind));
+  let n = 0;
+  return lines.map((line, i) => {
+    if (!worked[i]) return line;
+    if (!all) n += 1;
+    return toggleLine(line, kind, all, n);
+  });
+}
+
+const TASK_BOX = /^(\s*(?:>\s*)*(?:[-+*]|\d+[.)])\s+\[)([ xX])\]/;
+
+/** The task item's line with its box flipped, or null for a line that is not a task item. */
+export function toggleTask(line) {
+  const m = TASK_BOX.exec(line);
+  if (!m) return null;
+  return m[1] + (m[2] === " " ? "x" : " ") + line.slice(m[1].length + 1);
+}
+
+/**
+ * Where a block goes on its own lines beside the caret's line {from, to, text} with the texts
+ * of the lines before and after it (null at the document's ends): an edit with selection. An
+ * empty line is replaced by the block; after a filled one it follows a blank line. `select`
+ * [a, b] is the part of the block to select, a cursor after it by default.
+ */
+export function placeBlock(line, prev, next, block, select) {
+  const empty = isBlank(line.text);
+  const prevFilled = prev !== null && !isBlank(prev);
+  const nextFilled = next !== null && !isBlank(next);
+  const before = empty ? (prevFilled ? "\n" : "") : "\n\n";
+  const at = empty ? line.from : line.to;
+  const [a, b] = select ?? [block.length, block.length];
+  const start = at + before.length;
+  return { from: at, to: empty ? line.to : at, insert: before + block + (nextFilled ? "\n" : ""), anchor: start + a, head: start + b };
+}
+
+// ---------------------------------------------------------------------------------------------
 // Editor keys.
 
 /** Keys whose bindings the editor leaves to the page (its own chords) or to the web view. */
