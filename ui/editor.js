@@ -40,7 +40,18 @@ import {
   undo,
   yamlFrontmatter,
 } from "./vendor/cm/codemirror.js";
-import { fractionalLine, isAtBottom, isListItem, splitLine, withoutOwned } from "./logic.js";
+import {
+  TABLE_TEMPLATE,
+  fractionalLine,
+  isAtBottom,
+  isListItem,
+  makeLink,
+  placeBlock,
+  splitLine,
+  toggleLines,
+  toggleWrap,
+  withoutOwned,
+} from "./logic.js";
 
 const PHRASES = {
   Find: "Найти",
@@ -277,6 +288,96 @@ export class Editor {
       userEvent: "input.task",
       annotations: ownStep,
     });
+  }
+
+  // Formatting: each method is one transaction with the user event "input.format", so one undo
+  // step; it scrolls the new selection into view and focuses the editor.
+
+  #format(spec) {
+    this.view.dispatch({ ...spec, scrollIntoView: true, userEvent: "input.format", annotations: ownStep });
+    this.view.focus();
+  }
+
+  // Applies fn(text, from, to), which answers an edit with selection, to every range; the text
+  // is taken once for all of them.
+  #perRange(fn) {
+    const { state } = this.view;
+    const text = state.doc.toString();
+    this.#format(
+      state.changeByRange((range) => {
+        const edit = fn(text, range.from, range.to);
+        return { changes: { from: edit.from, to: edit.to, insert: edit.insert }, range: EditorSelection.range(edit.anchor, edit.head) };
+      }),
+    );
+  }
+
+  /** Wraps every selection range in `mark`, or unwraps it (bold, italic, strike, inline code). */
+  wrap(mark) {
+    this.#perRange((text, from, to) => toggleWrap(text, from, to, mark));
+  }
+
+  /** Turns every selection range into a Markdown link. */
+  link() {
+    this.#perRange(makeLink);
+  }
+
+  /** Toggles the line kind over the whole lines of every selection range. */
+  lines(kind) {
+    const { state } = this.view;
+    const { doc } = state;
+    const specs = [];
+    let lastDone = 0;
+    for (const range of state.selection.ranges) {
+      const first = doc.lineAt(range.from);
+      const last = doc.lineAt(range.to);
+      // Two ranges starting on one line change it once.
+      if (first.number <= lastDone) continue;
+      lastDone = last.number;
+      const texts = [];
+      for (let n = first.number; n <= last.number; n++) texts.push(doc.line(n).text);
+      specs.push({ from: first.from, to: last.to, insert: toggleLines(texts, kind).join("\n") });
+    }
+    const changes = state.changes(specs);
+    this.#format({ changes, selection: state.selection.map(changes, 1) });
+  }
+
+  /** Fences the whole lines of the main range; the caret goes where a language name is typed. */
+  codeBlock() {
+    const { state } = this.view;
+    const main = state.selection.main;
+    const from = state.doc.lineAt(main.from).from;
+    const to = state.doc.lineAt(main.to).to;
+    const fence = "```";
+    this.#format({
+      changes: { from, to, insert: fence + "\n" + state.sliceDoc(from, to) + "\n" + fence },
+      selection: EditorSelection.cursor(from + fence.length),
+    });
+  }
+
+  /**
+   * Puts `block` on lines of its own at the caret's line, blank lines around it; `select` is
+   * the part [a, b] of the block to select, a cursor after the block by default.
+   */
+  insertBlock(block, select) {
+    const { doc } = this.view.state;
+    const line = doc.lineAt(this.view.state.selection.main.head);
+    const prev = line.number > 1 ? doc.line(line.number - 1).text : null;
+    const next = line.number < doc.lines ? doc.line(line.number + 1).text : null;
+    const edit = placeBlock(line, prev, next, block, select);
+    this.#format({
+      changes: { from: edit.from, to: edit.to, insert: edit.insert },
+      selection: EditorSelection.range(edit.anchor, edit.head),
+    });
+  }
+
+  /** Inserts a table with its first header cell selected. */
+  table() {
+    this.insertBlock(TABLE_TEMPLATE, [2, TABLE_TEMPLATE.indexOf(" |", 2)]);
+  }
+
+  /** Inserts a horizontal rule. */
+  hr() {
+    this.insertBlock("---\n");
   }
 
   // Distance from the top of the scrolled content to the top of the first line.
