@@ -974,6 +974,154 @@ export function insertImages(paths, pos) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Commands and keyboard shortcuts. Every user action that is not plain typing runs by its id
+// through `run`, whether a button (data-cmd), a chord or the "menu" event names it.
+
+// While a dialog is shown only these run.
+const MODAL_COMMANDS = new Set(["undo", "redo", "select-all"]);
+const FAILURE_TOAST_MS = 4000;
+
+/** The command runs only with an open document. */
+const withDocument = (fn) => () => (ui.open ? fn() : undefined);
+
+/** The command edits the text: it runs only when `needEditor` lets it. */
+const editing = (fn) => () => (needEditor() ? fn() : undefined);
+
+/** The page's commands by id; each may answer a promise, which `run` waits for. */
+export const COMMANDS = Object.freeze({
+  new: () => newDocument(),
+  open: () => openDialog(),
+  save: () => save(),
+  "save-as": () => saveAs(),
+  export: () => exportHtml(),
+  print: () => print(),
+  // With unsaved changes the window answers with "confirm-quit" instead of closing.
+  close: () => call("close_window"),
+  quit: () => requestQuit(),
+  undo: () => undoHere("undo"),
+  redo: () => undoHere("redo"),
+  "select-all": () => selectAllHere(),
+  find: editing(() => editor.find(false)),
+  replace: editing(() => editor.find(true)),
+  "find-next": editing(() => editor.findNext()),
+  "find-prev": editing(() => editor.findPrev()),
+  bold: editing(() => editor.wrap("**")),
+  italic: editing(() => editor.wrap("*")),
+  strike: editing(() => editor.wrap("~~")),
+  code: editing(() => editor.wrap("`")),
+  link: editing(() => editor.link()),
+  h1: editing(() => editor.lines("h1")),
+  h2: editing(() => editor.lines("h2")),
+  h3: editing(() => editor.lines("h3")),
+  paragraph: editing(() => editor.lines("paragraph")),
+  ul: editing(() => editor.lines("ul")),
+  ol: editing(() => editor.lines("ol")),
+  task: editing(() => editor.lines("task")),
+  quote: editing(() => editor.lines("quote")),
+  codeblock: editing(() => editor.codeBlock()),
+  table: editing(() => editor.table()),
+  hr: editing(() => editor.hr()),
+  image: () => insertImage(),
+  "mode-edit": withDocument(() => setMode("edit")),
+  "mode-split": withDocument(() => setMode("split")),
+  "mode-preview": withDocument(() => setMode("preview")),
+  sidebar: () => toggleSidebar(),
+  "sync-scroll": () => toggleSync(),
+  theme: () => stepTheme(),
+  "zoom-in": () => zoom(1),
+  "zoom-out": () => zoom(-1),
+  "zoom-reset": () => zoom(0),
+});
+
+/**
+ * Runs the command `id` and settles when it has finished; callers need not wait. Unknown ids,
+ * and while a dialog is shown every command but undo, redo and select-all, do nothing. A failure
+ * is shown in an error toast; every command run is counted in `__scptCommands`.
+ */
+export async function run(id) {
+  if (!Object.hasOwn(COMMANDS, id)) return;
+  if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
+  try {
+    await COMMANDS[id]();
+  } catch (e) {
+    console.error("command", id, errText(e));
+    toast(errText(e), "error", FAILURE_TOAST_MS);
+  }
+  globalThis.__scptCommands = (globalThis.__scptCommands ?? 0) + 1;
+}
+
+/** Whether an editing command may go on; shows the editor when only the preview is shown. */
+export function needEditor() {
+  if (!ui.open) return false;
+  if (inMode("preview")) setMode("split");
+  return true;
+}
+
+/** The focus is in a plain text field: one of the page's, or of the editor's search panel. */
+export function inPlainInput() {
+  const focused = document.activeElement;
+  if (!focused || (focused.tagName !== "INPUT" && focused.tagName !== "TEXTAREA")) return false;
+  return !focused.closest(".cm-content");
+}
+
+// Undo or redo: a plain field's own, otherwise the document's.
+function undoHere(which) {
+  if (inPlainInput()) document.execCommand(which);
+  else if (ui.open) editor[which]();
+}
+
+/** Selects all of the focused field, the preview's document, or the editor's text. */
+export function selectAllHere() {
+  if (inPlainInput()) {
+    document.activeElement.select();
+    return;
+  }
+  if (!ui.open) return;
+  const article = $("preview");
+  const selection = document.getSelection();
+  const inPreview = selection.anchorNode !== null && article.contains(selection.anchorNode);
+  if (inMode("preview") || (inPreview && !editor.view.hasFocus)) {
+    const range = document.createRange();
+    range.selectNodeContents(article);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return;
+  }
+  editor.selectAll();
+  editor.focus();
+}
+
+// Sees every key before the editor, its search panel or any other element. A chord never
+// reaches the editor's own bindings, except undo and redo in a plain field, which the field
+// handles itself.
+function routeKey(e) {
+  const id = logic.commandFor(e, false);
+  if (id === null) return;
+  if ((id === "undo" || id === "redo") && inPlainInput()) return;
+  e.preventDefault();
+  e.stopPropagation();
+  run(id);
+}
+
+// Shows the chords next to the commands: in the titles of their buttons, as the titles of the
+// mode buttons and in the welcome screen's key hints. The theme button builds its own title.
+function labelCommands() {
+  const label = (id) => logic.chordLabel(id, ui.mac);
+  for (const node of document.querySelectorAll("[data-cmd][title]")) {
+    const chord = label(node.dataset.cmd);
+    if (chord && node.id !== "app-btn-theme") node.title += " (" + chord + ")";
+  }
+  for (const node of $("modes").querySelectorAll("button[data-cmd]")) node.title = label(node.dataset.cmd);
+  for (const node of document.querySelectorAll("kbd[data-kbd]")) node.textContent = label(node.dataset.kbd);
+}
+
+/** Labels the commands with their chords and, where the page owns the keys, routes them. */
+export function wireCommands() {
+  labelCommands();
+  if (!ui.mac) document.addEventListener("keydown", routeKey, true);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Document life cycle: the current document, its unsaved state and recovery draft, the title,
 // and the operations that replace, save, export and print it.
 
