@@ -59,6 +59,8 @@ export async function openEditing(browser, { text = "", mode = "split", dir = ""
       document.body.classList.remove("no-doc", "mode-edit", "mode-split", "mode-preview");
       document.body.classList.add(`mode-${mode}`);
       app.ui.settings = { ...__fake.settings, ...settings };
+      // As the start-up decides it from the platform the back end names.
+      app.ui.mac = __fake.platform === "macos";
       app.ui.open = true;
       app.ui.file = { ...app.UNTITLED, dir };
       app.mountEditing();
