@@ -1535,10 +1535,6 @@ export async function requestQuit() {
 // Buttons that act on the editor must not take the focus or the selection from it.
 const KEEPS_FOCUS = ".format-bar button, .titlebar button, .st-btn";
 
-function runCommand(id) {
-  return typeof run === "function" ? run(id) : undefined;
-}
-
 /** Registers the window's listeners. */
 export function wireUi() {
   document.addEventListener("mousedown", (e) => {
@@ -1547,10 +1543,10 @@ export function wireUi() {
   document.addEventListener("click", (e) => {
     const target = e.target instanceof Element ? e.target.closest("[data-cmd]") : null;
     // Document content never runs commands.
-    if (target && !target.closest("#app-preview")) runCommand(target.dataset.cmd);
+    if (target && !target.closest("#app-preview")) run(target.dataset.cmd);
   });
   wireView();
-  if (typeof wireCommands === "function") wireCommands();
+  wireCommands();
   const article = $("preview");
   article.addEventListener("click", onPreviewClick);
   article.addEventListener("auxclick", (e) => {
@@ -1562,7 +1558,7 @@ export function wireUi() {
 }
 
 async function subscribe() {
-  await listen("menu", (e) => runCommand(e.payload));
+  await listen("menu", (e) => run(e.payload));
   await listen("drag", onDrag);
   await listen("file-changed", (e) => onFileChanged(e.payload));
   await listen("confirm-quit", () => {
@@ -1607,7 +1603,7 @@ export async function start() {
       ui,
       editor: () => editor,
       preview: () => preview,
-      run: typeof run === "function" ? run : runCommand,
+      run,
       openPath,
       save,
       L: logic,
