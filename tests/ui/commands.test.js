@@ -96,7 +96,7 @@ describe("command buttons", () => {
     table: (a, b) => b.text.startsWith(a.text + "\n\n| Столбец 1 |"),
     image: (a, b) => b.calls.at(-1) === "pick_image",
     hr: (a, b) => b.text === a.text + "\n\n---\n",
-    find: (a, b) => b.search,
+    find: (a, b) => !a.search && b.search,
     "sync-scroll": (a, b) => b.sync === !a.sync,
     new: (a, b) => b.text === "" && b.calls.at(-1) === "unwatch",
   };
@@ -113,7 +113,6 @@ describe("command buttons", () => {
         const editor = __scpt.editor();
         if (editor.text() !== "Text") editor.replaceAll("Text");
         editor.view.dispatch({ selection: { anchor: 4 } });
-        document.querySelector(".cm-search")?.remove();
         if (!document.body.classList.contains("mode-split")) __scpt.run("mode-split");
       });
       const before = await snapshot(page);
