@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/asset_table.hpp"
+#include "render/percent_decode.hpp"
 
 namespace scriptory {
 
@@ -25,9 +26,6 @@ struct SchemeAnswer {
 
 // "text/html", "text/css", "text/javascript", "image/png", ... by the key's extension.
 std::string_view content_type_for(std::string_view key);
-
-// %XX sequences decoded; a malformed one is kept as it stands.
-std::string percent_decode(std::string_view text);
 
 struct ResolvedAsset {
     std::string_view key;

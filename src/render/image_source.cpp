@@ -8,6 +8,7 @@
 
 #include "commands/file_read.hpp"
 #include "commands/utf8.hpp"
+#include "render/percent_decode.hpp"
 #include "render/base64.hpp"
 
 namespace scriptory {
@@ -20,30 +21,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 bool starts_with_drive(std::string_view s) { return s.size() >= 2 && is_ascii_alpha(s[0]) && s[1] == ':'; }
 
-int hex_value(char c) {
-    if (is_ascii_digit(c)) return c - '0';
-    c = ascii_lower(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
-// "%XX" becomes its byte; a "%" not followed by two hex digits stays as written.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 std::string_view before_query_or_fragment(std::string_view value) {
     return value.substr(0, value.find_first_of("?#"));
