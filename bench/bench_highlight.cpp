@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "median_time.hpp"
 #include "render/highlight.hpp"
 #include "render/highlight_cache.hpp"
 #include "render/language_token.hpp"
@@ -27,6 +28,8 @@
 using namespace scriptory;
 namespace fs = std::filesystem;
 
+using scriptory::bench::median_ms;
+
 namespace {
 
 constexpr int kRounds = 7;
@@ -36,16 +39,6 @@ struct Block {
     std::string code;
 };
 
-double median_ms(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

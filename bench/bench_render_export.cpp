@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "median_time.hpp"
 #include "commands/answer.hpp"
 #include "main/dispatch.hpp"
 #include "main/headless_shell.hpp"
@@ -30,6 +31,8 @@
 extern char** environ;
 
 using namespace scriptory;
+
+using scriptory::bench::median_ms;
 
 namespace {
 
@@ -53,16 +56,6 @@ std::string sample_document(std::size_t target_bytes) {
     return text;
 }
 
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Runs the command runner with its arguments on standard input, output discarded.
 void run_command_process(const std::string& runner, const char* name, const std::string& input_file) {
