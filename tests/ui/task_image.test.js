@@ -55,11 +55,13 @@ describe("task boxes", () => {
     await withApp(page, (app) => app.editor.gotoLine(1));
     await page.keyboard.press("End");
     await page.keyboard.type("!");
-    const rendersBefore = (await callsOf(page, "render")).length;
     await page.click(box("one"));
     assert.equal(await line(page, 5), "- [ ] one");
     assert.equal(await page.isChecked(box("one")), false, "the box did not change by itself");
-    assert.ok((await callsOf(page, "render")).length > rendersBefore, "a render was asked for");
+    // The render of the edited text may come from the click or, on a slow machine, from the
+    // typing delay that ran out first; either way one is under way.
+    const renders = await callsOf(page, "render");
+    assert.ok(renders.some((c) => (c.req.text ?? c.req[0]).includes("# Top!")), "a render was asked for");
     await page.evaluate(() => __fake.release("render"));
     await rendered(page);
     await page.click(box("one"));
