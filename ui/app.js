@@ -169,7 +169,17 @@ function showModal(title, text, buttons, cancel) {
       resolve(id);
     };
     const onKey = (e) => {
-      if (e.key === "Escape") {
+      if (e.key === "Tab") {
+        // The backdrop covers the page, so the focus goes round the dialog's own buttons.
+        e.preventDefault();
+        e.stopPropagation();
+        const buttons = [...actions.querySelectorAll("button")];
+        if (buttons.length === 0) return;
+        const at = buttons.indexOf(document.activeElement);
+        const step = e.shiftKey ? -1 : 1;
+        const next = at < 0 ? (e.shiftKey ? buttons.length - 1 : 0) : (at + step + buttons.length) % buttons.length;
+        buttons[next].focus();
+      } else if (e.key === "Escape") {
         e.preventDefault();
         e.stopPropagation();
         answer(cancel);

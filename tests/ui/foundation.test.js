@@ -322,6 +322,29 @@ describe("modal", () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), "outside");
   });
 
+  test("Tab and Shift+Tab keep the focus on the dialog's buttons; Escape gives it back to the editor", async () => {
+    const { page } = await browser.open();
+    await page.evaluate(async () => {
+      const { Editor } = await import("/editor.js");
+      document.body.classList.remove("no-doc");
+      const editor = new Editor(document.getElementById("app-editor"));
+      editor.load("текст");
+      editor.focus();
+    });
+    await page.evaluate((q) => import("/app.js").then((app) => {
+      window.__answer = app.modal(q);
+    }), SAVE_QUESTION);
+    const visited = [];
+    for (const key of ["Tab", "Tab", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+      await page.keyboard.press(key);
+      visited.push(await page.evaluate(() => (document.activeElement.closest("#app-modal") ? document.activeElement.dataset.id : document.activeElement.outerHTML.slice(0, 80))));
+    }
+    assert.deepEqual(visited, ["discard", "cancel", "save", "discard", "save", "cancel", "discard", "save"]);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.evaluate(() => window.__answer), "cancel");
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains("cm-content")), true, "the editor has the focus again");
+  });
+
   test("a dialog whose showing fails lets the queue go on", async () => {
     const { page } = await browser.open();
     const seen = await withApp(page, async (app) => {
