@@ -35,6 +35,7 @@ import {
   searchKeymap,
   selectAll,
   standardKeymap,
+  styleTags,
   syntaxHighlighting,
   tags as t,
   undo,
@@ -73,6 +74,9 @@ const PHRASES = {
   go: "перейти",
   "Control character": "Управляющий символ",
 };
+
+// The Markdown language tags a whole list as a list; only its markers should look like one.
+const LIST_MARKERS = { props: [styleTags({ "BulletList OrderedList": [], ListMark: t.list })] };
 
 // Classes only: their colours, sizes and weights belong to the window stylesheet.
 const mdHighlight = HighlightStyle.define([
@@ -184,7 +188,7 @@ export class Editor {
         highlightSelectionMatches(),
         search({ top: true }),
         yamlFrontmatter({
-          content: markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true }),
+          content: markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true, extensions: LIST_MARKERS }),
         }),
         syntaxHighlighting(mdHighlight),
         EditorView.lineWrapping,

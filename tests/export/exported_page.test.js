@@ -186,3 +186,68 @@ test("a code block's language label gives way while the pointer is over the bloc
   assert.equal(await labelOpacity(), "0");
   await close();
 });
+
+test("a task box is 1.05 em of the document's text, on screen and in print", async () => {
+  for (const media of ["screen", "print"]) {
+    const { page, close } = await openExport({ colorScheme: "light", media, screenshot: `export-task-${media}.png` });
+    const seen = await page.evaluate(() =>
+      [...document.querySelectorAll(".task-list-item-checkbox")].map((box) => {
+        const rect = box.getBoundingClientRect();
+        const text = parseFloat(getComputedStyle(box.parentElement).fontSize);
+        return [rect.width, rect.height, text * 1.05];
+      }),
+    );
+    assert.equal(seen.length, 4, media);
+    // Layout rounds to a 64th of a pixel.
+    for (const [width, height, wanted] of seen)
+      assert.ok(Math.abs(width - wanted) < 0.05 && Math.abs(height - wanted) < 0.05, `${media}: ${JSON.stringify(seen)}`);
+    await close();
+  }
+});
+
+test("printed with the browser's default of no backgrounds, alert tints and icons and the table head stay", async () => {
+  const context = await browser.newContext({ colorScheme: "light" });
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  const pdf = join(work, "printed.pdf");
+  await page.pdf({ path: pdf, printBackground: false, format: "A4", pageRanges: "1-3" });
+  // What the stylesheet paints there, from the same page in print.
+  await page.emulateMedia({ media: "print" });
+  const wanted = await page.evaluate(() => {
+    const probe = document.createElement("canvas").getContext("2d");
+    const rgb = (colour) => {
+      probe.fillStyle = "#fff";
+      probe.fillRect(0, 0, 1, 1);
+      probe.fillStyle = colour;
+      probe.fillRect(0, 0, 1, 1);
+      return [...probe.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+    };
+    const style = (node, pseudo) => getComputedStyle(node, pseudo);
+    const alerts = [...document.querySelectorAll(".markdown-alert:has(> .markdown-alert-title)")].map((alert) => ({
+      kind: alert.className,
+      tint: rgb(style(alert).backgroundColor),
+      icon: rgb(style(alert.querySelector(".markdown-alert-title"), "::before").backgroundColor),
+    }));
+    return { alerts, head: rgb(style(document.querySelector("th")).backgroundColor) };
+  });
+  await context.close();
+  const pages = [1, 2, 3].map((n) => {
+    const ppm = execFileSync("pdftoppm", ["-r", "40", "-f", String(n), "-l", String(n), pdf]);
+    const header = ppm.subarray(0, 20).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    return ppm.subarray(header[0].length);
+  });
+  // Pixels within a small distance of a colour, over the first pages.
+  const count = ([r, g, b]) => {
+    let n = 0;
+    for (const data of pages)
+      for (let i = 0; i < data.length; i += 3)
+        if (Math.abs(data[i] - r) <= 2 && Math.abs(data[i + 1] - g) <= 2 && Math.abs(data[i + 2] - b) <= 2) n += 1;
+    return n;
+  };
+  assert.equal(wanted.alerts.length, 5);
+  for (const { kind, tint, icon } of wanted.alerts) {
+    assert.ok(count(tint) > 200, `${kind}: tint ${tint} printed on ${count(tint)} pixels`);
+    assert.ok(count(icon) > 8, `${kind}: icon ${icon} printed on ${count(icon)} pixels`);
+  }
+  assert.ok(count(wanted.head) > 50, `table head ${wanted.head} printed on ${count(wanted.head)} pixels`);
+});

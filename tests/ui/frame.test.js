@@ -220,6 +220,42 @@ describe("layout", () => {
     assert.ok(Math.abs(editor.width - 0.3 * room) < 1, `editor ${editor.width} of ${room}`);
   });
 
+  test("a narrow format bar cuts its last buttons and never scrolls, even when Tab walks through it", async () => {
+    const { page } = await frame({ viewport: { width: 1000, height: 700 } });
+    await setBody(page, "mode-split platform-other");
+    await page.focus("#app-btn-sidebar");
+    const seen = [];
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press("Tab");
+      seen.push(await page.evaluate(() => {
+        const bar = document.getElementById("app-format-bar");
+        const first = bar.querySelector("button").getBoundingClientRect();
+        return { cmd: document.activeElement.dataset.cmd ?? null, scroll: bar.scrollLeft, firstAt: first.x - bar.getBoundingClientRect().x };
+      }));
+      if (seen.at(-1).cmd === "find") break;
+    }
+    const inBar = seen.filter((s) => ["h1", "h2", "h3", "bold", "hr", "find"].includes(s.cmd)).map((s) => s.cmd);
+    assert.deepEqual(inBar, ["h1", "h2", "h3", "bold", "hr", "find"], "Tab reaches every button of the bar");
+    const bar = await box(page, "#app-format-bar");
+    assert.ok((await page.evaluate(() => document.getElementById("app-format-bar").scrollWidth)) > bar.width, "the bar is too narrow for its buttons");
+    for (const s of seen) assert.deepEqual([s.scroll, s.firstAt], [0, 10], JSON.stringify(s));
+  });
+
+  test("a task box in the preview is 1.05 em of the document's font, whatever its size", async () => {
+    const { page } = await frame();
+    await setBody(page, "mode-split platform-other");
+    const seen = await page.evaluate(() => {
+      document.getElementById("app-preview").innerHTML =
+        '<ul class="contains-task-list"><li class="task-list-item"><input type="checkbox" class="task-list-item-checkbox" checked> сделано</li></ul>';
+      const box = document.querySelector("#app-preview .task-list-item-checkbox");
+      return ["16px", "26px"].map((size) => {
+        document.documentElement.style.setProperty("--preview-font", size);
+        return [box.getBoundingClientRect().width, box.getBoundingClientRect().height, 1.05 * parseFloat(getComputedStyle(box.parentElement).fontSize)];
+      });
+    });
+    for (const [width, height, wanted] of seen) assert.ok(Math.abs(width - wanted) < 0.05 && Math.abs(height - wanted) < 0.05, JSON.stringify(seen));
+  });
+
   test("sidebar-hidden slides the sidebar out and the panes take its room", async () => {
     const { page } = await frame();
     await setBody(page, "mode-split sidebar-hidden");
@@ -439,6 +475,42 @@ describe("editor in the frame", () => {
       assert.equal(seen.editorFill, true);
     });
   }
+});
+
+describe("editor list markers", () => {
+  test("only a list's markers take the list colour and weight; the items' text keeps its own look", async () => {
+    const { page } = await frame();
+    await page.evaluate(async () => {
+      const { Editor } = await import("/editor.js");
+      document.body.className = "mode-split platform-other";
+      new Editor(document.getElementById("app-editor")).load("- первый пункт\n1. второй **жирный**\n   - вложенный\n> - в цитате\n");
+    });
+    await page.waitForSelector(".cm-content .tk-list");
+    const seen = await page.evaluate(() => {
+      const probe = document.createElement("span");
+      document.body.append(probe);
+      const resolved = (name) => {
+        probe.style.color = `var(${name})`;
+        return getComputedStyle(probe).color;
+      };
+      const looks = [];
+      const walker = document.createTreeWalker(document.querySelector(".cm-content"), NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const style = getComputedStyle(node.parentElement);
+        if (node.textContent.trim()) looks.push([node.textContent.trim(), style.color, style.fontWeight]);
+      }
+      return { looks, list: resolved("--tk-list"), text: resolved("--text"), quote: resolved("--tk-quote") };
+    });
+    const look = (text) => seen.looks.filter(([t]) => t === text).map(([, colour, weight]) => [colour, weight]);
+    const marker = [seen.list, "600"];
+    assert.deepEqual(look("-"), [marker, marker, marker], JSON.stringify(seen));
+    assert.deepEqual(look("1."), [marker]);
+    assert.deepEqual(look("первый пункт"), [[seen.text, "400"]]);
+    assert.deepEqual(look("второй"), [[seen.text, "400"]]);
+    assert.deepEqual(look("вложенный"), [[seen.text, "400"]]);
+    assert.deepEqual(look("жирный").map(([, weight]) => weight), ["700"]);
+    assert.deepEqual(look("в цитате"), [[seen.quote, "400"]]);
+  });
 });
 
 describe("policy", () => {
