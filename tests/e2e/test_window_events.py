@@ -56,6 +56,7 @@ class FileDropTest(WindowTestCase):
     """A GTK window of another process drags three files onto ours, moved by xdotool."""
 
     scale = 1  # physical pixels per page pixel
+    device_scale = 1  # the display's scale factor, which the page sees as its devicePixelRatio
 
     def setUp(self):
         super().setUp()
@@ -100,11 +101,15 @@ class FileDropTest(WindowTestCase):
 
     def passed(self, visited, left, top, x, y):
         """Whether the page point (x, y) is under one of the screen points the pointer passed."""
-        return any(0 <= px - left - x * self.scale < self.scale and 0 <= py - top - y * self.scale < self.scale
-                   for px, py in visited)
+        def under(p, origin, v):
+            return -1e-6 <= p - origin - v * self.scale < self.scale
+        return any(under(px, left, x) and under(py, top, y) for px, py in visited)
 
     def test_three_dropped_files_arrive_as_one_drop_with_their_paths_in_order(self):
-        self.assertEqual(self.program.control.run('return devicePixelRatio;'), self.scale)
+        self.assertEqual(self.program.control.run('return devicePixelRatio;'), self.device_scale)
+        # The page's zoom: window pixels per page pixel.
+        self.assertAlmostEqual(self.program.control.run('return outerWidth / innerWidth;'),
+                               self.scale / self.device_scale, places=2)
         left, top = self.window_origin()
         visited = self.drag((left + 500 * self.scale, top + 300 * self.scale))
         self.wait_last_state('drop')
@@ -141,7 +146,16 @@ class ScaledFileDropTest(FileDropTest):
     fills the screen, and the source lies above it."""
 
     scale = 2
+    device_scale = 2
     program_env = {'GDK_SCALE': '2'}
+
+
+class FontScaledFileDropTest(FileDropTest):
+    """The same with the desktop's fonts scaled to 150 %: the web view zooms the page by that
+    much, so a page pixel is 1.5 screen pixels while the display itself is not scaled."""
+
+    scale = 1.5
+    program_env = {'GDK_DPI_SCALE': '1.5'}
 
 
 class NewWindowTest(WindowTestCase):

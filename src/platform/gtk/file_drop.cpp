@@ -66,13 +66,24 @@ GdkDragAction copy_if_offered(GdkDragContext* context) {
     return gdk_drag_context_get_suggested_action(context);
 }
 
-// GTK's positions are logical pixels from the web view's corner: the page's CSS pixels.
-gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time,
+// Window pixels (GTK's logical pixels) per CSS pixel of the page. The web view zooms the page by
+// its zoom level times the desktop's font scaling, the screen's resolution over 96 dpi
+// (GDK_DPI_SCALE, Xft.dpi); the display's scale factor is already out of GTK's positions.
+double page_zoom(GtkWidget* view) {
+    double zoom = webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view));
+    double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(view));
+    if (dpi > 0) zoom *= dpi / 96.0;
+    return zoom > 0 ? zoom : 1.0;
+}
+
+// GTK's positions are logical pixels from the web view's corner; the page wants its CSS pixels.
+gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                         gpointer data) {
     auto& drop = *static_cast<FileDrop*>(data);
     if (!is_outside_file_drag(context)) return FALSE;
     follow(drop, context);
-    report(drop, {DragPayload::State::Over, double(x), double(y), {}});
+    double zoom = page_zoom(widget);
+    report(drop, {DragPayload::State::Over, x / zoom, y / zoom, {}});
     gdk_drag_status(context, copy_if_offered(context), time);
     return TRUE;
 }
@@ -96,8 +107,9 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y
     if (!is_outside_file_drag(context)) return FALSE;
     follow(drop, context);
     drop.awaiting_data = true;
-    drop.drop_x = x;
-    drop.drop_y = y;
+    double zoom = page_zoom(widget);
+    drop.drop_x = x / zoom;
+    drop.drop_y = y / zoom;
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
     return TRUE;
 }
