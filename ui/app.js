@@ -1102,12 +1102,11 @@ export function selectAllHere() {
 }
 
 // Sees every key before the editor, its search panel or any other element. A chord never
-// reaches the editor's own bindings, except undo and redo in a plain field, which the field
-// handles itself.
+// reaches the editor's own bindings. Undo and redo in a plain field run the field's own history
+// through the command too: WebKitGTK binds no key to it.
 function routeKey(e) {
   const id = logic.commandFor(e, false);
   if (id === null) return;
-  if ((id === "undo" || id === "redo") && inPlainInput()) return;
   e.preventDefault();
   e.stopPropagation();
   run(id);
