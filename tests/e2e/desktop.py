@@ -30,7 +30,7 @@ def visible_windows(name):
     return [int(line) for line in out.stdout.split()]
 
 
-def wait_window(name, timeout=15.0):
+def wait_window(name, timeout=30.0):
     return wait_for(lambda: visible_windows(name), timeout=timeout, what='a window named ' + name)[0]
 
 
@@ -61,10 +61,9 @@ def quit_program(program):
     raise AssertionError('quit answered and the program went on')
 
 
-def wait_count(fetch, count, what, timeout=15.0):
+def wait_count(fetch, count, what, timeout=30.0):
     """Polls fetch() until its list has at least `count` items; answers the list."""
-    return wait_for(lambda: (lambda items: items if len(items) >= count else None)(fetch()),
-                    timeout=timeout, what=what)
+    return wait_for(fetch, accept=lambda items: len(items) >= count, timeout=timeout, what=what)
 
 
 class PageCalls:
@@ -88,7 +87,7 @@ class PageCalls:
         """The settled answer: {'ok': value} or {'error': text}; None while it runs."""
         return self.control.run('return (window.__calls || {})[%d] ?? null;' % call)
 
-    def wait(self, call, timeout=15.0):
+    def wait(self, call, timeout=30.0):
         return wait_for(lambda: self.answer(call), timeout=timeout, what='the answer of call %d' % call)
 
 
@@ -121,7 +120,7 @@ class FakeOpener:
         except FileNotFoundError:
             return []
 
-    def wait_opened(self, count, timeout=10.0):
+    def wait_opened(self, count, timeout=30.0):
         return wait_count(self.opened, count, '%d opened addresses' % count, timeout)
 
 

@@ -44,15 +44,16 @@ PAGE_CLEAN = ("const app = await import('/app.js'); app.editor.undo();"
               " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
 
 
-def wait_for(check, timeout=15.0, interval=0.05, what='condition'):
-    """Polls check() until it answers something truthy; that answer is returned."""
+def wait_for(check, timeout=30.0, interval=0.05, what='condition', accept=bool):
+    """Polls check() until accept(answer) holds; that answer is returned. The bound is generous
+    because the machine may be busy; a time-out names what it waited for and what it last saw."""
     deadline = time.monotonic() + timeout
     while True:
         value = check()
-        if value:
+        if accept(value):
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError('timed out waiting for ' + what)
+            raise TimeoutError('timed out after %g s waiting for %s; last saw %r' % (timeout, what, value))
         time.sleep(interval)
 
 
@@ -242,7 +243,7 @@ class Program:
         with open(self.stderr_path, 'wb') as err:
             self.process = subprocess.Popen(self.args, env=self.env, stdout=subprocess.DEVNULL, stderr=err)
         if wait_ready:
-            wait_for(lambda: self.process.poll() is not None or self.control.ready(), timeout=30,
+            wait_for(lambda: self.process.poll() is not None or self.control.ready(), timeout=60,
                      what='the page to be ready')
             if self.process.poll() is not None:
                 raise RuntimeError('the program ended at start: ' + self.stderr())
@@ -258,7 +259,7 @@ class Program:
     def request_close(self):
         send_delete_window(self.window())
 
-    def wait_exit(self, timeout=15.0):
+    def wait_exit(self, timeout=30.0):
         return self.process.wait(timeout=timeout)
 
     def stop(self):
@@ -296,7 +297,7 @@ class WebDriver:
             'webkitgtk:browserOptions': {'binary': PROGRAM, 'args': self.program_args}}}}
         self.session = self._request('POST', '/session', caps)['sessionId']
         wait_for(lambda: self.execute(PAGE_LOADED),
-                 timeout=30, what='the page to be ready')
+                 timeout=60, what='the page to be ready')
         return self
 
     def _driver_up(self):

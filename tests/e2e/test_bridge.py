@@ -48,7 +48,7 @@ class BridgeTest(DrivenTestCase):
     def test_events_from_a_worker_thread_arrive_in_order(self):
         self.driver.run(COLLECT, 'test-sequence')
         self.driver.control.emit_from_worker('test-sequence', 300)
-        seen = wait_for(lambda: (lambda s: s if len(s) >= 300 else None)(self.collected('test-sequence')),
+        seen = wait_for(lambda: self.collected('test-sequence'), accept=lambda s: len(s) >= 300,
                         what='300 events')
         self.assertEqual(seen, [['test-sequence', {'n': n}] for n in range(300)])
 

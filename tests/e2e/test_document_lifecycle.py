@@ -37,13 +37,13 @@ class DocumentLifecycleTest(unittest.TestCase):
             f.write(ORIGINAL)
         self.driver = WebDriver(self.path).start()
         self.addCleanup(self.driver.quit)
-        wait_for(lambda: self.driver.execute(PAGE_READY), timeout=20, what='the page to start')
+        wait_for(lambda: self.driver.execute(PAGE_READY), timeout=60, what='the page to start')
 
     def shown(self):
         return self.driver.execute(SHOWN)
 
     def test_open_edit_save_and_an_outside_change(self):
-        opened = wait_for(lambda: (lambda s: s if s['heading'] else None)(self.shown()), what='the preview')
+        opened = wait_for(self.shown, accept=lambda s: s['heading'], what='the preview')
         self.assertEqual(opened, {'editor': '# Заметки\n\nПервая строка.\n', 'heading': 'Заметки', 'name': 'Заметки.md',
                                   'dot': False, 'title': 'Заметки.md', 'noDoc': False})
         self.assertEqual(self.driver.execute('return __scpt.ui.file.eol + " " + __scpt.ui.file.bom'), 'crlf true')
@@ -51,7 +51,7 @@ class DocumentLifecycleTest(unittest.TestCase):
         # Real key presses into the editor's content, at its start.
         content = self.driver.find('.cm-content')
         self.driver.send_keys(content, 'Новое ')
-        edited = wait_for(lambda: (lambda s: s if s['dot'] else None)(self.shown()), what='the unsaved dot')
+        edited = wait_for(self.shown, accept=lambda s: s['dot'], what='the unsaved dot')
         self.assertEqual(edited['title'], 'Заметки.md — изменён')
         text = edited['editor']
         self.assertEqual(text.replace('Новое ', '', 1), '# Заметки\n\nПервая строка.\n')
@@ -69,10 +69,10 @@ class DocumentLifecycleTest(unittest.TestCase):
         time.sleep(0.5)  # the watcher's report of our own save passes first
         with open(self.path, 'wb') as f:
             f.write('\ufeff# Снаружи\r\n'.encode('utf-8'))
-        reloaded = wait_for(lambda: (lambda s: s if s['editor'] == '# Снаружи\n' else None)(self.shown()),
+        reloaded = wait_for(self.shown, accept=lambda s: s['editor'] == '# Снаружи\n',
                             what='the outside change')
         self.assertFalse(reloaded['dot'])
-        wait_for(lambda: self.shown()['heading'] == 'Снаружи', what='the preview of the new text')
+        wait_for(self.shown, accept=lambda s: s['heading'] == 'Снаружи', what='the preview of the new text')
 
 
 if __name__ == '__main__':

@@ -46,7 +46,7 @@ class ExitTest(unittest.TestCase):
         window = program.window()
         for asked in (1, 2):
             program.request_close()
-            wait_for(lambda: program.control.run('return window.__asked') == asked, what='confirm-quit')
+            wait_for(lambda: program.control.run('return window.__asked'), accept=lambda n: n == asked, what='confirm-quit')
         self.assertEqual(find_windows(program.process.pid), [window])
         self.assertIsNone(program.process.poll())
         with self.assertRaises((ConnectionError, OSError, RuntimeError)):

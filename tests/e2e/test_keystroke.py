@@ -76,10 +76,11 @@ class KeystrokeTest(DrivenTestCase):
         self.driver.send_keys(content, ''.join(typed))
 
         text = '# Заголовок\n\n```js\nconst answer = 42;\n```\n\n![рисунок](рисунок.png)'
-        wait_for(lambda: self.driver.run("const app = await import('/app.js'); return app.editor.text();") == text,
-                 what='the typed text in the editor')
-        shown = wait_for(lambda: (lambda s: s if s['image'] and s['image']['width'] else None)(
-            self.driver.execute(PREVIEW)), what='the rendered preview with its image')
+        # Typed key by key through the web view's input: slow on a busy machine.
+        wait_for(lambda: self.driver.run("const app = await import('/app.js'); return app.editor.text();"),
+                 accept=lambda seen: seen == text, timeout=90, what='the typed text in the editor')
+        shown = wait_for(lambda: self.driver.execute(PREVIEW), accept=lambda s: s['image'] and s['image']['width'],
+                         timeout=60, what='the rendered preview with its image')
         self.assertEqual(shown['heading'], 'Заголовок')
         self.assertGreater(shown['highlighted'], 0, shown)
         self.assertEqual(shown['copy'], 1)

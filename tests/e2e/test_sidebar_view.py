@@ -88,7 +88,7 @@ class SidebarViewTest(DrivenTestCase):
         before = os.stat(settings_path).st_mtime_ns if os.path.exists(settings_path) else None
         start = self.driver.run("const app = await import('/app.js'); const s = {...app.ui.settings};"
                                 "app.setSideTab('files'); app.zoom(1); app.stepTheme(); return s;")
-        listed = wait_for(lambda: (lambda rows: rows if len(rows) > 1 else None)(self.driver.execute(FILES)),
+        listed = wait_for(lambda: self.driver.execute(FILES), accept=lambda rows: len(rows) > 1,
                           what='the folder listing')
         self.assertEqual(listed[0][:2], ['recent-title', 'Документы'])
         self.assertEqual(sorted(row[1] for row in listed[1:]), ['A.markdown', 'b.md', 'note.md'])

@@ -47,7 +47,8 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.element_at(400, 24)[1], True)
         before = position(self.window)
         self.press_and_move(400, 24, 120, 60)
-        wait_for(lambda: position(self.window) == (before[0] + 120, before[1] + 60), what='the window to move')
+        wait_for(lambda: position(self.window), accept=lambda at: at == (before[0] + 120, before[1] + 60),
+                 what='the window to move')
 
     def test_a_press_on_a_button_or_the_page_body_does_not(self):
         before = position(self.window)

@@ -91,8 +91,8 @@ class FileDropTest(WindowTestCase):
         return visited
 
     def wait_last_state(self, state):
-        last_is = lambda seen: seen if seen and seen[-1]['payload']['state'] == state else None  # noqa: E731
-        return wait_for(lambda: last_is(self.events('drag')), what='a "%s" report' % state)
+        return wait_for(lambda: self.events('drag'), accept=lambda seen: seen and seen[-1]['payload']['state'] == state,
+                        what='a "%s" report' % state)
 
     def window_origin(self):
         out = xdotool('getwindowgeometry', '--shell', self.program.window())

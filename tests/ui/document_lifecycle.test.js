@@ -122,11 +122,17 @@ describe("the unsaved state", () => {
   test("the draft goes out 1000 ms after the last change while unsaved", async () => {
     const { page } = await startPage(browser, { files: NOTES });
     await open(page, "/docs/notes.md");
-    await page.evaluate(() => document.addEventListener("keydown", () => (globalThis.__lastKey = performance.now()), true));
-    await page.keyboard.type("x");
-    await pause(page, 600);
-    await page.keyboard.type("y");
-    const lastKey = await page.evaluate(() => __lastKey);
+    // Both keys typed in the page, 600 ms apart by one timer: a busy machine delays that timer as
+    // much as the draft's, and timers run in the order they are due, so the gap stays under 1000 ms.
+    const lastKey = await withApp(page, (app) => {
+      const type = (text) => {
+        const at = app.editor.view.state.selection.main.head;
+        app.editor.view.dispatch({ changes: { from: at, insert: text }, selection: { anchor: at + text.length }, userEvent: "input.type" });
+        return performance.now();
+      };
+      type("x");
+      return new Promise((resolve) => setTimeout(() => resolve(type("y")), 600));
+    });
     await until(page, () => __fake.callsOf("update_draft").length > 0);
     const seen = await page.evaluate(() => {
       const at = __fake.calls.findIndex((c) => c.cmd === "update_draft");

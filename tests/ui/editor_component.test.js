@@ -287,21 +287,24 @@ describe("line geometry", () => {
 
   test("a smooth scroll goes to the top of the whole line only", async () => {
     const { page } = await openComponents(browser, { text: LONG, mode: "edit", preview: false });
-    const line = await inPage(page, async (editor) => {
+    const seen = await inPage(page, async (editor) => {
       editor.scrollToLine(5.5, true);
       const s = editor.view.scrollDOM;
-      // Wait for the smooth scroll to start and then to stay put for a while: under load its
-      // frames can come far apart, so one unchanged sample does not mean it has ended.
-      let last = -1;
+      // Under load the scroll's frames come far apart, so it is waited for by its end state:
+      // at line 5 and still for several samples (a scroll that went on to 5.5 would move again),
+      // within a generous bound. The lines passed on the way are kept for the failure message.
+      const samples = [];
       let still = 0;
-      for (let i = 0; i < 400 && still < 8; i++) {
-        still = s.scrollTop !== 0 && s.scrollTop === last ? still + 1 : 0;
-        last = s.scrollTop;
+      for (const end = performance.now() + 30000; performance.now() < end && still < 8;) {
+        const top = s.scrollTop;
         await new Promise((r) => setTimeout(r, 25));
+        const line = editor.topLine();
+        if (samples.at(-1) !== line) samples.push(line);
+        still = s.scrollTop === top && Math.abs(line - 5) < 0.01 ? still + 1 : 0;
       }
-      return editor.topLine();
+      return { line: editor.topLine(), samples };
     });
-    assert.ok(Math.abs(line - 5) < 0.01, `gave ${line}`);
+    assert.ok(Math.abs(seen.line - 5) < 0.01, `gave ${seen.line}, passing ${seen.samples.join(", ")}`);
   });
 
   test("gotoLine clamps and puts the line near the top", async () => {

@@ -124,7 +124,7 @@ describe("decoration", () => {
     assert.equal(await button.evaluate((b) => b.classList.contains("done")), true);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "let a = 1;\n");
     assert.equal(await page.evaluate(() => __previewClicks), 0, "the click does not reach the preview");
-    await page.waitForFunction(() => document.querySelector(".copy-btn span").textContent === "Копировать", null, { timeout: 3000 });
+    await page.waitForFunction(() => document.querySelector(".copy-btn span").textContent === "Копировать", null, { timeout: 15000 });
     assert.equal(await button.evaluate((b) => b.classList.contains("done")), false);
   });
 

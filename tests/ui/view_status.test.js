@@ -97,13 +97,18 @@ describe("changing the view", () => {
       await new Promise((resolve) => setTimeout(resolve, 150));
       app.zoom(-1);
       const last = performance.now();
+      // A timer of 600 ms set now: a busy machine delays it as much as the page's own, and
+      // timers run in the order they are due, so it tells "too late" without a clock.
+      let lateBy = null;
+      setTimeout(() => (lateBy = __fake.callsOf("save_settings").length ? null : performance.now() - last), 600);
       await new Promise((resolve) => {
         const poll = () => (__fake.callsOf("save_settings").length ? resolve() : setTimeout(poll, 2));
         poll();
       });
-      return performance.now() - last;
+      return { ms: performance.now() - last, lateBy };
     });
-    assert.ok(waited >= 295 && waited < 600, `saved ${waited} ms after the last change`);
+    assert.ok(waited.ms >= 295, `saved ${waited.ms} ms after the last change`);
+    assert.equal(waited.lateBy, null, "saved before a 600 ms timer set at the last change ran");
     await page.waitForTimeout(500);
     assert.deepEqual(await saves(page), [
       {

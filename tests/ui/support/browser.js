@@ -14,6 +14,8 @@ export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../../..")
 export const UI_DIR = resolve(ROOT, "ui");
 export const ARTIFACTS = resolve(ROOT, "test-artifacts");
 const SHELL_BRIDGE = resolve(ROOT, "src/platform/gtk/bridge.js");
+/** How long a page test waits for a condition before it fails. */
+export const PAGE_WAIT_MS = 120_000;
 
 // Records the shell bridge's posts to the command scheme instead of sending them; each answers
 // null, except startup, which never answers: the page's start-up waits and leaves the frame alone.
@@ -57,6 +59,10 @@ export async function startBrowser() {
 
   async function open({ fake = {}, start = false, shellBridge = false, colorScheme = "light", viewport = { width: 1280, height: 820 }, path = "/" } = {}) {
     const context = await browser.newContext({ viewport, colorScheme });
+    // Navigations, clicks and waits on conditions get a generous bound: the machine may be busy
+    // (other builds, every test file's own browser), and a wait on a condition costs nothing
+    // when the condition comes at once.
+    context.setDefaultTimeout(PAGE_WAIT_MS);
     const page = await context.newPage();
     const problems = [];
     page.on("console", (message) => {

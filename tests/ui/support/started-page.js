@@ -1,5 +1,6 @@
 // The whole page as the program starts it: the controller's own start-up against the fake back
 // end, waited for until the page marks itself ready.
+import { PAGE_WAIT_MS } from "./browser.js";
 
 /** Opens the page with `fake` seeding the back end; answers what `browser.open` answers. */
 export async function startPage(browser, fake = {}, options = {}) {
@@ -8,9 +9,10 @@ export async function startPage(browser, fake = {}, options = {}) {
   return opened;
 }
 
-/** Waits in the page until `predicate` (a function run there, given `arg`) answers truthy. */
+/** Waits in the page until `predicate` (a function run there, given `arg`) answers truthy; the
+ * bound is generous because the machine may be busy. */
 export function until(page, predicate, arg) {
-  return page.waitForFunction(predicate, arg ?? null, { timeout: 5000 });
+  return page.waitForFunction(predicate, arg ?? null, { timeout: PAGE_WAIT_MS });
 }
 
 /** The arguments of every call of `cmd` so far. */
