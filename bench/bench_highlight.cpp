@@ -1,9 +1,13 @@
-// Code highlighting: load time of the grammar set, and throughput on the fenced code blocks of
-// the Markdown files under node_modules, next to highlight.js (under node) on the same blocks.
-//   bench_highlight [FOLDER]   (default: the project's node_modules)
-// Cold: a freshly loaded set, so every grammar is inflated and its patterns compiled on first
-// use. Warm: grammars loaded, the memo of blocks cleared before each pass. Cached: every block
-// served from the memo. Medians of several passes.
+// Code highlighting throughput per language, ours next to highlight.js (under node) on the same
+// real code: about 200 KB per language, read from the files of this machine (system headers, the
+// Python library, node_modules, documentation) and from build-cache/bench-code (Go, Rust and
+// Java sources that scripts/setup.d/30-bench-code.sh fetches).
+//   bench_highlight [ROUNDS]   (default 5)
+// Cold: the first use of the grammar (ours: a freshly loaded grammar set, so the grammar is
+// inflated and its patterns compiled; highlight.js: a fresh node process). Warm: the grammar
+// already in use (ours: the engine alone, no memo of blocks; highlight.js: later passes in the
+// same process). The rounds run the two engines in turn, language by language, so that a busy
+// machine slows both alike; min and median over the rounds, in MB/s, and ours / highlight.js.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +15,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "median_time.hpp"
-#include "render/highlight.hpp"
-#include "render/highlight_cache.hpp"
-#include "render/language_token.hpp"
+#include "commands/utf8.hpp"
 #include "render/syntax_data.hpp"
 #include "render/syntax_highlighter.hpp"
 #include "render/syntax_set.hpp"
@@ -28,17 +28,43 @@
 using namespace scriptory;
 namespace fs = std::filesystem;
 
-using scriptory::bench::median_ms;
-
 namespace {
 
-constexpr int kRounds = 7;
+constexpr std::size_t kBytesPerLanguage = 200'000;
+constexpr std::size_t kLargestFile = 100'000;
+constexpr int kHljsPasses = 5;
 
-struct Block {
-    std::string token;
-    std::string code;
+const std::string kSource = SCRIPTORY_SOURCE_DIR;
+
+struct Language {
+    const char* name;
+    const char* token;  // ours
+    const char* hljs;
+    std::vector<std::string> roots;
+    std::vector<std::string> extensions;  // empty: every file under the roots
+    std::vector<std::string> excluded;    // path parts that rule a file out
 };
 
+std::vector<Language> languages() {
+    std::string modules = kSource + "/node_modules";
+    std::string fetched = kSource + "/build-cache/bench-code";
+    return {
+        {"C++", "cpp", "cpp", {"/usr/include/c++/12/bits", "/usr/include/gtest"}, {".h", ".tcc"}, {}},
+        {"C", "c", "c", {"/usr/include"}, {".h"}, {"c++", "gtest", "gmock", "nlohmann", "benchmark"}},
+        {"Python", "py", "python", {"/usr/lib/python3.11"}, {".py"}, {"/test", "site-packages"}},
+        {"JavaScript", "js", "javascript", {modules}, {".js", ".mjs", ".cjs"}, {".min."}},
+        {"TypeScript", "ts", "typescript", {modules}, {".ts"}, {}},
+        {"Rust", "rs", "rust", {fetched + "/rust", "/usr/share/cargo/registry"}, {".rs"}, {}},
+        {"Go", "go", "go", {fetched + "/go"}, {".go"}, {}},
+        {"Java", "java", "java", {fetched + "/java"}, {".java"}, {}},
+        {"HTML", "html", "xml", {"/usr/share/doc"}, {".html"}, {}},
+        {"CSS", "css", "css", {modules, "/usr/share/doc"}, {".css"}, {".min."}},
+        {"JSON", "json", "json", {modules, "/usr/share"}, {".json"}, {}},
+        {"YAML", "yaml", "yaml", {"/usr/lib/google-cloud-sdk", modules, "/usr/share", "/etc"}, {".yaml", ".yml"}, {}},
+        {"Shell", "sh", "bash", {"/usr/share/bash-completion/completions"}, {}, {}},
+        {"Markdown", "md", "markdown", {modules}, {".md"}, {}},
+    };
+}
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,143 +73,177 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
-// Fenced blocks with an info string, found line by line (enough for a benchmark corpus).
-void collect_fenced_blocks(const std::string& text, std::vector<Block>& blocks) {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::size_t indent = line.find_first_not_of(' ');
-        if (indent == std::string::npos || indent > 3) continue;
-        char fence = line[indent];
-        if (fence != '`' && fence != '~') continue;
-        std::size_t length = line.find_first_not_of(fence, indent) - indent;
-        if (line.find_first_not_of(fence, indent) == std::string::npos || length < 3) continue;
-        std::string info = line.substr(indent + length);
-        std::string word = info.substr(0, info.find_first_of(" \t"));
-        std::string token(language_token(word));
-        Block block{token, {}};
-        while (std::getline(lines, line)) {
-            std::size_t at = line.find_first_not_of(' ');
-            if (at != std::string::npos && at <= 3 && line.compare(at, length, std::string(length, fence)) == 0 &&
-                line.find_first_not_of(std::string(1, fence) + " \t", at) == std::string::npos)
-                break;
-            std::size_t strip = std::min(indent, line.find_first_not_of(' ') == std::string::npos
-                                                     ? line.size()
-                                                     : line.find_first_not_of(' '));
-            block.code += line.substr(strip);
-            block.code += '\n';
-        }
-        if (!token.empty()) blocks.push_back(std::move(block));
-    }
+bool wanted(const Language& language, const fs::path& path) {
+    std::string text = path.string();
+    for (const auto& part : language.excluded)
+        if (text.find(part) != std::string::npos) return false;
+    if (language.extensions.empty()) return language.roots.front() == path.parent_path().string();
+    return std::find(language.extensions.begin(), language.extensions.end(), path.extension().string()) !=
+           language.extensions.end();
 }
 
-std::vector<Block> corpus_blocks(const fs::path& folder, const syntax::SyntaxSet& set) {
-    std::vector<Block> blocks;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied)) {
-        if (!entry.is_regular_file()) continue;
-        std::string extension = entry.path().extension().string();
-        if (extension == ".md" || extension == ".markdown") files.push_back(entry.path());
+// Whole files, in path order, until the language has enough code.
+std::vector<std::string> gather_code(const Language& language) {
+    std::vector<std::string> blocks;
+    std::size_t bytes = 0;
+    for (const auto& root : language.roots) {
+        std::error_code error;
+        if (!fs::is_directory(root, error)) continue;
+        std::vector<fs::path> files;
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+             it != end; it.increment(error)) {
+            if (error) break;
+            if (it->is_regular_file(error) && wanted(language, it->path())) files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            if (bytes >= kBytesPerLanguage) return blocks;
+            std::error_code size_error;
+            auto size = fs::file_size(file, size_error);
+            if (size_error || size < 200 || size > kLargestFile) continue;
+            std::string code = read_text(file);
+            if (!is_valid_utf8(code) || code.find('\0') != std::string::npos) continue;
+            bytes += code.size();
+            blocks.push_back(std::move(code));
+        }
     }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) collect_fenced_blocks(read_text(file), blocks);
-    std::erase_if(blocks, [&](const Block& block) { return !set.find(block.token); });
     return blocks;
 }
 
-std::size_t total_bytes(const std::vector<Block>& blocks) {
+std::size_t total_bytes(const std::vector<std::string>& blocks) {
     std::size_t bytes = 0;
-    for (const auto& block : blocks) bytes += block.code.size();
+    for (const auto& block : blocks) bytes += block.size();
     return bytes;
 }
 
-double mb_per_s(std::size_t bytes, double ms) { return ms > 0 ? bytes / 1e6 / (ms / 1000) : 0; }
+double elapsed_ms(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
-nlohmann::json run_highlight_js(const std::vector<Block>& blocks) {
-    fs::path input = fs::temp_directory_path() / ("bench-highlight-" + std::to_string(::getpid()) + ".json");
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& block : blocks) list.push_back({{"token", block.token}, {"code", block.code}});
-    std::ofstream(input) << list.dump();
-    std::string command = "node '" SCRIPTORY_SOURCE_DIR "/bench/bench_highlight_hljs.mjs' '" + input.string() + "' " +
-                          std::to_string(kRounds);
+double highlight_all_ms(const syntax::SyntaxSet& set, const char* token, const std::vector<std::string>& blocks) {
+    auto start = std::chrono::steady_clock::now();
+    std::size_t syntax = *set.find(token);
+    for (const auto& code : blocks) {
+        try {
+            syntax::highlight_with_syntax(set, syntax, code);
+        } catch (const std::exception&) {
+            // A failing grammar costs what it cost until it failed, as in a render.
+        }
+    }
+    return elapsed_ms(start);
+}
+
+struct HljsRun {
+    bool ok = false;
+    double first_ms = 0;
+    double later_ms = 0;  // median of the later passes
+};
+
+HljsRun run_highlight_js(const fs::path& input, std::size_t index) {
+    std::string command = "node '" + kSource + "/bench/bench_highlight_hljs.mjs' '" + input.string() + "' " +
+                          std::to_string(index) + " " + std::to_string(kHljsPasses);
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
         while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
         ::pclose(pipe);
     }
-    fs::remove(input);
+    HljsRun run;
     try {
-        return nlohmann::json::parse(output);
+        auto json = nlohmann::json::parse(output);
+        auto later = json["later_ms"].get<std::vector<double>>();
+        std::sort(later.begin(), later.end());
+        run = {true, json["first_ms"].get<double>(), later[later.size() / 2]};
     } catch (const nlohmann::json::exception&) {
-        std::fprintf(stderr, "highlight.js did not run (is node_modules installed?)\n");
-        return nullptr;
     }
+    return run;
 }
 
-void print_row(const char* name, std::size_t bytes, double ms) {
-    std::printf("  %-34s %9.2f ms  %8.2f MB/s\n", name, ms, mb_per_s(bytes, ms));
-}
+struct Figures {
+    std::vector<double> ms;
+    double min() const { return *std::min_element(ms.begin(), ms.end()); }
+    double median() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+double mb_per_s(std::size_t bytes, double ms) { return ms > 0 ? bytes / 1e6 / (ms / 1000) : 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(SCRIPTORY_SOURCE_DIR) / "node_modules";
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    double load_ms = median_ms(21, [] { syntax::SyntaxSet set(syntax::embedded_syntax_bytes()); });
-    std::printf("grammar set: %zu bytes, loaded in %.2f ms (median)\n", syntax::embedded_syntax_bytes().size(), load_ms);
+    auto load_start = std::chrono::steady_clock::now();
+    { syntax::SyntaxSet set(syntax::embedded_syntax_bytes()); }
+    std::printf("grammar set: %zu bytes, outer layer read in %.2f ms\n", syntax::embedded_syntax_bytes().size(),
+                elapsed_ms(load_start));
 
-    const syntax::SyntaxSet& set = syntax::embedded_syntax_set();
-    std::vector<Block> all = corpus_blocks(folder, set);
-    nlohmann::json js = run_highlight_js(all);
-    std::vector<Block> shared;
-    if (js.is_object())
-        for (std::size_t index : js["indices"].get<std::vector<std::size_t>>()) shared.push_back(all[index]);
+    std::vector<Language> list = languages();
+    std::vector<std::vector<std::string>> code;
+    nlohmann::json input{{"languages", nlohmann::json::array()}};
+    for (const auto& language : list) {
+        code.push_back(gather_code(language));
+        input["languages"].push_back({{"hljs", language.hljs}, {"blocks", code.back()}});
+    }
+    fs::path input_path = fs::temp_directory_path() / ("bench-highlight-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(input_path) << input.dump();
 
-    auto cold_ms = [&](const std::vector<Block>& blocks) {
-        return median_ms(kRounds, [&] {
-            syntax::SyntaxSet fresh(syntax::embedded_syntax_bytes());
-            for (const auto& block : blocks) syntax::highlight_with_syntax(fresh, *fresh.find(block.token), block.code);
-        });
-    };
-    auto pass = [](const std::vector<Block>& blocks) {
-        std::string out;
-        for (const auto& block : blocks) {
-            out.clear();
-            highlight_code(out, block.token, block.code);
+    const syntax::SyntaxSet& shared = syntax::embedded_syntax_set();
+    std::vector<Figures> ours_cold(list.size()), ours_warm(list.size()), theirs_cold(list.size()),
+        theirs_warm(list.size());
+    std::vector<bool> theirs_ok(list.size(), true);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!code[i].empty()) highlight_all_ms(shared, list[i].token, code[i]);  // the warm engine's first use
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (code[i].empty()) continue;
+            {
+                syntax::SyntaxSet fresh(syntax::embedded_syntax_bytes());
+                ours_cold[i].ms.push_back(highlight_all_ms(fresh, list[i].token, code[i]));
+            }
+            ours_warm[i].ms.push_back(highlight_all_ms(shared, list[i].token, code[i]));
+            HljsRun theirs = run_highlight_js(input_path, i);
+            theirs_ok[i] = theirs_ok[i] && theirs.ok;
+            theirs_cold[i].ms.push_back(theirs.first_ms);
+            theirs_warm[i].ms.push_back(theirs.later_ms);
         }
-    };
-    auto warm_ms = [&](const std::vector<Block>& blocks) {
-        pass(blocks);
-        return median_ms(kRounds, [&] {
-            HIGHLIGHT_CACHE.clear();
-            pass(blocks);
-        });
-    };
-    auto cached_ms = [&](const std::vector<Block>& blocks) {
-        HIGHLIGHT_CACHE.clear();
-        pass(blocks);
-        return median_ms(kRounds, [&] { pass(blocks); });
-    };
+    }
+    fs::remove(input_path);
 
-    std::printf("\nall fenced blocks with a grammar: %zu blocks, %zu bytes, from %s\n", all.size(), total_bytes(all),
-                folder.string().c_str());
-    print_row("ours, cold", total_bytes(all), cold_ms(all));
-    print_row("ours, warm", total_bytes(all), warm_ms(all));
-    print_row("ours, cached", total_bytes(all), cached_ms(all));
-
-    if (!js.is_object()) return 1;
-    std::size_t bytes = total_bytes(shared);
-    std::printf("\nblocks highlight.js also knows: %zu blocks, %zu bytes\n", shared.size(), bytes);
-    double ours_cold = cold_ms(shared);
-    double ours_warm = warm_ms(shared);
-    double theirs_cold = js["first_ms"].get<double>();
-    double theirs_warm = js["warm_ms"].get<double>();
-    print_row("ours, cold", bytes, ours_cold);
-    print_row("highlight.js, first pass", bytes, theirs_cold);
-    print_row("ours, warm", bytes, ours_warm);
-    print_row("highlight.js, later passes", bytes, theirs_warm);
-    std::printf("  warm throughput: %.2f x highlight.js (target: at least 2 x)\n",
-                ours_warm > 0 ? theirs_warm / ours_warm : 0.0);
-    return 0;
+    std::printf("\nMB/s over %d rounds, min / median of the times (ours / hljs: how many times faster we are)\n",
+                rounds);
+    std::printf("%-11s %6s | %-23s %-23s %-13s | %-23s %-23s %-13s\n", "", "KB", "cold ours min/med",
+                "cold hljs min/med", "ours/hljs", "warm ours min/med", "warm hljs min/med", "ours/hljs");
+    bool all_ran = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::size_t bytes = total_bytes(code[i]);
+        if (code[i].empty()) {
+            std::printf("%-11s no code found (run scripts/setup.sh)\n", list[i].name);
+            all_ran = false;
+            continue;
+        }
+        if (!theirs_ok[i]) {
+            std::printf("%-11s highlight.js did not run (is node_modules installed?)\n", list[i].name);
+            all_ran = false;
+            continue;
+        }
+        auto column = [&](const Figures& figures) {
+            // The fastest time gives the highest throughput: min time is the max MB/s.
+            return std::make_pair(mb_per_s(bytes, figures.min()), mb_per_s(bytes, figures.median()));
+        };
+        auto [oc_best, oc_med] = column(ours_cold[i]);
+        auto [tc_best, tc_med] = column(theirs_cold[i]);
+        auto [ow_best, ow_med] = column(ours_warm[i]);
+        auto [tw_best, tw_med] = column(theirs_warm[i]);
+        std::printf("%-11s %6zu | %9.2f / %-11.2f %9.2f / %-11.2f %5.2f / %-5.2f | %9.2f / %-11.2f %9.2f / %-11.2f "
+                    "%5.2f / %-5.2f%s\n",
+                    list[i].name, bytes / 1000, oc_best, oc_med, tc_best, tc_med, oc_best / tc_best, oc_med / tc_med,
+                    ow_best, ow_med, tw_best, tw_med, ow_best / tw_best, ow_med / tw_med,
+                    bytes < kBytesPerLanguage / 2 ? "  (less code than wanted)" : "");
+    }
+    std::printf("\ntarget: ours / hljs at least 1 cold and warm for every language but Markdown (aim: 2)\n");
+    return all_ran ? 0 : 1;
 }
