@@ -694,6 +694,8 @@ const MODES = ["edit", "split", "preview"];
 
 let settingsTimer = 0;
 let statsTimer = 0;
+// Word counts of the editor document's parts, so a recount after an edit reads only what changed.
+const docStats = new logic.DocumentStats();
 
 /** Saves the whole settings record 300 ms after the last call; a failure is ignored. */
 export function saveSettings() {
@@ -867,7 +869,7 @@ export function updateStatus() {
   clearTimeout(statsTimer);
   statsTimer = setTimeout(() => {
     statsTimer = 0;
-    $("st-words").textContent = logic.countText(logic.stats(editor.text()));
+    $("st-words").textContent = logic.countText(docStats.of(editor.doc));
   }, logic.statsDelay(editor.doc.length));
   const eol = logic.eolLabel(ui.file.eol, ui.file.mixed);
   $("st-eol").textContent = eol.label;

@@ -584,10 +584,46 @@ const WORDS_PER_MINUTE = 200;
 
 /** Words, characters (UTF-16 code units) and whole minutes of reading, at least 1. */
 export function stats(text) {
+  return statsOf(countWords(text), text.length);
+}
+
+function statsOf(words, chars) {
+  return { words, chars, minutes: Math.max(1, Math.round(words / WORDS_PER_MINUTE)) };
+}
+
+/** The number of words in `text`, as `stats` counts them. */
+export function countWords(text) {
   let words = 0;
   WORD.lastIndex = 0;
   while (WORD.exec(text) !== null) words++;
-  return { words, chars: text.length, minutes: Math.max(1, Math.round(words / WORDS_PER_MINUTE)) };
+  return words;
+}
+
+/**
+ * `stats` of an editor document (a tree whose nodes have `children`, or none for a leaf of whole
+ * lines, `length` and `toString()`), counting each leaf once: a document after an edit shares
+ * all but a few leaves with the one before, so a recount walks only the changed ones. Words never
+ * span a line break, so counting leaf by leaf gives the count of the whole text.
+ */
+export class DocumentStats {
+  #words = new WeakMap();
+
+  of(doc) {
+    return statsOf(this.#count(doc), doc.length);
+  }
+
+  #count(node) {
+    let words = this.#words.get(node);
+    if (words !== undefined) return words;
+    if (node.children) {
+      words = 0;
+      for (const child of node.children) words += this.#count(child);
+    } else {
+      words = countWords(node.toString());
+    }
+    this.#words.set(node, words);
+    return words;
+  }
 }
 
 // Digit groups as Russian writes them (a no-break space between groups).
@@ -625,6 +661,32 @@ export function encodingLabel(bom) {
 /** Milliseconds to wait after the last change before counting a text of `length` code units. */
 export function statsDelay(length) {
   return length > 300_000 ? 600 : 120;
+}
+
+/** Lines shorter than this are never searched for long runs. */
+export const LONG_RUN = 2000;
+// Characters of a long run left in view at its start and at its end.
+const RUN_HEAD = 48;
+const RUN_TAIL = 16;
+
+/**
+ * The parts of a line that the editor draws as placeholders: from each run of at least
+ * `LONG_RUN` characters without white space (a data URL, minified code), all but its first 48
+ * and last 16 characters, as [from, to] offsets in the line. The text itself is never changed.
+ */
+export function longRuns(line) {
+  if (line.length < LONG_RUN) return [];
+  const runs = [];
+  const run = new RegExp(`\\S{${LONG_RUN},}`, "g");
+  for (let m = run.exec(line); m !== null; m = run.exec(line)) {
+    runs.push([m.index + RUN_HEAD, m.index + m[0].length - RUN_TAIL]);
+  }
+  return runs;
+}
+
+/** The text of the placeholder of `n` hidden characters. */
+export function hiddenRunLabel(n) {
+  return `… ещё ${RU_NUMBER.format(n)} ${plural(n, "символ", "символа", "символов")} …`;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -199,3 +199,24 @@ test("line-ending and encoding labels", () => {
 test("counting waits longer for long texts", () => {
   assert.deepEqual([0, 300_000, 300_001, 5_000_000].map(statsDelay), [120, 120, 600, 600]);
 });
+
+test("the counts of an editor document, kept per part, equal the counts of its whole text through edits", async () => {
+  const { EditorState } = await import("../../ui/vendor/cm/codemirror.js");
+  const { DocumentStats } = await import("../../ui/logic.js");
+  const counter = new DocumentStats();
+  // Words of every kind the count knows, on lines of many lengths, so the document has many parts.
+  const pieces = ["северо-запад", "it's", "snake_case", "42", "—", "日本語", "😀", "don’t", "- *", ""];
+  const lines = Array.from({ length: 3000 }, (_, i) => Array.from({ length: i % 7 }, (_, j) => pieces[(i + j) % pieces.length]).join(" "));
+  let state = EditorState.create({ doc: lines.join("\n") });
+  assert.ok(state.doc.children, "the fixture is a tree of parts");
+  let seed = 7;
+  const next = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+  const inserts = ["word", " ", "\n", "-", "слово\nещё", "’", "a b c"];
+  for (let step = 0; step < 200; step++) {
+    const from = next(state.doc.length + 1);
+    const to = Math.min(state.doc.length, from + next(4));
+    // Edits that join words, split them across a line break and delete line breaks.
+    state = state.update({ changes: { from, to, insert: inserts[next(inserts.length)] } }).state;
+    if (step % 20 === 0 || step === 199) assert.deepEqual(counter.of(state.doc), stats(state.doc.toString()), `after step ${step}`);
+  }
+});
