@@ -3,11 +3,14 @@
 // their user-event names, and gives the line geometry that scroll synchronisation relies on.
 // It never talks to the back end.
 import {
+  Decoration,
   EditorSelection,
   EditorState,
   EditorView,
   HighlightStyle,
   Prec,
+  StateField,
+  WidgetType,
   bracketMatching,
   crosshairCursor,
   drawSelection,
@@ -42,10 +45,13 @@ import {
   yamlFrontmatter,
 } from "./vendor/cm/codemirror.js";
 import {
+  LONG_RUN,
   TABLE_TEMPLATE,
   fractionalLine,
+  hiddenRunLabel,
   isAtBottom,
   isListItem,
+  longRuns,
   makeLink,
   placeBlock,
   splitLine,
@@ -132,6 +138,58 @@ const baseTheme = EditorView.theme({
   ".cm-placeholder": { color: "var(--faint)", fontStyle: "normal" },
   ".cm-panels": { background: "var(--panel)", color: "var(--text)", borderColor: "var(--border)" },
   ".cm-panels.cm-panels-top": { borderBottom: "1px solid var(--border)" },
+  ".cm-hidden-run": { color: "var(--faint)", background: "var(--sunken)", borderRadius: "4px", padding: "0 4px" },
+});
+
+// Long runs without white space (a data URL, minified code) are drawn as placeholders: laying
+// out a wrapped line of hundreds of thousands of characters freezes the page. The text itself
+// stays as it is; the caret steps over a placeholder, and copying or saving takes the real text.
+class HiddenRun extends WidgetType {
+  constructor(length) {
+    super();
+    this.length = length;
+  }
+
+  eq(other) {
+    return other.length === this.length;
+  }
+
+  toDOM() {
+    const span = document.createElement("span");
+    span.className = "cm-hidden-run";
+    span.textContent = hiddenRunLabel(this.length);
+    return span;
+  }
+}
+
+// The placeholders of the lines of `doc` from the line at `from` to the line at `to`.
+function hiddenRunsIn(doc, from, to) {
+  const ranges = [];
+  let pos = doc.lineAt(from).from;
+  for (const text of doc.iterLines(doc.lineAt(from).number, doc.lineAt(to).number + 1)) {
+    if (text.length >= LONG_RUN) {
+      for (const [a, b] of longRuns(text)) ranges.push(Decoration.replace({ widget: new HiddenRun(b - a) }).range(pos + a, pos + b));
+    }
+    pos += text.length + 1;
+  }
+  return ranges;
+}
+
+const hiddenRuns = StateField.define({
+  create: (state) => Decoration.set(hiddenRunsIn(state.doc, 0, state.doc.length)),
+  update(runs, tr) {
+    if (!tr.docChanged) return runs;
+    runs = runs.map(tr.changes);
+    const { doc } = tr.state;
+    // Only the lines an edit touched can have gained or lost a long run.
+    tr.changes.iterChangedRanges((fromA, toA, fromB, toB) => {
+      const from = doc.lineAt(fromB).from;
+      const to = doc.lineAt(toB).to;
+      runs = runs.update({ filter: (a, b) => b < from || a > to, filterFrom: from, filterTo: to, add: hiddenRunsIn(doc, from, to) });
+    });
+    return runs;
+  },
+  provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field))],
 });
 
 const PLACEHOLDER = "Начните писать… Markdown оживает справа.";
@@ -192,6 +250,7 @@ export class Editor {
         }),
         syntaxHighlighting(mdHighlight),
         EditorView.lineWrapping,
+        hiddenRuns,
         placeholder(PLACEHOLDER),
         baseTheme,
         EditorView.contentAttributes.of({ spellcheck: "true", autocorrect: "off", autocapitalize: "off", lang: "ru" }),

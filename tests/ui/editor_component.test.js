@@ -259,6 +259,62 @@ describe("caret and edits", () => {
   });
 });
 
+describe("very long lines", () => {
+  // A base64 image of about 1 MB on one line, between ordinary lines.
+  const DATA = "![рисунок](data:image/png;base64," + "iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB".repeat(32_000) + "=)";
+  const TEXT = "# Заголовок\n\nтекст до\n" + DATA + "\nтекст после\n";
+
+  test("a long run is drawn as a placeholder the caret steps over, and the text stays exact through edits", async () => {
+    const { page, problems } = await openComponents(browser, { text: "", preview: false });
+    const start = TEXT.indexOf(DATA);
+    const seen = await inPage(page, async (editor, [text, start, length]) => {
+      editor.load(text);
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const content = editor.view.contentDOM;
+      const hidden = content.querySelector(".cm-hidden-run");
+      const drawn = content.textContent.length;
+      // The caret steps from the shown head of the run over the placeholder in one move.
+      editor.view.dispatch({ selection: { anchor: start + 48 } });
+      editor.focus();
+      return { drawn, label: hidden?.textContent, head: editor.view.state.selection.main.head, line: editor.view.state.doc.lineAt(start).length, length };
+    }, [TEXT, start, DATA.length]);
+    assert.ok(seen.drawn < 2000, `the editor draws ${seen.drawn} characters`);
+    assert.match(seen.label, /^… ещё [\d\u00a0]+ символ(а|ов)? …$/);
+    assert.equal(seen.line, seen.length);
+    await page.keyboard.press("ArrowRight");
+    const stepped = await inPage(page, (editor) => editor.view.state.selection.main.head);
+    assert.equal(stepped, start + DATA.length - 16, "one step goes over the hidden part");
+    // Typing beside the run, before it, after it and at the end of the document.
+    await page.keyboard.type("Z");
+    const edited = await inPage(page, async (editor, [start]) => {
+      editor.view.dispatch({ selection: { anchor: start } });
+      editor.focus();
+      return true;
+    }, [start]);
+    assert.equal(edited, true);
+    await page.keyboard.type("A");
+    await page.keyboard.press("ControlOrMeta+End");
+    await page.keyboard.type("конец");
+    const text = await inPage(page, (editor) => editor.text());
+    const expected = TEXT.slice(0, start) + "A" + DATA.slice(0, DATA.length - 16) + "Z" + DATA.slice(DATA.length - 16) + "\nтекст после\nконец";
+    assert.equal(text.length, expected.length);
+    assert.ok(text === expected, "the text is exact");
+    // A line that becomes long by an edit gets its placeholder; one made short again loses it.
+    const counts = await inPage(page, async (editor) => {
+      const count = () => editor.view.contentDOM.querySelectorAll(".cm-hidden-run").length;
+      const line = editor.view.state.doc.line(1);
+      editor.view.dispatch({ changes: { from: line.to, insert: "x".repeat(5000) } });
+      await new Promise((r) => requestAnimationFrame(r));
+      const grown = count();
+      editor.view.dispatch({ changes: { from: line.to + 10, to: line.to + 5000 } });
+      await new Promise((r) => requestAnimationFrame(r));
+      return { grown, shrunk: count() };
+    });
+    assert.deepEqual(counts, { grown: 2, shrunk: 1 });
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe("line geometry", () => {
   test("topLine and scrollToLine agree on fractional lines", async () => {
     const { page } = await openComponents(browser, { text: LONG, mode: "edit", preview: false });
