@@ -251,3 +251,25 @@ test("printed with the browser's default of no backgrounds, alert tints and icon
   }
   assert.ok(count(wanted.head) > 50, `table head ${wanted.head} printed on ${count(wanted.head)} pixels`);
 });
+
+test("in print, the room a heading keeps for the lines after it moves nothing on the page", async () => {
+  const { page, close } = await openExport({ colorScheme: "light", media: "print", screenshot: "export-print-headings.png" });
+  // Where each h1 to h3 and the block after it sit, relative to the heading's top.
+  const layout = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll(".markdown-body > :is(h1, h2, h3)")].map((h) => {
+        const top = h.getBoundingClientRect().top;
+        const next = h.nextElementSibling;
+        return [h.tagName, h.textContent, Math.round((next ? next.getBoundingClientRect().top : top) - top)];
+      }),
+    );
+  const kept = await layout();
+  await page.addStyleTag({
+    content: `.markdown-body :is(h1, h2, h3)::after { content: none !important; }
+      .markdown-body h2 { padding-bottom: 0.32em !important; border-bottom: 1px solid var(--md-border) !important; }`,
+  });
+  const plain = await layout();
+  assert.ok(kept.length >= 3, JSON.stringify(kept));
+  assert.deepEqual(kept, plain);
+  await close();
+});
