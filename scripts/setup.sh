@@ -13,6 +13,7 @@ APT_PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb webkit2gtk-driver xdotool imagemagick procps chromium python3 dbus dbus-x11 python3-gi gir1.2-gtk-3.0
+  poppler-utils
 )
 
 missing=()

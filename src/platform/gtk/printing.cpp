@@ -3,6 +3,10 @@
 // answers at once and the program can still quit while the dialog is open.
 #include <gtk/gtkunixprint.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "platform/gtk/shell_state.hpp"
 
 namespace scriptory {
@@ -10,6 +14,13 @@ namespace scriptory {
 namespace {
 
 constexpr const char* kDialogKey = "scriptory-print-dialog";
+// The document stylesheet's page margin.
+constexpr double kPageMarginMm = 15.0;
+// WebKit lays a printed page out this many CSS pixels wide per point of the paper between the
+// page's @page margins, then shrinks the layout into the printable width of the page setup.
+constexpr double kLayoutPerPoint = 1.25;
+// What the stylesheet's sizes mean on paper: 96 CSS pixels to the inch.
+constexpr double kPointsPerCssPixel = 0.75;
 
 // The choices of the last print, offered again by the next dialog.
 struct PrintChoices {
@@ -34,16 +45,7 @@ void print_with(WebKitWebView* view, GtkPrintUnixDialog* dialog) {
     if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog))
         gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
     remember(settings, page_setup);
-
-    WebKitPrintOperation* operation = webkit_print_operation_new(view);
-    webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_set_page_setup(operation, page_setup);
-    // Kept until WebKit is done with it; "finished" follows "failed" too.
-    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer) {
-                         g_object_unref(op);
-                     }),
-                     nullptr);
-    webkit_print_operation_print(operation);
+    print_page(view, settings, page_setup, {});
     g_object_unref(settings);
 }
 
@@ -77,7 +79,101 @@ GtkWidget* new_print_dialog(GtkWindow* parent, WebKitWebView* view) {
     return dialog;
 }
 
+// The paper of `chosen` (or the default paper) with the document's page margins; a new object.
+GtkPageSetup* document_page_setup(GtkPageSetup* chosen) {
+    GtkPageSetup* setup = chosen ? gtk_page_setup_copy(chosen) : gtk_page_setup_new();
+    gtk_page_setup_set_top_margin(setup, kPageMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, kPageMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, kPageMarginMm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, kPageMarginMm, GTK_UNIT_MM);
+    return setup;
+}
+
+// An @page margin for one side pair: WebKit's layout between these margins, shrunk into the
+// printable length between the page setup's, comes out at 0.75 pt per CSS pixel.
+double layout_margin_pt(double paper, double printable) {
+    return std::max(0.0, (paper - printable / kPointsPerCssPixel / kLayoutPerPoint) / 2);
+}
+
+struct PrintJob {
+    WebKitWebView* view;
+    GtkPrintSettings* settings;
+    GtkPageSetup* setup;
+    std::function<void(const char*)> done;
+    std::string error;
+};
+
+void finish_job(PrintJob* job, const char* error) {
+    if (job->done) job->done(error);
+    g_object_unref(job->view);
+    g_object_unref(job->settings);
+    g_object_unref(job->setup);
+    delete job;
+}
+
+void start_operation(PrintJob* job) {
+    WebKitPrintOperation* operation = webkit_print_operation_new(job->view);
+    webkit_print_operation_set_print_settings(operation, job->settings);
+    webkit_print_operation_set_page_setup(operation, job->setup);
+    g_signal_connect(operation, "failed",
+                     G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+                         static_cast<PrintJob*>(data)->error =
+                             error ? error->message : "печать не удалась";
+                     }),
+                     job);
+    // The operation is kept until WebKit is done with it; "finished" follows "failed" too.
+    g_signal_connect(operation, "finished",
+                     G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
+                         auto* job = static_cast<PrintJob*>(data);
+                         finish_job(job, job->error.empty() ? nullptr : job->error.c_str());
+                         g_object_unref(op);
+                     }),
+                     job);
+    webkit_print_operation_print(operation);
+}
+
+// The page's print layout for this paper: @page margins of its own, after the document
+// stylesheet's; numbers in the C locale's form.
+std::string layout_margin_script(GtkPageSetup* setup) {
+    auto margin = [](double paper, double printable) {
+        char text[G_ASCII_DTOSTR_BUF_SIZE];
+        g_ascii_formatd(text, sizeof text, "%.3f", layout_margin_pt(paper, printable));
+        return std::string(text) + "pt";
+    };
+    std::string vertical = margin(gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS),
+                                  gtk_page_setup_get_page_height(setup, GTK_UNIT_POINTS));
+    std::string horizontal = margin(gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS),
+                                    gtk_page_setup_get_page_width(setup, GTK_UNIT_POINTS));
+    return "(() => { let s = document.getElementById('app-print-layout');"
+           " if (!s) { s = document.createElement('style'); s.id = 'app-print-layout';"
+           " document.head.append(s); }"
+           " s.textContent = '@page { margin: " + vertical + " " + horizontal + "; }'; })();";
+}
+
 }  // namespace
+
+void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* chosen,
+                std::function<void(const char* error)> done) {
+    auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), gtk_print_settings_copy(settings),
+                             document_page_setup(chosen), std::move(done), {}};
+    std::string script = layout_margin_script(job->setup);
+    webkit_web_view_evaluate_javascript(
+        view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* job = static_cast<PrintJob*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                         result, &error);
+            if (value) g_object_unref(value);
+            if (error) {
+                std::string text = error->message;
+                g_error_free(error);
+                return finish_job(job, text.c_str());
+            }
+            start_operation(job);
+        },
+        job);
+}
 
 std::optional<std::string> GtkShell::print(CallOrigin origin) {
     if (!origin.web_view || !WEBKIT_IS_WEB_VIEW(origin.web_view)) return "нет страницы для печати";

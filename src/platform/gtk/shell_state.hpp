@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/gtk/gtk_shell.hpp"
@@ -43,6 +44,12 @@ void connect_window_signals(GtkShell::State& state);
 
 // Files dragged onto the web view from other programs, told through the file_drag hook.
 void connect_file_drop(GtkShell::State& state);
+
+// Prints the page of `view` with `settings` (the printer and its choices) on the paper of
+// `chosen`, keeping the stylesheet's margins and sizes; `done` (may be empty) hears how it went:
+// null, or the error text.
+void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* chosen,
+                std::function<void(const char* error)> done);
 
 // Test builds only: WebDriver automation and the control socket; no-ops otherwise.
 void enable_test_hooks(GtkShell::State& state);

@@ -34,6 +34,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // {"ok": false, "error": "..."}. Requests:
 //   {"script": "<body of an async function>"}   runs in the page; its awaited result
 //   {"emit_from_worker": {"event": E, "count": N}} one worker thread emits E with {"n": 0..N-1}
+//   {"print_to_file": {"path": P, "paper": NAME}} prints the page as the print dialog's answer
+//                                                 does, to the PDF file P on the GTK paper NAME;
+//                                                 answered when the file is written
 struct ControlRequest {
     GSocketConnection* connection;
     GDataInputStream* input;
@@ -69,6 +72,26 @@ void on_script_finished(GObject* source, GAsyncResult* result, gpointer data) {
     write_control_answer(request, answer);
 }
 
+void print_to_file(GtkShell::State& state, const std::string& path, const std::string& paper,
+                   ControlRequest* request) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    GtkPageSetup* chosen = gtk_page_setup_new();
+    GtkPaperSize* size = gtk_paper_size_new(paper.empty() ? nullptr : paper.c_str());
+    gtk_page_setup_set_paper_size_and_default_margins(chosen, size);
+    gtk_paper_size_free(size);
+    print_page(state.view, settings, chosen, [request](const char* error) {
+        if (error) return write_control_answer(request, Json{{"ok", false}, {"error", error}});
+        write_control_answer(request, Json{{"ok", true}, {"value", nullptr}});
+    });
+    g_object_unref(chosen);
+    g_object_unref(settings);
+}
+
 void on_control_line(GObject* source, GAsyncResult* result, gpointer data) {
     auto* request = static_cast<ControlRequest*>(data);
     auto* state = static_cast<GtkShell::State*>(g_object_get_data(source, "scriptory-state"));
@@ -89,6 +112,10 @@ void on_control_line(GObject* source, GAsyncResult* result, gpointer data) {
             for (int n = 0; n < count; ++n) shell->emit(event, Json{{"n", n}});
         }).detach();
         return write_control_answer(request, Json{{"ok", true}, {"value", nullptr}});
+    }
+    if (auto print = message.find("print_to_file"); print != message.end()) {
+        if (!state->view) return fail("нет окна");
+        return print_to_file(*state, print->value("path", ""), print->value("paper", ""), request);
     }
     auto script = message.find("script");
     if (script == message.end() || !script->is_string()) return fail("нет сценария");
