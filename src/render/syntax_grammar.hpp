@@ -1,6 +1,7 @@
 #pragma once
 // The compiled rules of one grammar: its contexts and their patterns, decoded from the
 // inflated blob of the grammar set.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,6 +57,37 @@ struct Pattern {
     MatchPattern match;
 };
 
+// A pattern of a context as it is tried, includes followed, with its grammar; where an included
+// grammar could not be read, no pattern but the error to raise on reaching that place.
+struct FlatPattern {
+    const MatchPattern* match = nullptr;
+    std::uint32_t syntax = 0;
+};
+struct FlatPatterns {
+    std::vector<FlatPattern> patterns;
+    std::string error;
+    bool too_long = false;  // includes that multiply each other: walk them instead
+};
+
+// A context's flattened patterns, made once on first use by whichever thread gets there first.
+class LazyFlatPatterns {
+public:
+    LazyFlatPatterns() = default;
+    LazyFlatPatterns(LazyFlatPatterns&&) noexcept {}
+    LazyFlatPatterns& operator=(LazyFlatPatterns&&) = delete;
+    ~LazyFlatPatterns() { delete list_.load(); }
+    const FlatPatterns* get() const { return list_.load(std::memory_order_acquire); }
+    // Keeps `made` unless another thread was first; returns the list that stays.
+    const FlatPatterns* offer(std::unique_ptr<FlatPatterns> made) const {
+        const FlatPatterns* expected = nullptr;
+        if (list_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
+        return expected;
+    }
+
+private:
+    mutable std::atomic<const FlatPatterns*> list_{nullptr};
+};
+
 struct Context {
     Scopes meta_scope;
     Scopes meta_content_scope;
@@ -63,6 +95,7 @@ struct Context {
     std::optional<ContextRef> prototype;
     bool uses_backrefs = false;
     std::vector<Pattern> patterns;
+    LazyFlatPatterns flat;
 };
 
 class Grammar {

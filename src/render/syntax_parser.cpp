@@ -10,9 +10,6 @@ namespace {
 // Bounds against grammars that never move on; no real grammar comes near them.
 constexpr std::size_t max_steps_in_place = 1000;
 constexpr std::size_t max_stack_depth = 10000;
-constexpr std::size_t max_include_depth = 64;
-// Up to this many bytes before the best match so far are tried position by position.
-constexpr std::size_t search_window = 4;
 
 void push_scopes(std::vector<ScopeOp>& ops, std::size_t offset, const Scopes& scopes) {
     for (const Scope* scope : scopes) ops.push_back({offset, ScopeOp::Kind::Push, scope, 0, {}});
@@ -76,25 +73,21 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
 }
 
 bool ParseState::find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
-    std::size_t min_start = Span::npos;
-    bool pop_would_loop = false;
+    Candidate candidate;
     best.pattern = nullptr;
     std::size_t proto_start = proto_starts_.empty() ? 0 : proto_starts_.back();
     for (std::size_t i = proto_start; i < stack_.size(); ++i) {
         const Level& level = stack_[i];
         for (const ContextRef& ref : level.prototypes)
-            if (search_context(ref, level.captures.get(), true, line, start, check_pop_loop, best, min_start,
-                               pop_would_loop))
+            if (search_context(ref, level.captures.get(), true, line, start, check_pop_loop, best, candidate))
                 return true;
     }
     const Level& top = stack_.back();
     const Context& current = set_.context(top.context);
     if (current.prototype &&
-        search_context(*current.prototype, nullptr, false, line, start, check_pop_loop, best, min_start,
-                       pop_would_loop))
+        search_context(*current.prototype, nullptr, false, line, start, check_pop_loop, best, candidate))
         return true;
-    search_context(top.context, top.captures.get(), false, line, start, check_pop_loop, best, min_start,
-                   pop_would_loop);
+    search_context(top.context, top.captures.get(), false, line, start, check_pop_loop, best, candidate);
     return best.pattern != nullptr;
 }
 
@@ -102,7 +95,22 @@ bool ParseState::find_best_match(std::string_view line, std::size_t start, bool 
 // when a match that starts at `start` makes searching further pointless.
 bool ParseState::search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                                 std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
-                                std::size_t& min_start, bool& pop_would_loop) {
+                                Candidate& candidate) {
+    const FlatPatterns* flat = set_.flat_patterns(ref);
+    if (!flat) return walk_context(ref, captures, from_with_prototype, line, start, check_pop_loop, best, candidate);
+    for (const FlatPattern& entry : flat->patterns) {
+        if (!entry.match) throw FormatError(flat->error);
+        if (consider(*entry.match, entry.syntax, captures, from_with_prototype, line, start, check_pop_loop, best,
+                     candidate))
+            return true;
+    }
+    return false;
+}
+
+// The same, following the includes step by step, for contexts too entangled to flatten.
+bool ParseState::walk_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
+                              std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                              Candidate& candidate) {
     pending_.clear();
     pending_.push_back({&set_.context(ref), ref.syntax, 0});
     while (!pending_.empty()) {
@@ -115,23 +123,33 @@ bool ParseState::search_context(const ContextRef& ref, const Captured* captures,
         std::uint32_t syntax = top.syntax;
         if (pattern.is_include) {
             // Includes the set could not link are skipped.
-            if (pattern.include.direct && pending_.size() < max_include_depth)
+            if (pattern.include.direct && pending_.size() < SyntaxSet::max_include_depth)
                 pending_.push_back({&set_.context(pattern.include), pattern.include.syntax, 0});
             continue;
         }
-        const Groups* groups = search(line, start, syntax, pattern.match, captures);
-        if (!groups) continue;
-        std::size_t match_start = (*groups)[0].start;
-        if (match_start < min_start || (match_start == min_start && pop_would_loop)) {
-            min_start = match_start;
-            bool consuming = (*groups)[0].end > start;
-            pop_would_loop = check_pop_loop && !consuming && pattern.match.operation == Operation::Pop;
-            best.pattern = &pattern.match;
-            best.from_with_prototype = from_with_prototype;
-            best.would_loop = pop_would_loop;
-            best.groups = *groups;
-            if (match_start == start && !pop_would_loop) return true;
-        }
+        if (consider(pattern.match, syntax, captures, from_with_prototype, line, start, check_pop_loop, best,
+                     candidate))
+            return true;
+    }
+    return false;
+}
+
+// Searches one pattern and keeps it when it starts before the best so far.
+bool ParseState::consider(const MatchPattern& pattern, std::uint32_t syntax, const Captured* captures,
+                          bool from_with_prototype, std::string_view line, std::size_t start, bool check_pop_loop,
+                          Best& best, Candidate& candidate) {
+    const Groups* groups = search(line, start, candidate.last_start(), syntax, pattern, captures);
+    if (!groups) return false;
+    std::size_t match_start = (*groups)[0].start;
+    if (match_start < candidate.min_start || (match_start == candidate.min_start && candidate.pop_would_loop)) {
+        candidate.min_start = match_start;
+        bool consuming = (*groups)[0].end > start;
+        candidate.pop_would_loop = check_pop_loop && !consuming && pattern.operation == Operation::Pop;
+        best.pattern = &pattern;
+        best.from_with_prototype = from_with_prototype;
+        best.would_loop = candidate.pop_would_loop;
+        best.groups = *groups;
+        if (match_start == start && !candidate.pop_would_loop) return true;
     }
     return false;
 }
@@ -143,25 +161,31 @@ ParseState::Cached& ParseState::cached(std::uint32_t syntax, const MatchPattern&
     return slots[pattern.regex_id];
 }
 
-const Groups* ParseState::search(std::string_view line, std::size_t start, std::uint32_t syntax,
-                                 const MatchPattern& pattern, const Captured* captures) {
+const Groups* ParseState::search(std::string_view line, std::size_t start, std::size_t last_start,
+                                 std::uint32_t syntax, const MatchPattern& pattern, const Captured* captures) {
     // An empty match that changes nothing would only repeat itself.
     auto counts = [&](const Groups& groups) {
         return pattern.operation != Operation::None || groups[0].start != groups[0].end;
     };
     if (pattern.has_captures && captures) {
-        if (!backref_regex(pattern, *captures).search(line, start, scratch_, groups_)) return nullptr;
+        std::size_t looked_up_to = last_start;
+        if (!backref_regex(pattern, *captures).search(line, start, scratch_, groups_, looked_up_to)) return nullptr;
+        if (groups_[0].start > last_start) return nullptr;
         return counts(groups_) ? &groups_ : nullptr;
     }
     // The slot holds the regex's earliest match from an earlier position of this line: still
-    // the earliest from here if it starts here or later; no match then means none now.
+    // the earliest from here if it starts here or later; no match up to some start then means
+    // none up to that start now.
     Cached& slot = cached(syntax, pattern);
-    bool fresh = slot.line == line_number_ && (!slot.found || slot.groups[0].start >= start);
+    bool fresh = slot.line == line_number_ && start >= slot.from &&
+                 (slot.found ? slot.groups[0].start >= start : last_start <= slot.last_start);
     if (!fresh) {
         slot.line = line_number_;
-        slot.found = pattern.regex->search(line, start, scratch_, slot.groups);
+        slot.from = start;
+        slot.last_start = last_start;
+        slot.found = pattern.regex->search(line, start, scratch_, slot.groups, slot.last_start);
     }
-    if (!slot.found) return nullptr;
+    if (!slot.found || slot.groups[0].start > last_start) return nullptr;
     return counts(slot.groups) ? &slot.groups : nullptr;
 }
 

@@ -55,8 +55,18 @@ private:
     };
     struct Cached {
         std::uint64_t line = 0;  // the line the result belongs to; older ones are void
+        std::size_t from = 0;    // the search looked at the starts from..last_start
+        std::size_t last_start = 0;
         bool found = false;
         Groups groups;
+    };
+    // What a search context has found so far.
+    struct Candidate {
+        std::size_t min_start = Span::npos;
+        bool pop_would_loop = false;
+        // Later patterns only matter when they start before the best so far (or at it, when that
+        // one would loop).
+        std::size_t last_start() const { return min_start == Span::npos ? Span::npos : min_start - !pop_would_loop; }
     };
     struct Pending {
         const Context* context;
@@ -67,8 +77,14 @@ private:
     bool find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
     bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                         std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
-                        std::size_t& min_start, bool& pop_would_loop);
-    const Groups* search(std::string_view line, std::size_t start, std::uint32_t syntax,
+                        Candidate& candidate);
+    bool walk_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
+                      std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                      Candidate& candidate);
+    bool consider(const MatchPattern& pattern, std::uint32_t syntax, const Captured* captures,
+                  bool from_with_prototype, std::string_view line, std::size_t start, bool check_pop_loop,
+                  Best& best, Candidate& candidate);
+    const Groups* search(std::string_view line, std::size_t start, std::size_t last_start, std::uint32_t syntax,
                          const MatchPattern& pattern, const Captured* captures);
     Cached& cached(std::uint32_t syntax, const MatchPattern& pattern);
     const Regex& backref_regex(const MatchPattern& pattern, const Captured& captures);

@@ -33,6 +33,14 @@ OnigRegex compile_locked(std::string_view text) {
     return regex;
 }
 
+void copy_groups(const OnigRegion* region, Groups& groups) {
+    groups.resize(static_cast<std::size_t>(region->num_regs));
+    for (int i = 0; i < region->num_regs; ++i) {
+        if (region->beg[i] < 0) groups[i] = Span{};
+        else groups[i] = Span{static_cast<std::size_t>(region->beg[i]), static_cast<std::size_t>(region->end[i])};
+    }
+}
+
 bool run_search(OnigRegex regex, std::string_view line, std::size_t start, SearchScratch& scratch,
                 Groups& groups) {
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
@@ -40,11 +48,7 @@ bool run_search(OnigRegex regex, std::string_view line, std::size_t start, Searc
     OnigRegion* region = scratch.region();
     int found = onig_search(regex, begin, end, begin + start, end, region, ONIG_OPTION_NONE);
     if (found < 0) return false;  // no match, or the retry limit was reached
-    groups.resize(static_cast<std::size_t>(region->num_regs));
-    for (int i = 0; i < region->num_regs; ++i) {
-        if (region->beg[i] < 0) groups[i] = Span{};
-        else groups[i] = Span{static_cast<std::size_t>(region->beg[i]), static_cast<std::size_t>(region->end[i])};
-    }
+    copy_groups(region, groups);
     return true;
 }
 
@@ -53,8 +57,11 @@ bool run_search(OnigRegex regex, std::string_view line, std::size_t start, Searc
 SearchScratch::SearchScratch() : region_(onig_region_new()) {}
 SearchScratch::~SearchScratch() { onig_region_free(region_, 1); }
 
+Regex::Regex(std::string text) : text_(std::move(text)), first_bytes_(first_bytes(text_)) {}
+
 Regex::Regex(Regex&& other) noexcept
     : text_(std::move(other.text_)),
+      first_bytes_(other.first_bytes_),
       compiled_(other.compiled_.exchange(nullptr)),
       failed_(other.failed_.load()) {}
 
@@ -62,6 +69,7 @@ Regex& Regex::operator=(Regex&& other) noexcept {
     if (this != &other) {
         if (OnigRegex old = compiled_.exchange(other.compiled_.exchange(nullptr))) onig_free(old);
         text_ = std::move(other.text_);
+        first_bytes_ = other.first_bytes_;
         failed_.store(other.failed_.load());
     }
     return *this;
@@ -83,9 +91,26 @@ re_pattern_buffer* Regex::compiled() const {
     return regex;
 }
 
-bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups) const {
+bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups,
+                   std::size_t& last_start) const {
     OnigRegex regex = compiled();
-    return regex && run_search(regex, line, start, scratch, groups);
+    if (!regex) return false;
+    if (first_bytes_) {
+        // No match starts before the first byte that one can begin with.
+        std::size_t at = start;
+        while (at < line.size() && !first_bytes_->has(static_cast<unsigned char>(line[at]))) ++at;
+        if (at >= line.size()) {
+            last_start = Span::npos;
+            return false;
+        }
+        if (at > last_start) {
+            last_start = at - 1;
+            return false;
+        }
+        start = at;
+    }
+    last_start = Span::npos;
+    return run_search(regex, line, start, scratch, groups);
 }
 
 std::string escape_regex_text(std::string_view text) {

@@ -1,10 +1,13 @@
 #pragma once
 // Oniguruma regexes of the grammars, compiled on first use.
 #include <atomic>
+#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "render/syntax_first_bytes.hpp"
 
 struct re_registers;
 struct re_pattern_buffer;
@@ -35,7 +38,7 @@ private:
 
 class Regex {
 public:
-    explicit Regex(std::string text = {}) : text_(std::move(text)) {}
+    explicit Regex(std::string text = {});
     Regex(Regex&& other) noexcept;
     Regex& operator=(Regex&& other) noexcept;
     ~Regex();
@@ -45,12 +48,21 @@ public:
     bool compiles() const { return compiled() != nullptr; }
     // Searches the whole line from `start`, so lookbehind sees earlier text and ^ is the line's
     // start. A pattern that does not compile, and a search error, count as no match.
-    bool search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups) const;
+    bool search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups) const {
+        std::size_t last_start = Span::npos;
+        return search(line, start, scratch, groups, last_start);
+    }
+    // The same when only matches that start at `last_start` or before are wanted: the search may
+    // then look no further, and sets `last_start` to the last start it did look at (a later
+    // match may be found all the same).
+    bool search(std::string_view line, std::size_t start, SearchScratch& scratch, Groups& groups,
+                std::size_t& last_start) const;
 
 private:
     re_pattern_buffer* compiled() const;
 
     std::string text_;
+    std::optional<ByteSet> first_bytes_;  // what a match can begin with, when that is known
     mutable std::atomic<re_pattern_buffer*> compiled_{nullptr};
     mutable std::atomic<bool> failed_{false};
 };

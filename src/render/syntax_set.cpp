@@ -71,6 +71,47 @@ const Context& SyntaxSet::context(const ContextRef& ref) const {
     return grammar(ref.syntax).context(ref.context);
 }
 
+namespace {
+
+constexpr std::size_t max_flat_patterns = 1 << 16;
+
+// Depth first, as a search walks the includes; false when the list grows too long.
+bool flatten(const SyntaxSet& set, const Context& context, std::uint32_t syntax, std::size_t depth,
+             FlatPatterns& out) {
+    for (const Pattern& pattern : context.patterns) {
+        if (out.patterns.size() > max_flat_patterns) return false;
+        if (!pattern.is_include) {
+            out.patterns.push_back({&pattern.match, syntax});
+            continue;
+        }
+        if (!pattern.include.direct || depth >= SyntaxSet::max_include_depth) continue;
+        const Context* included = nullptr;
+        try {
+            included = &set.context(pattern.include);
+        } catch (const FormatError& error) {
+            // The search fails when it gets here, not before: earlier patterns may match first.
+            out.patterns.push_back({nullptr, pattern.include.syntax});
+            out.error = error.what();
+            return false;
+        }
+        if (!flatten(set, *included, pattern.include.syntax, depth + 1, out)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const FlatPatterns* SyntaxSet::flat_patterns(const ContextRef& ref) const {
+    const Context& root = context(ref);
+    const FlatPatterns* list = root.flat.get();
+    if (!list) {
+        auto made = std::make_unique<FlatPatterns>();
+        if (!flatten(*this, root, ref.syntax, 1, *made) && made->error.empty()) made->too_long = true;
+        list = root.flat.offer(std::move(made));
+    }
+    return list->too_long ? nullptr : list;
+}
+
 const SyntaxSet& embedded_syntax_set() {
     // Never destroyed: renders on other threads may still use it while the process exits.
     static const SyntaxSet* set = new SyntaxSet(embedded_syntax_bytes());

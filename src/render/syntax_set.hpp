@@ -35,6 +35,11 @@ public:
     // The decoded rules of a grammar; the first caller decodes them while others wait.
     const Grammar& grammar(std::size_t index) const;
     const Context& context(const ContextRef& ref) const;
+    // The patterns of a context in the order a search tries them, its includes followed (up to
+    // `max_include_depth` deep; unlinked includes are left out). Null when the list would be
+    // absurdly long (includes that multiply each other), for the caller to walk instead.
+    const FlatPatterns* flat_patterns(const ContextRef& ref) const;
+    static constexpr std::size_t max_include_depth = 64;
 
 private:
     struct Entry {

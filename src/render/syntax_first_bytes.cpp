@@ -1,0 +1,478 @@
+#include "render/syntax_first_bytes.hpp"
+
+#include <cctype>
+
+namespace scriptory::syntax {
+
+namespace {
+
+// Thrown inside the reader for any construct it does not know; the pattern then gets no set.
+struct Unknown {};
+
+struct Piece {
+    ByteSet first;
+    bool nullable = true;
+};
+
+ByteSet all_bytes() {
+    ByteSet set;
+    set.add_range(0, 0xFF);
+    return set;
+}
+
+ByteSet word_bytes() {
+    ByteSet set;
+    set.add_range('a', 'z');
+    set.add_range('A', 'Z');
+    set.add_range('0', '9');
+    set.add('_');
+    set.add_range(0x80, 0xFF);  // letters and digits of other scripts
+    return set;
+}
+
+ByteSet space_bytes() {
+    ByteSet set;
+    for (unsigned char c : std::string_view(" \t\n\v\f\r")) set.add(c);
+    set.add_range(0x80, 0xFF);
+    return set;
+}
+
+ByteSet digit_bytes() {
+    ByteSet set;
+    set.add_range('0', '9');
+    set.add_range(0x80, 0xFF);
+    return set;
+}
+
+ByteSet hex_bytes() {
+    ByteSet set;
+    set.add_range('0', '9');
+    set.add_range('a', 'f');
+    set.add_range('A', 'F');
+    return set;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    Piece pattern() {
+        Piece piece = alternation();
+        if (at_ < text_.size()) throw Unknown{};  // an unbalanced ")"
+        return piece;
+    }
+
+private:
+    struct Flags {
+        bool ignore_case = false;
+        bool extended = false;
+    };
+
+    bool more() const { return at_ < text_.size(); }
+    char peek(std::size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
+
+    void skip_extended_space() {
+        if (!flags_.extended) return;
+        while (more()) {
+            char c = peek();
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++at_;
+            } else if (c == '#') {
+                while (more() && peek() != '\n') ++at_;
+            } else {
+                break;
+            }
+        }
+    }
+
+    Piece alternation() {
+        Piece result = sequence();
+        while (more() && peek() == '|') {
+            ++at_;
+            Piece next = sequence();
+            result.first.add_all(next.first);
+            result.nullable = result.nullable || next.nullable;
+        }
+        return result;
+    }
+
+    Piece sequence() {
+        Piece result;
+        while (true) {
+            skip_extended_space();
+            if (!more() || peek() == '|' || peek() == ')') return result;
+            Piece item = quantified(atom());
+            if (result.nullable) result.first.add_all(item.first);
+            result.nullable = result.nullable && item.nullable;
+        }
+    }
+
+    Piece quantified(Piece item) {
+        while (true) {
+            skip_extended_space();
+            char c = peek();
+            if (c == '*' || c == '?') {
+                item.nullable = true;
+                ++at_;
+            } else if (c == '+') {
+                ++at_;
+            } else if (c == '{') {
+                std::size_t saved = at_;
+                auto minimum = interval();
+                if (!minimum) {
+                    at_ = saved;  // not a quantifier: a plain "{", read as the next atom
+                    return item;
+                }
+                if (*minimum == 0) item.nullable = true;
+            } else {
+                return item;
+            }
+            // Lazy and possessive forms.
+            if (peek() == '?' || peek() == '+') ++at_;
+        }
+    }
+
+    // Reads {n}, {n,}, {,m} or {n,m}; the least count, or nothing when it is not one of them.
+    std::optional<unsigned> interval() {
+        ++at_;
+        auto digits = [&] {
+            std::optional<unsigned> value;
+            while (more() && std::isdigit(static_cast<unsigned char>(peek()))) {
+                value = (value ? *value * 10 : 0) + static_cast<unsigned>(peek() - '0');
+                if (*value > 100000) throw Unknown{};
+                ++at_;
+            }
+            return value;
+        };
+        std::optional<unsigned> low = digits();
+        bool comma = false;
+        std::optional<unsigned> high;
+        if (peek() == ',') {
+            comma = true;
+            ++at_;
+            high = digits();
+        }
+        if (peek() != '}' || (!low && !high) || (!comma && !low)) return std::nullopt;
+        ++at_;
+        return low.value_or(0);
+    }
+
+    Piece zero_width() { return Piece{}; }
+
+    Piece consuming(const ByteSet& set) { return Piece{set, false}; }
+
+    // Under case folding: letters with their other case, and every byte from 0x80 on (other
+    // scripts fold among themselves, and some letters fold to ASCII ones: the Kelvin sign, ſ).
+    ByteSet folded(ByteSet set) const {
+        if (!flags_.ignore_case) return set;
+        bool letters = set.has(0x80);
+        for (unsigned c = 'a'; c <= 'z'; ++c) {
+            auto lower = static_cast<unsigned char>(c);
+            auto upper = static_cast<unsigned char>(c - 'a' + 'A');
+            if (set.has(lower) || set.has(upper)) {
+                set.add(lower);
+                set.add(upper);
+                letters = true;
+            }
+        }
+        if (letters) set.add_range(0x80, 0xFF);
+        return set;
+    }
+
+    // One character of the pattern as written: a byte, or a whole UTF-8 sequence.
+    ByteSet written_character() {
+        auto lead = static_cast<unsigned char>(text_[at_++]);
+        ByteSet set;
+        set.add(lead);
+        while (lead >= 0xC0 && more() && (static_cast<unsigned char>(peek()) & 0xC0) == 0x80) ++at_;
+        return set;
+    }
+
+    Piece atom() {
+        char c = text_[at_];
+        switch (c) {
+            case '(': return group();
+            case '[': return consuming(char_class());
+            case '.': ++at_; return consuming(all_bytes());
+            case '^':
+            case '$': ++at_; return zero_width();
+            case '\\': return escape();
+            case '*':
+            case '+':
+            case '?': throw Unknown{};  // a quantifier with nothing before it
+            default: return consuming(folded(written_character()));
+        }
+    }
+
+    Piece group() {
+        ++at_;  // "("
+        Flags saved = flags_;
+        Piece inner;
+        bool transparent = false;
+        if (peek() == '?') {
+            ++at_;
+            char kind = peek();
+            if (kind == ':' || kind == '>') {
+                ++at_;
+            } else if (kind == '=' || kind == '!') {
+                ++at_;
+                transparent = true;
+            } else if (kind == '<' && (peek(1) == '=' || peek(1) == '!')) {
+                at_ += 2;
+                transparent = true;
+            } else if (kind == '<' || kind == '\'') {
+                char close = kind == '<' ? '>' : '\'';
+                ++at_;
+                while (more() && peek() != close) {
+                    char n = peek();
+                    if (!std::isalnum(static_cast<unsigned char>(n)) && n != '_') throw Unknown{};
+                    ++at_;
+                }
+                if (!more()) throw Unknown{};
+                ++at_;
+            } else if (kind == '#') {
+                while (more() && peek() != ')') ++at_;
+                if (!more()) throw Unknown{};
+                ++at_;
+                return zero_width();
+            } else {
+                return option_group(saved);
+            }
+        }
+        inner = alternation();
+        if (peek() != ')') throw Unknown{};
+        ++at_;
+        // Options set inside a group end with it; case folding only ever widens the set.
+        flags_.extended = saved.extended;
+        flags_.ignore_case = saved.ignore_case || flags_.ignore_case;
+        if (transparent) return zero_width();
+        return inner;
+    }
+
+    // (?imx-imx) for the rest of the enclosing group, or (?imx-imx:...) for its own.
+    Piece option_group(Flags saved) {
+        bool on = true;
+        Flags flags = flags_;
+        while (more() && peek() != ')' && peek() != ':') {
+            char option = peek();
+            if (option == '-') on = false;
+            else if (option == 'i') flags.ignore_case = flags.ignore_case || on;  // never narrowed
+            else if (option == 'x') flags.extended = on;
+            else if (option != 'm') throw Unknown{};
+            ++at_;
+        }
+        if (!more()) throw Unknown{};
+        bool scoped = peek() == ':';
+        ++at_;
+        if (!scoped) {
+            // Changing how the rest is read is only trusted at the very start of the pattern.
+            if (flags.extended != flags_.extended && at_ != text_.find(')') + 1) throw Unknown{};
+            flags_ = flags;
+            return zero_width();
+        }
+        flags_ = flags;
+        Piece inner = alternation();
+        if (peek() != ')') throw Unknown{};
+        ++at_;
+        flags_.extended = saved.extended;
+        flags_.ignore_case = saved.ignore_case || flags_.ignore_case;
+        return inner;
+    }
+
+    // The code point of \xHH, \x{H...} or \uHHHH, after the letter.
+    unsigned hex_escape(bool braces_allowed, std::size_t digits) {
+        unsigned value = 0;
+        std::size_t read = 0;
+        bool braces = braces_allowed && peek() == '{';
+        if (braces) ++at_;
+        while (more() && std::isxdigit(static_cast<unsigned char>(peek())) && (braces || read < digits)) {
+            char h = peek();
+            value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
+                                                                                                    : std::tolower(h) - 'a' + 10);
+            if (value > 0x10FFFF) throw Unknown{};
+            ++at_;
+            ++read;
+        }
+        if (braces) {
+            if (peek() != '}') throw Unknown{};
+            ++at_;
+        }
+        if (read == 0) throw Unknown{};
+        return value;
+    }
+
+    static ByteSet code_point_set(unsigned value) {
+        ByteSet set;
+        if (value >= 0x80) set.add_range(0x80, 0xFF);
+        else set.add(static_cast<unsigned char>(value));
+        return set;
+    }
+
+    // A class escape such as \w, or a single character; false when the escape is neither.
+    bool class_escape(char e, ByteSet& set) {
+        switch (e) {
+            case 'w': set = word_bytes(); return true;
+            case 'W': set = word_bytes().ascii_complement(); return true;
+            case 's': set = space_bytes(); return true;
+            case 'S': set = space_bytes().ascii_complement(); return true;
+            case 'd': set = digit_bytes(); return true;
+            case 'D': set = digit_bytes().ascii_complement(); return true;
+            case 'h': set = hex_bytes(); return true;
+            case 'H': set = hex_bytes().ascii_complement(); return true;
+            case 'p':
+            case 'P':
+                if (peek() == '{') {
+                    while (more() && peek() != '}') ++at_;
+                    if (!more()) throw Unknown{};
+                    ++at_;
+                } else {
+                    if (!more()) throw Unknown{};
+                    ++at_;
+                }
+                set = all_bytes();
+                return true;
+            case 'n': set = code_point_set('\n'); return true;
+            case 't': set = code_point_set('\t'); return true;
+            case 'r': set = code_point_set('\r'); return true;
+            case 'f': set = code_point_set('\f'); return true;
+            case 'v': set = code_point_set('\v'); return true;
+            case 'a': set = code_point_set(0x07); return true;
+            case 'e': set = code_point_set(0x1B); return true;
+            case 'x': set = code_point_set(hex_escape(true, 2)); return true;
+            case 'u': set = code_point_set(hex_escape(false, 4)); return true;
+            default: break;
+        }
+        if (std::isalnum(static_cast<unsigned char>(e))) return false;
+        set = code_point_set(static_cast<unsigned char>(e));  // an escaped sign stands for itself
+        return true;
+    }
+
+    Piece escape() {
+        ++at_;  // the backslash
+        if (!more()) throw Unknown{};
+        char e = peek();
+        ++at_;
+        switch (e) {
+            case 'b':
+            case 'B':
+            case 'A':
+            case 'z':
+            case 'Z': return zero_width();
+            default: break;
+        }
+        ByteSet set;
+        if (!class_escape(e, set)) throw Unknown{};  // \G, \K, back references, \R, \X, ...
+        return consuming(folded(set));
+    }
+
+    ByteSet char_class() {
+        ++at_;  // "["
+        bool negated = false;
+        if (peek() == '^') {
+            negated = true;
+            ++at_;
+        }
+        if (peek() == ']') throw Unknown{};
+        ByteSet set;
+        bool first = true;
+        while (true) {
+            if (!more()) throw Unknown{};
+            char c = peek();
+            if (c == ']' && !first) {
+                ++at_;
+                break;
+            }
+            first = false;
+            if (c == '[') {
+                if (peek(1) != ':') throw Unknown{};  // nested classes
+                std::size_t end = text_.find(":]", at_ + 2);
+                if (end == std::string_view::npos) throw Unknown{};
+                at_ = end + 2;
+                set.add_range(0, 0xFF);  // a POSIX bracket: any byte may be in it
+                continue;
+            }
+            if (c == '&' && peek(1) == '&') throw Unknown{};  // intersections
+            // One member: a character, perhaps the start of a range, or a class escape.
+            int low = -1;
+            if (c == '\\') {
+                ++at_;
+                if (!more()) throw Unknown{};
+                char e = peek();
+                ++at_;
+                ByteSet member;
+                if (e == 'b') {
+                    low = 0x08;
+                } else if (!class_escape(e, member)) {
+                    throw Unknown{};
+                } else if (std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos) {
+                    set.add_all(member);
+                    continue;
+                } else {
+                    low = single_byte_of(member);
+                }
+            } else {
+                low = single_byte_of(written_character());
+            }
+            if (peek() == '-' && peek(1) != ']' && more()) {
+                ++at_;
+                int high = -1;
+                if (peek() == '\\') {
+                    ++at_;
+                    if (!more()) throw Unknown{};
+                    char e = peek();
+                    ++at_;
+                    ByteSet member;
+                    if (e == 'b') high = 0x08;
+                    else if (!class_escape(e, member) || std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos)
+                        throw Unknown{};
+                    else high = single_byte_of(member);
+                } else if (peek() == '[') {
+                    throw Unknown{};
+                } else {
+                    high = single_byte_of(written_character());
+                }
+                add_class_range(set, low, high);
+            } else {
+                add_class_range(set, low, low);
+            }
+        }
+        set = folded(set);
+        return negated ? set.ascii_complement() : set;
+    }
+
+    // The one ASCII byte a single-character member stands for; -1 for characters beyond ASCII.
+    static int single_byte_of(const ByteSet& member) {
+        for (unsigned byte = 0; byte < 0x80; ++byte)
+            if (member.has(static_cast<unsigned char>(byte))) return static_cast<int>(byte);
+        return -1;
+    }
+
+    static void add_class_range(ByteSet& set, int low, int high) {
+        if (low < 0 || high < 0) {
+            // Characters beyond ASCII (a lead byte alone says little of a range).
+            if (low >= 0 && low < 0x80) set.add_range(static_cast<unsigned>(low), 0x7F);
+            set.add_range(0x80, 0xFF);
+            return;
+        }
+        if (high < low) throw Unknown{};
+        set.add_range(static_cast<unsigned>(low), static_cast<unsigned>(high));
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    Flags flags_;
+};
+
+}  // namespace
+
+std::optional<ByteSet> first_bytes(std::string_view pattern) {
+    try {
+        Piece piece = Reader(pattern).pattern();
+        if (piece.nullable || piece.first.full()) return std::nullopt;
+        return piece.first;
+    } catch (const Unknown&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace scriptory::syntax

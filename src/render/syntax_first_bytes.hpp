@@ -1,0 +1,46 @@
+#pragma once
+// The bytes that a match of a grammar pattern can begin with, worked out from the pattern's text,
+// so that a search can skip the patterns that cannot match in what is left of a line.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace scriptory::syntax {
+
+class ByteSet {
+public:
+    void add(unsigned char byte) { words_[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+    void add_range(unsigned first, unsigned last) {
+        for (unsigned byte = first; byte <= last; ++byte) add(static_cast<unsigned char>(byte));
+    }
+    void add_all(const ByteSet& other) {
+        for (std::size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
+    }
+    bool has(unsigned char byte) const { return (words_[byte >> 6] >> (byte & 63)) & 1; }
+    bool full() const {
+        for (std::uint64_t word : words_)
+            if (word != ~std::uint64_t{0}) return false;
+        return true;
+    }
+    // Everything but this set's ASCII bytes; every byte from 0x80 on stays in (they begin
+    // characters that a negated class may well match).
+    ByteSet ascii_complement() const {
+        ByteSet out;
+        for (unsigned byte = 0; byte < 0x80; ++byte)
+            if (!has(static_cast<unsigned char>(byte))) out.add(static_cast<unsigned char>(byte));
+        out.add_range(0x80, 0xFF);
+        return out;
+    }
+
+private:
+    std::array<std::uint64_t, 4> words_{};
+};
+
+// The first bytes of every non-empty match of an Oniguruma pattern, or nothing when the pattern
+// can match the empty text, anchors at the search's start (\G), or uses a construct this
+// reading does not know: then every search must run. The set may hold more bytes than can
+// really begin a match, never fewer.
+std::optional<ByteSet> first_bytes(std::string_view pattern);
+
+}  // namespace scriptory::syntax
