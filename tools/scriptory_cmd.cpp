@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
                      }};
     if (!dispatch_command(*app, *shell, std::move(call))) {
         std::fprintf(stderr, "%s\n", unknown_command_text(argv[1]).c_str());
-        return 1;
+        std::fflush(stderr);
+        std::_Exit(1);
     }
     Answer answer = answered.get_future().get();
     if (const char* linger = std::getenv("SCRIPTORY_CMD_LINGER"))
