@@ -20,6 +20,11 @@ missing=()
 for package in "${APT_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
+# The page's tooling runs on Debian's own node and npm (18 and 9 on Debian 12) or on newer ones
+# already on the PATH.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -28,7 +33,7 @@ if ((${#missing[@]})); then
 fi
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "setup: node and npm are needed (Debian: apt-get install nodejs npm)" >&2
+  echo "setup: node and npm are still missing after installing Debian's nodejs and npm" >&2
   exit 1
 fi
 if [ -f package-lock.json ]; then

@@ -10,4 +10,4 @@ if ! diff -r -q ui/vendor/cm "$fresh/cm"; then
   echo "ui/vendor/cm differs from a fresh build: run 'node tools/build-cm.mjs' and commit the result" >&2
   exit 1
 fi
-node --test --test-timeout=180000 tests/ui/
+bash scripts/node-test.sh tests/ui/

@@ -2,4 +2,4 @@
 # Exported pages in a real browser: the export command's output opened in Debian's chromium.
 set -euo pipefail
 cd "${SCRIPTORY_ROOT:-$(dirname "$0")/../..}"
-node --test --test-timeout=180000 tests/export/
+bash scripts/node-test.sh tests/export/

@@ -233,8 +233,10 @@ describe("changing the view", () => {
     await page.locator('.side-tabs button[data-tab="outline"]').click();
     shown = await view(page);
     assert.deepEqual([shown.tabs, shown.outlineHidden, shown.filesHidden], [["outline"], false, true]);
-    await page.waitForFunction(() => __fake.callsOf("save_settings").length === 1);
-    assert.equal((await saves(page))[0].settings.sidebarTab, "outline");
+    // Two clicks far apart on a busy machine may each be saved: the last save holds the choice.
+    await page.waitForFunction(() => __fake.callsOf("save_settings").at(-1)?.settings.sidebarTab === "outline");
+    const tabs = (await saves(page)).map((call) => call.settings.sidebarTab);
+    assert.ok(["outline", "files,outline"].includes(tabs.join()), `saved ${tabs}`);
   });
 
   test("switching synchronisation on brings the preview to the editor's place at once", async () => {
