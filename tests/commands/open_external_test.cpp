@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <unistd.h>
 
 #include "commands/command_args.hpp"
 #include "commands/session_commands.hpp"
+#include "support/case_text.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
 
@@ -16,6 +18,10 @@ struct ExternalCase {
     // "missing": answered "файл не найден: " + absolute path.
     std::string expect;
 };
+
+void PrintTo(const ExternalCase& c, std::ostream* os) {
+    *os << testing::quoted(c.target);
+}
 
 class OpenExternalTest : public ::testing::TestWithParam<ExternalCase> {
 protected:

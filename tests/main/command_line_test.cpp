@@ -1,7 +1,9 @@
 #include "main/command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
+#include "support/case_text.hpp"
 #include "support/fake_shell.hpp"
 
 namespace scriptory {
@@ -11,6 +13,13 @@ struct ArgumentCase {
     std::vector<const char*> argv;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    // The arguments after the program's own path.
+    *os << '[';
+    for (std::size_t i = 1; i < c.argv.size(); ++i) *os << (i > 1 ? ", " : "") << testing::quoted(c.argv[i]);
+    *os << ']';
+}
 
 class PathArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
 

@@ -1,7 +1,9 @@
 #include "main/window_policy.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
+#include "support/case_text.hpp"
 #include "support/fake_shell.hpp"
 
 namespace scriptory {
@@ -11,6 +13,10 @@ struct NavigationCase {
     const char* address;
     NavigationDecision expected;
 };
+
+void PrintTo(const NavigationCase& c, std::ostream* os) {
+    *os << testing::quoted(c.address);
+}
 
 constexpr NavigationDecision kAllow{true, false};
 constexpr NavigationDecision kOpenOutside{false, true};

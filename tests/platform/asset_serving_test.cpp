@@ -1,9 +1,11 @@
 #include "platform/asset_serving.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "page_fixture.hpp"
 #include "platform/app_context.hpp"
+#include "support/case_text.hpp"
 
 namespace scriptory {
 namespace {
@@ -20,6 +22,10 @@ struct ServeCase {
     const char* url_path;
     const char* served_title;  // the <title> of the HTML page served
 };
+
+void PrintTo(const ServeCase& c, std::ostream* os) {
+    *os << testing::quoted(c.url_path);
+}
 
 class FallbackTest : public ::testing::TestWithParam<ServeCase> {};
 
@@ -48,6 +54,10 @@ struct TypeCase {
     const char* url_path;
     const char* content_type;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << testing::quoted(c.url_path);
+}
 
 class ContentTypeTest : public ::testing::TestWithParam<TypeCase> {};
 

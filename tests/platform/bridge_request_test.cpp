@@ -1,6 +1,8 @@
 #include "platform/bridge_request.hpp"
+#include "support/case_text.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace scriptory {
 namespace {
@@ -22,6 +24,10 @@ struct TargetCase {
     const char* path;
     std::optional<BridgeTarget> expected;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << testing::quoted(c.path);
+}
 
 class BridgeTargetTest : public ::testing::TestWithParam<TargetCase> {};
 

@@ -1,6 +1,8 @@
 #include "platform/content_policy.hpp"
+#include "support/case_text.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <array>
 
@@ -39,6 +41,10 @@ struct PolicyCase {
     const char* policy;
     const char* expected;
 };
+
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+    *os << testing::quoted(c.policy);
+}
 
 class PolicyShapes : public ::testing::TestWithParam<PolicyCase> {};
 

@@ -1,6 +1,7 @@
 #include "render/image_source.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 
 #include "render/attribute_filter.hpp"
 #include "render/render_markdown.hpp"
+#include "support/case_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
@@ -22,6 +24,10 @@ struct FilterCase {
     const char* value;
     Maybe expected;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.element << ' ' << c.attribute << '=' << testing::quoted(c.value);
+}
 
 class AttributeFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
@@ -54,6 +60,10 @@ struct SourceCase {
     const char* value;
     Maybe expected;
 };
+
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << testing::quoted(c.value) << " in " << testing::quoted(c.base) << (c.remote ? "" : ", no remote images");
+}
 
 class PreviewImageTest : public ::testing::TestWithParam<SourceCase> {};
 

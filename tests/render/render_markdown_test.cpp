@@ -1,6 +1,8 @@
 #include "render/render_markdown.hpp"
+#include "support/case_text.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 
@@ -12,6 +14,10 @@ struct Golden {
     std::string markdown;
     std::string html;
 };
+
+void PrintTo(const Golden& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string preview(std::string_view markdown) { return render_markdown(markdown, ImageMode::link("/docs", true)); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <gumbo.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "render/html_policy.hpp"
 #include "render/render_markdown.hpp"
 #include "render/url_check.hpp"
+#include "support/case_text.hpp"
 
 namespace scriptory {
 namespace {
@@ -135,6 +137,10 @@ struct CleanCase {
     const char* html;
     const char* clean;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os) {
+    *os << testing::quoted(c.html);
+}
 
 class SanitizeTest : public ::testing::TestWithParam<CleanCase> {};
 
