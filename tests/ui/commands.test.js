@@ -315,13 +315,17 @@ describe("chord labels", () => {
 describe("runner", () => {
   test("a failing command shows its text for 4000 ms and is still counted", async () => {
     const { page, problems } = await openPage({ fake: { fail: { close_window: "окно занято" } } });
-    await page.evaluate(() => __scpt.run("close"));
-    const toast = await page.evaluate(() => [...document.querySelectorAll("#app-toasts .toast.error")].map((t) => t.textContent));
+    // Past the 2600 ms of an ordinary toast it is still shown: told by a 3000 ms timer of the page
+    // set as the toast appears, so a busy machine delays it no less than the toast's own.
+    const { toast, later } = await page.evaluate(async () => {
+      await __scpt.run("close");
+      const toast = [...document.querySelectorAll("#app-toasts .toast.error")].map((t) => t.textContent);
+      const later = await new Promise((resolve) => setTimeout(() => resolve(document.querySelectorAll("#app-toasts .toast.error:not(.out)").length), 3000));
+      return { toast, later };
+    });
     assert.deepEqual(toast, ["окно занято"]);
     assert.equal(await count(page), 1);
-    // Past the 2600 ms of an ordinary toast it is still shown.
-    await page.waitForTimeout(3000);
-    assert.equal(await page.locator("#app-toasts .toast.error:not(.out)").count(), 1, "still shown before 4000 ms");
+    assert.equal(later, 1, "still shown before 4000 ms");
     await page.waitForFunction(() => document.querySelector("#app-toasts .toast.error.out") !== null);
     assert.equal(problems.length, 1, "the failure went to the console");
     assert.match(problems[0], /command close окно занято/);

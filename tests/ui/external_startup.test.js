@@ -382,12 +382,17 @@ describe("the window's listeners", () => {
       __fake.emit("drag", { state: "enter" });
       const overlay = !document.getElementById("app-drop").hidden;
       __fake.emit("drag", { state: "leave" });
+      // The page asks the window whether it is in full screen: wait for the class, within a bound.
+      const fullscreen = async (on) => {
+        for (const end = performance.now() + 20000; performance.now() < end; await new Promise((r) => setTimeout(r, 5))) {
+          if (document.body.classList.contains("fullscreen") === on) break;
+        }
+        return document.body.classList.contains("fullscreen");
+      };
       __fake.resize(true);
-      await new Promise((r) => setTimeout(r, 20));
-      const full = document.body.classList.contains("fullscreen");
+      const full = await fullscreen(true);
       __fake.resize(false);
-      await new Promise((r) => setTimeout(r, 20));
-      return { middlePrevented: middle.defaultPrevented, overlay, full, after: document.body.classList.contains("fullscreen") };
+      return { middlePrevented: middle.defaultPrevented, overlay, full, after: await fullscreen(false) };
     });
     assert.deepEqual(seen, { middlePrevented: true, overlay: true, full: true, after: false });
   });

@@ -29,7 +29,8 @@ describe("links", () => {
     for (const { text, external } of cases) {
       const before = (await callsOf(page, "open_external")).length;
       await page.click(`#app-preview a:text-is("${text}")`);
-      await page.waitForTimeout(50);
+      if (external === null) await page.waitForTimeout(50);
+      else await until(page, (n) => __fake.callsOf("open_external").length > n, before);
       const calls = (await callsOf(page, "open_external")).slice(before);
       assert.deepEqual(calls, external === null ? [] : [{ target: external }], text);
     }

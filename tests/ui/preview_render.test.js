@@ -52,7 +52,7 @@ describe("scheduling", () => {
       __fake.hold("render");
       const resolved = [];
       const first = app.renderNow().then(() => resolved.push("first"));
-      await new Promise((r) => setTimeout(r, 20));
+      while (!__fake.calls.some((c) => c.cmd === "render")) await new Promise((r) => setTimeout(r, 5));
       app.editor.replaceAll("# Two\n");
       const second = app.renderNow().then(() => resolved.push("second"));
       app.editor.replaceAll("# Three\n");

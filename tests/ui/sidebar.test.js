@@ -5,7 +5,7 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { keepScreenshot, startBrowser, withApp } from "./support/browser.js";
-import { frames, openEditing } from "./support/editor-page.js";
+import { frames, openEditing, syncResumed } from "./support/editor-page.js";
 import { startPage } from "./support/started-page.js";
 
 let browser;
@@ -25,7 +25,7 @@ async function openSidebar(options = {}) {
   });
   // The mode switch keeps its place in the next frame and pauses synchronisation briefly.
   await frames(opened.page, 2);
-  await opened.page.waitForTimeout(150);
+  await syncResumed(opened.page);
   return opened;
 }
 
@@ -49,6 +49,18 @@ const markedIndex = (page) =>
     const on = [...document.getElementById("app-outline").children].filter((n) => n.classList.contains("on"));
     return on.length === 1 ? Number(on[0].dataset.i) : on.length === 0 ? null : "several";
   });
+
+/**
+ * The index of the marked outline entry once it is `expected` (the mark follows a scroll after a
+ * short quiet time), or whatever is marked when a generous bound has passed.
+ */
+async function markedAs(page, expected) {
+  for (const end = Date.now() + 20000; Date.now() < end; ) {
+    if ((await markedIndex(page)) === expected) return expected;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return markedIndex(page);
+}
 
 /** Waits until the scroll positions of both panes have stayed put for a few frames. */
 async function settled(page) {
@@ -136,16 +148,17 @@ describe("outline", () => {
     const lines = ["intro", "", "## Early", ...Array.from({ length: 7 }, (_, i) => `line ${i + 4}`), "## Late", ...Array.from({ length: 200 }, (_, i) => `more ${i}`)];
     const { page } = await openSidebar({ text: lines.join("\n") + "\n" });
     await render(page);
-    const at = async (line) => {
+    // Each place marks another entry than the one before, so a stale mark is never taken.
+    const at = async (line, mark) => {
       await withApp(page, (app, line) => app.editor.scrollToLine(line), line);
       await frames(page, 3);
-      await page.waitForTimeout(150);
-      return { top: Math.round((await withApp(page, (app) => app.editor.topLine())) * 10) / 10, marked: await markedIndex(page) };
+      const marked = await markedAs(page, mark);
+      return { top: Math.round((await withApp(page, (app) => app.editor.topLine())) * 10) / 10, marked };
     };
-    assert.deepEqual(await at(10.6), { top: 10.6, marked: 1 });
-    assert.deepEqual(await at(10.4), { top: 10.4, marked: 0 });
-    assert.deepEqual(await at(1), { top: 1, marked: null });
-    assert.deepEqual(await at(2.6), { top: 2.6, marked: 0 });
+    assert.deepEqual(await at(10.6, 1), { top: 10.6, marked: 1 });
+    assert.deepEqual(await at(10.4, 0), { top: 10.4, marked: 0 });
+    assert.deepEqual(await at(1, null), { top: 1, marked: null });
+    assert.deepEqual(await at(2.6, 0), { top: 2.6, marked: 0 });
   });
 
   test("the marked entry is scrolled into view within the list only", async () => {
@@ -154,7 +167,7 @@ describe("outline", () => {
     await render(page);
     await withApp(page, (app) => app.editor.scrollToLine(app.ui.outline[100].line + 0.2));
     await frames(page, 3);
-    await page.waitForTimeout(150);
+    await page.waitForFunction(() => Number(document.querySelector("#app-outline .on")?.dataset.i) > 90);
     const seen = await withApp(page, (app) => {
       const list = document.getElementById("app-outline");
       const on = list.querySelector(".on");
@@ -196,8 +209,7 @@ describe("outline", () => {
     });
     assert.ok(Math.abs(seen.previewTop - (headingTop - 16)) <= 1, `preview at ${seen.previewTop}, heading at ${headingTop}`);
     assert.deepEqual([seen.editorTop, seen.caret], [before.editorTop, before.caret]);
-    await page.waitForTimeout(500);
-    assert.equal(await markedIndex(page), 4);
+    assert.equal(await markedAs(page, 4), 4);
   });
 
   test("in edit mode a click moves the caret to the heading and scrolls only the editor", async () => {
@@ -209,8 +221,7 @@ describe("outline", () => {
     assert.deepEqual([seen.caret.line, seen.caret.col, seen.caret.selected], [61, 1, 0]);
     assert.ok(Math.abs(seen.editorLine - 61) < 0.05, `editor at line ${seen.editorLine}`);
     assert.equal(seen.previewTop, 0);
-    await page.waitForTimeout(500);
-    assert.equal(await markedIndex(page), 3);
+    assert.equal(await markedAs(page, 3), 3);
   });
 
   test("in split mode a click brings the heading to the top of both panes", async () => {
@@ -425,13 +436,14 @@ describe("screenshots", () => {
       });
       await render(page);
       // Past the mode switch's pause of synchronisation, so the preview follows.
-      await page.waitForTimeout(200);
+      await syncResumed(page);
       await withApp(page, (app) => {
         app.editor.scrollToLine(app.ui.outline[2].line);
         app.updateStatus();
       });
       await frames(page, 3);
-      await page.waitForTimeout(150);
+      assert.equal(await markedAs(page, 2), 2, "the heading at the top of the editor is marked");
+      assert.ok(await withApp(page, (app) => app.preview.scroller.scrollTop > 0), "the preview followed the editor");
       await keepScreenshot(page, `sidebar-outline-${scheme}.png`);
       await withApp(page, (app) => {
         for (const name of ["план.md", "заметки о проекте.md", "очень длинное название файла с заметками за весь год.md", "readme.md"]) {
@@ -441,6 +453,7 @@ describe("screenshots", () => {
         app.setSideTab("files");
       });
       await page.waitForFunction(() => document.querySelectorAll("#app-files .side-item").length === 4);
+      assert.equal(await page.evaluate(() => document.querySelector("#app-files .side-item.on")?.title), "/home/user/Документы/заметки о проекте.md");
       await keepScreenshot(page, `sidebar-files-${scheme}.png`);
 
       const welcome = await startPage(
@@ -449,6 +462,7 @@ describe("screenshots", () => {
         { colorScheme: scheme },
       );
       await welcome.page.locator("#app-recent li").first().hover();
+      assert.deepEqual(await welcome.page.evaluate(() => [...document.querySelectorAll("#app-recent li .r-name")].map((n) => n.textContent)), ["план.md", "readme.md", "черновик.md"]);
       await keepScreenshot(welcome.page, `welcome-recent-${scheme}.png`);
     });
   }

@@ -5,7 +5,7 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { keepScreenshot, startBrowser, withApp } from "./support/browser.js";
-import { frames, openEditing } from "./support/editor-page.js";
+import { frames, openEditing, syncResumed } from "./support/editor-page.js";
 
 let browser;
 before(async () => {
@@ -24,7 +24,7 @@ async function openView({ settings = {}, ...options } = {}) {
   });
   // The mode switch keeps its place in the next frame and pauses synchronisation briefly.
   await frames(opened.page, 2);
-  await opened.page.waitForTimeout(150);
+  await syncResumed(opened.page);
   return opened;
 }
 
@@ -339,7 +339,7 @@ describe("status bar", () => {
 
   test("the counts follow typing once the text has been still for a moment", async () => {
     const { page } = await openView({ text: "" });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.getElementById("app-st-words").textContent !== "");
     assert.equal((await status(page)).words, "0 слов · 0 символов · 1 мин чтения");
     await page.locator(".cm-content").click();
     await page.keyboard.type("Привет, мир");
@@ -370,7 +370,7 @@ describe("status bar", () => {
   test("without an open document the status bar is left alone", async () => {
     const { page } = await openView({ text: "x\n" });
     // The count asked for while the document was open comes first.
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.getElementById("app-st-words").textContent !== "");
     await withApp(page, (app) => {
       for (const name of ["pos", "words", "eol", "enc"]) document.getElementById("app-st-" + name).textContent = "";
       app.ui.open = false;
@@ -389,7 +389,8 @@ describe("status bar", () => {
         app.renderNow();
         app.editor.view.dispatch({ selection: app.editor.view.state.selection.constructor.range(2, 9) });
       });
-      await page.waitForTimeout(250);
+      await page.waitForFunction(() => document.querySelector("#app-preview h2")?.textContent.includes("Раздел") && document.getElementById("app-st-words").textContent !== "");
+      assert.deepEqual(await status(page), { pos: "Стр 1, стлб 10 · выделено 7", words: "9 слов · 70 символов · 1 мин чтения", eol: "LF", eolTitle: "Концы строк при сохранении", enc: "UTF-8" });
       await keepScreenshot(page, `view-status-${scheme}.png`);
     });
   }

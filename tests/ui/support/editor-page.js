@@ -36,6 +36,17 @@ export async function openComponents(browser, { text = "", mode = "split", viewp
   return opened;
 }
 
+/**
+ * Waits until the pause of scroll synchronisation (after a mode switch or a jump) has ended, by
+ * the time the page itself keeps for it.
+ */
+export function syncResumed(page) {
+  return page.evaluate(async () => {
+    const { ui } = await import("/app.js");
+    while (performance.now() < ui.syncPause) await new Promise((resolve) => setTimeout(resolve, ui.syncPause - performance.now() + 1));
+  });
+}
+
 /** Waits for `frames` animation frames in the page (the editor measures in frame callbacks). */
 export function frames(page, count = 2) {
   return page.evaluate(
