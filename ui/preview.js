@@ -37,10 +37,12 @@ function parseFragment(html) {
 
 /**
  * Copies the source positions of `from` (a fresh node) onto `to` (the kept one) element by
- * element; answers false when the two do not pair up and nothing was copied.
+ * element. Answers null when the two do not pair up and nothing was copied; otherwise whether
+ * every start line moved by the same number of lines (so lines within the block keep their
+ * distances).
  */
 function copyPositions(from, to) {
-  if (from.nodeType !== Node.ELEMENT_NODE) return true;
+  if (from.nodeType !== Node.ELEMENT_NODE) return { uniform: true };
   const positioned = (node) => {
     const list = [...node.querySelectorAll("[data-sourcepos]")];
     if (node.hasAttribute("data-sourcepos")) list.unshift(node);
@@ -48,20 +50,43 @@ function copyPositions(from, to) {
   };
   const source = positioned(from);
   const target = positioned(to);
-  if (source.length !== target.length) return false;
+  if (source.length !== target.length) return null;
+  let shift = null;
+  let uniform = true;
   for (let i = 0; i < source.length; i++) {
     const value = source[i].getAttribute("data-sourcepos");
-    if (target[i].getAttribute("data-sourcepos") !== value) target[i].setAttribute("data-sourcepos", value);
+    const old = target[i].getAttribute("data-sourcepos");
+    const moved = old === value ? 0 : startLine(value) - startLine(old);
+    shift ??= moved;
+    uniform &&= moved === shift && !Number.isNaN(moved);
+    if (old !== value) target[i].setAttribute("data-sourcepos", value);
   }
-  return true;
+  return { uniform };
+}
+
+const startLine = (sourcepos) => parseSourcepos(sourcepos)?.start ?? NaN;
+
+// The first element of a top-level block, itself included, with a readable source position.
+function firstPositioned(block) {
+  if (!Number.isNaN(startLine(block.getAttribute("data-sourcepos")))) return block;
+  for (const element of block.querySelectorAll("[data-sourcepos]")) {
+    if (!Number.isNaN(startLine(element.getAttribute("data-sourcepos")))) return element;
+  }
+  return null;
 }
 
 export class Preview {
   scroller;
   article;
   onDecorate;
-  /** The cached scroll map, or null when it must be rebuilt before its next use. */
-  map = null;
+  // The cached scroll map, or null when it must be rebuilt before its next use.
+  #map = null;
+  // The geometry of each top-level block's positioned elements, kept while the block and the
+  // article's width stay as they are: {anchor, points: [{lines, dy}]}, lines counted from the
+  // anchor's start line and dy from the block's top. Rebuilding the map after an update then
+  // reads only the top of each top-level block.
+  #inside = new WeakMap();
+  #width = -1;
   // Each node's exact HTML, taken once before the page decorates the node, and its comparison
   // key, derived from that HTML once when first needed. Equal HTML means an equal key and equal
   // positions, so most comparisons need neither the key nor a copy of positions.
@@ -75,9 +100,38 @@ export class Preview {
     this.scroller = scroller;
     this.article = article;
     this.onDecorate = onDecorate;
-    // An image that finished loading or any change of the article's size moves the blocks.
-    article.addEventListener("load", () => (this.map = null), { capture: true });
-    new ResizeObserver(() => (this.map = null)).observe(article);
+    // An image that finished loading or a details element opened or closed changes its block;
+    // any change of the article's size moves the blocks, and a change of its width all lines.
+    const changed = (e) => {
+      this.#forget(e.target);
+      this.#map = null;
+    };
+    article.addEventListener("load", changed, { capture: true });
+    article.addEventListener("error", changed, { capture: true });
+    article.addEventListener("toggle", changed, { capture: true });
+    new ResizeObserver(([entry]) => {
+      const width = entry.contentRect.width;
+      if (width !== this.#width) this.#inside = new WeakMap();
+      this.#width = width;
+      this.#map = null;
+    }).observe(article);
+  }
+
+  /** The cached scroll map; setting it to null makes the next use measure every block again. */
+  get map() {
+    return this.#map;
+  }
+
+  set map(value) {
+    if (value === null) this.#inside = new WeakMap();
+    this.#map = value;
+  }
+
+  // Drops the kept geometry of the top-level block that holds `node`.
+  #forget(node) {
+    let block = node instanceof Node ? node : null;
+    while (block && block.parentNode !== this.article) block = block.parentNode;
+    if (block) this.#inside.delete(block);
   }
 
   #exact(node) {
@@ -103,7 +157,9 @@ export class Preview {
   #keep(from, to) {
     const html = this.#exact(from);
     if (this.#exact(to) === html) return true;
-    if (!copyPositions(from, to)) return false;
+    const copied = copyPositions(from, to);
+    if (!copied?.uniform) this.#inside.delete(to);
+    if (!copied) return false;
     this.#html.set(to, html);
     return true;
   }
@@ -160,7 +216,8 @@ export class Preview {
       for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
     }
     this.#shown = this.#offsets(html, exact && lead + trail > 0);
-    this.map = null;
+    // Kept blocks keep their inner geometry; only the blocks' tops are read again.
+    this.#map = null;
     return { kept: lead + head + tail + trail, added: added.length };
   }
 
@@ -204,20 +261,43 @@ export class Preview {
     this.map = null;
   }
 
+  // The kept geometry of a top-level block, measured now when there is none.
+  #geometry(block, top) {
+    let inside = this.#inside.get(block);
+    if (inside) return inside;
+    const anchor = firstPositioned(block);
+    const points = [];
+    if (anchor) {
+      const from = startLine(anchor.getAttribute("data-sourcepos"));
+      const elements = [...block.querySelectorAll(BLOCKS)];
+      if (block.matches(BLOCKS)) elements.unshift(block);
+      for (const element of elements) {
+        const pos = parseSourcepos(element.getAttribute("data-sourcepos"));
+        if (!pos || element.closest(NOT_IN_PLACE)) continue;
+        const box = element.getBoundingClientRect();
+        if (box.height === 0 && box.width === 0) continue;
+        points.push({ lines: pos.start - from, dy: box.top - top });
+      }
+    }
+    inside = { anchor, points };
+    this.#inside.set(block, inside);
+    return inside;
+  }
+
   // The scroll map: points {line, y} of the positioned blocks, y in the scroller's coordinates.
   #points() {
-    if (this.map) return this.map;
+    if (this.#map) return this.#map;
     const base = this.scroller.getBoundingClientRect().top - this.scroller.scrollTop;
     const points = [{ line: 1, y: 0 }];
-    for (const block of this.article.querySelectorAll(BLOCKS)) {
-      const pos = parseSourcepos(block.getAttribute("data-sourcepos"));
-      if (!pos || block.closest(NOT_IN_PLACE)) continue;
-      const box = block.getBoundingClientRect();
-      if (box.height === 0 && box.width === 0) continue;
-      points.push({ line: pos.start, y: box.top - base });
+    for (const block of this.article.children) {
+      const top = block.getBoundingClientRect().top;
+      const { anchor, points: inside } = this.#geometry(block, top);
+      if (inside.length === 0) continue;
+      const from = startLine(anchor.getAttribute("data-sourcepos"));
+      for (const point of inside) points.push({ line: from + point.lines, y: top - base + point.dy });
     }
-    this.map = anchors(points);
-    return this.map;
+    this.#map = anchors(points);
+    return this.#map;
   }
 
   /** The scroll position that puts the fractional source line `line` at the top. */

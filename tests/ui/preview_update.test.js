@@ -259,6 +259,59 @@ describe("scroll map", () => {
     assert.deepEqual(seen, [true, true, true, true]);
   });
 
+  test("after updates the map measures only new blocks and equals a map measured afresh", async () => {
+    const { page, problems } = await openComponents(browser, { mode: "preview" });
+    // A document as the renderer shapes it: paragraphs, a list, a quote whose inner lines can
+    // move apart while its HTML stays the same, and a table.
+    const doc = ({ top = 1, quoteGap = 0, long = false }) => {
+      const at = (n) => n + top - 1;
+      const quoteEnd = at(8 + quoteGap);
+      return [
+        p(at(1), "First"),
+        `<ul data-sourcepos="${at(3)}:1-${at(4)}:3">\n<li data-sourcepos="${at(3)}:1-${at(3)}:3">a</li>\n<li data-sourcepos="${at(4)}:1-${at(4)}:3">b</li>\n</ul>`,
+        `<blockquote data-sourcepos="${at(6)}:1-${quoteEnd}:3">\n${p(at(6), "q1")}\n${p(quoteEnd, "q2")}\n</blockquote>`,
+        p(quoteEnd + 2, long ? "word ".repeat(400) : "Middle"),
+        `<table data-sourcepos="${quoteEnd + 4}:1-${quoteEnd + 6}:5">\n<tr data-sourcepos="${quoteEnd + 4}:1-${quoteEnd + 4}:5"><td>x</td></tr>\n<tr data-sourcepos="${quoteEnd + 6}:1-${quoteEnd + 6}:5"><td>y</td></tr>\n</table>`,
+        ...Array.from({ length: 50 }, (_, i) => p(quoteEnd + 8 + i * 2, `Paragraph ${i}`)),
+      ].join("\n");
+    };
+    const steps = [
+      ["first fill", doc({})],
+      ["two lines added at the top", doc({ top: 3 })],
+      ["the quote's lines moved apart", doc({ top: 3, quoteGap: 2 })],
+      ["a paragraph grown to many lines", doc({ top: 3, quoteGap: 2, long: true })],
+      ["back to the start", doc({})],
+    ];
+    const seen = await inPage(page, async (preview, steps) => {
+      const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const measure = Element.prototype.getBoundingClientRect;
+      const out = [];
+      for (const [name, html] of steps) {
+        preview.update(html);
+        await frame();
+        let reads = 0;
+        Element.prototype.getBoundingClientRect = function () {
+          reads++;
+          return measure.call(this);
+        };
+        preview.scrollTopForLine(1);
+        Element.prototype.getBoundingClientRect = measure;
+        const kept = preview.map;
+        preview.map = null;
+        preview.scrollTopForLine(1);
+        out.push({ name, kept, fresh: preview.map, reads, blocks: preview.article.children.length });
+      }
+      return out;
+    }, steps);
+    for (const { name, kept, fresh } of seen) assert.deepEqual(kept, fresh, name);
+    assert.ok(seen[2].kept.some((point) => point.line === 12), "the quote's second paragraph stands at its new line");
+    // Once filled, a rebuild reads each top-level block's top and measures inside only the
+    // blocks that changed: the scroller, 55 tops and the grown paragraph.
+    assert.ok(seen[3].reads <= seen[3].blocks + 3, `${seen[3].reads} reads for ${seen[3].blocks} blocks`);
+    assert.ok(seen[0].reads > seen[0].blocks + 5, "the first build measures inside every block");
+    assert.deepEqual(problems, []);
+  });
+
   test("blocks without a readable position or a box are skipped", async () => {
     const { page } = await openComponents(browser, { mode: "preview" });
     const seen = await inPage(page, (preview) => {
