@@ -274,7 +274,8 @@ describe("divider", () => {
   for (const sidebar of [true, false]) {
     test(`the divider follows the pointer over the room beside the sidebar (sidebar ${sidebar ? "shown" : "hidden"})`, async () => {
       const { page } = await openView({ settings: { sidebar } });
-      await page.waitForTimeout(300);
+      // The sidebar slides in or out: wait for the workspace to stop moving.
+      await page.waitForFunction(() => !document.getAnimations().some((a) => a instanceof CSSTransition && a.playState === "running"));
       const side = sidebar ? 248 : 0;
       const x = side + 0.3 * (1280 - side);
       await drag(page, [600, x]);
