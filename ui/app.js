@@ -267,7 +267,9 @@ export function mountEditing() {
 function onEditorChange() {
   // Typing into the editor takes the lead back from the preview.
   if (ui.driver === "preview" && document.activeElement?.closest(".cm-editor")) ui.driver = "editor";
-  noteEdit();
+  // The page's own replacement of the text refreshes everything once it is done.
+  if (changingDocument) return;
+  updateDirty();
   updateStatus();
   scheduleRender();
 }
@@ -1143,8 +1145,8 @@ let draftTimer = 0;
 // Counts the texts loaded into the editor, so an answer that arrives after another document
 // was loaded is not applied to it.
 let loadCount = 0;
-// Set while the page itself replaces the text with one that becomes the saved state at once.
-let replacingSaved = false;
+// Set while changeDocument puts a new text into the editor.
+let changingDocument = false;
 
 /** Shows the document's name, the unsaved dot and the window title. */
 export function updateTitle() {
@@ -1160,17 +1162,22 @@ export function updateTitle() {
     .catch(() => {});
 }
 
-/**
- * Recomputes the unsaved state: a document is unsaved while its file is gone or its text
- * differs from the saved one. A flip is reported to the back end; while unsaved, the draft is
- * written once the text has been still for a second.
- */
+/** Recomputes the unsaved state after an edit, and shows it when it flipped. */
 export function updateDirty() {
+  if (recomputeDirty()) updateTitle();
+}
+
+/**
+ * A document is unsaved while its file is gone or its text differs from the saved one. A flip
+ * is reported to the back end; while unsaved, the draft is written once the text has been still
+ * for a second. Answers whether the state flipped.
+ */
+function recomputeDirty() {
   const dirty = ui.open && (ui.diskGone || ui.savedDoc === null || !editor.doc.eq(ui.savedDoc));
-  if (dirty !== ui.dirty) {
+  const flipped = dirty !== ui.dirty;
+  if (flipped) {
     ui.dirty = dirty;
     call("set_dirty", { dirty }).catch(() => {});
-    updateTitle();
   }
   clearTimeout(draftTimer);
   draftTimer = 0;
@@ -1180,12 +1187,7 @@ export function updateDirty() {
       writeDraft().catch(() => {});
     }, DRAFT_DELAY_MS);
   }
-}
-
-// The editor's change notification: every edit counts, except the page's own replacement of
-// the text by one it takes as saved right after (a reload from disk).
-function noteEdit() {
-  if (!replacingSaved) updateDirty();
+  return flipped;
 }
 
 /** Sends the recovery draft of the current text while the document is unsaved. */
@@ -1199,41 +1201,92 @@ export function showDocument(on) {
   ui.open = on;
   document.body.classList.toggle("no-doc", !on);
   if (!on) renderRecent();
-  updateTitle();
   if (on) requestAnimationFrame(() => editor.view.requestMeasure());
+}
+
+// What the title bar and the window title show, and what the status bar shows beside the text.
+const titleInputs = () => JSON.stringify([ui.open, ui.file.name, ui.file.path, ui.dirty]);
+const statusInputs = () => JSON.stringify([ui.open, ui.file.eol, ui.file.mixed, ui.file.bom]);
+
+/**
+ * The one way the document state changes; afterwards every view derived from it is brought up
+ * to date once. Each part of `change` is optional:
+ * - `load` {text, file}: a new document: `file` laid over the untitled record, `text` with a new
+ *   undo history, counting as saved and, with a path, as the text on disk;
+ * - `file`: fields laid over the document record;
+ * - `text`: a new text for the editor, as one edit the undo command can take back;
+ * - `saved`: the editor document value that counts as saved, or true for the editor's value
+ *   once `text` is in;
+ * - `diskText`: the text known to be on disk, null for none;
+ * - `gone`: whether the file is missing from disk;
+ * - `keepUnsaved`: the unsaved state stays as last computed.
+ */
+export function changeDocument(change) {
+  const { load, file, text, saved, diskText, gone, keepUnsaved = false } = change;
+  const before = { doc: editor.doc, dir: ui.file.dir, gone: ui.diskGone, title: titleInputs(), status: statusInputs() };
+  if (load) {
+    loadCount += 1;
+    ui.file = { ...UNTITLED, ...load.file };
+    editor.load(load.text);
+    ui.savedDoc = editor.doc;
+    ui.diskText = ui.file.path !== null ? load.text : null;
+    ui.diskGone = false;
+    preview.clear();
+    preview.scroller.scrollTop = 0;
+    ui.renderedDoc = null;
+    showDocument(true);
+  }
+  if (file) Object.assign(ui.file, file);
+  if (text !== undefined && text !== editor.text()) {
+    changingDocument = true;
+    try {
+      editor.replaceAll(text);
+    } finally {
+      changingDocument = false;
+    }
+  }
+  if (saved !== undefined) ui.savedDoc = saved === true ? editor.doc : saved;
+  if (diskText !== undefined) ui.diskText = diskText;
+  if (gone !== undefined) ui.diskGone = gone;
+
+  // A banner about the disk speaks of a state that no longer holds once the disk's text is
+  // known again or the file is back.
+  if (load || diskText !== undefined || (before.gone && !ui.diskGone)) dropBanner("disk");
+  if (!keepUnsaved) recomputeDirty();
+  if (titleInputs() !== before.title) updateTitle();
+  const edited = editor.doc !== before.doc;
+  if (edited || statusInputs() !== before.status) updateStatus();
+  // Relative images resolve against the document's folder, and the folder is the file list.
+  if (load || ui.file.dir !== before.dir) {
+    renderNow();
+    refreshFiles();
+  } else if (edited) {
+    scheduleRender();
+  }
+  if (load && !inMode("preview")) editor.focus();
 }
 
 /** Makes `text` the current document, with a new undo history; `file` overlays the untitled record. */
 export function loadText(text, file = {}) {
-  loadCount += 1;
-  ui.file = { ...UNTITLED, ...file };
-  editor.load(text);
-  ui.savedDoc = editor.doc;
-  ui.diskText = ui.file.path !== null ? text : null;
-  ui.diskGone = false;
-  dropBanner("disk");
-  preview.clear();
-  preview.scroller.scrollTop = 0;
-  ui.renderedDoc = null;
-  showDocument(true);
-  updateDirty();
-  updateTitle();
-  updateStatus();
-  renderNow();
-  refreshFiles();
-  if (!inMode("preview")) editor.focus();
+  changeDocument({ load: { text, file } });
 }
 
 function noteRecent(path) {
   if (ui.settings) ui.settings.recent = logic.toFront(ui.settings.recent ?? [], path);
 }
 
-/** Loads an opened file (a FileData record). */
-export function loadFile(f) {
-  const { path, name, dir, eol, mixed, bom, hash } = f;
-  loadText(f.text, { path, name, dir, eol, mixed, bom, hash });
+const fileFields = ({ path, name, dir, eol, mixed, bom, hash }) => ({ path, name, dir, eol, mixed, bom, hash });
+
+// An opened file moves to the front of the recent list; mixed line ends are announced.
+function noteOpened(f) {
   noteRecent(f.path);
   if (f.mixed) toast(logic.mixedEolNotice(f.eol), "", 4000);
+}
+
+/** Loads an opened file (a FileData record). */
+export function loadFile(f) {
+  loadText(f.text, fileFields(f));
+  noteOpened(f);
 }
 
 /** Asks what to do with unsaved changes; true means the caller may replace the document. */
@@ -1340,21 +1393,13 @@ export async function writeTo(path) {
     toast("Сохранено");
     return true;
   }
-  const moved = saved.dir !== ui.file.dir;
-  Object.assign(ui.file, { path: saved.path, name: saved.name, dir: saved.dir, hash: saved.hash, mixed: false });
-  ui.savedDoc = snapshot;
-  ui.diskText = text;
-  ui.diskGone = false;
-  dropBanner("disk");
-  updateDirty();
-  updateTitle();
-  updateStatus();
+  changeDocument({
+    file: { path: saved.path, name: saved.name, dir: saved.dir, hash: saved.hash, mixed: false },
+    saved: snapshot,
+    diskText: text,
+    gone: false,
+  });
   toast("Сохранено");
-  if (moved) {
-    // Relative images resolve against the new folder, and its files are another list.
-    renderNow();
-    refreshFiles();
-  }
   return true;
 }
 
@@ -1405,22 +1450,19 @@ function applyReread(read) {
   const action = logic.diskAction(read, { gone: wasGone, diskText: ui.diskText, dirty: ui.dirty, editorText: editor.text() });
   switch (action) {
     case "gone":
-      ui.diskGone = true;
-      updateDirty();
+      changeDocument({ gone: true });
       showGoneBanner();
       break;
     case "same":
-      ui.diskGone = false;
-      if (wasGone) dropBanner("disk");
-      updateDirty();
+      changeDocument({ gone: false });
       break;
     case "reload":
-      ui.diskGone = false;
       reloadFrom(read.f);
       if (!wasGone) toast("Файл обновлён с диска");
       break;
     case "conflict":
-      ui.diskGone = false;
+      // A file that was gone left the document unsaved: the editor's text is on disk nowhere.
+      changeDocument({ gone: false, keepUnsaved: true });
       showChangedBanner(read.f);
       break;
   }
@@ -1442,10 +1484,7 @@ function showChangedBanner(f) {
         primary: false,
         run: () => {
           // The disk's text becomes the known one, so saving overwrites it without asking again.
-          ui.diskText = f.text;
-          ui.file.hash = f.hash;
-          dropBanner("disk");
-          updateDirty();
+          changeDocument({ diskText: f.text, file: { hash: f.hash } });
         },
       },
       { label: "Загрузить с диска", primary: true, run: () => reloadFrom(f) },
@@ -1455,21 +1494,13 @@ function showChangedBanner(f) {
 
 /** Takes the file's text as the new saved state, as one edit the undo command can take back. */
 export function reloadFrom(f) {
-  dropBanner("disk");
-  if (editor.text() !== f.text) {
-    replacingSaved = true;
-    try {
-      editor.replaceAll(f.text);
-    } finally {
-      replacingSaved = false;
-    }
-  }
-  ui.savedDoc = editor.doc;
-  ui.diskText = f.text;
-  Object.assign(ui.file, { eol: f.eol, bom: f.bom, mixed: f.mixed, hash: f.hash });
-  updateDirty();
-  updateStatus();
-  scheduleRender();
+  changeDocument({
+    file: { eol: f.eol, bom: f.bom, mixed: f.mixed, hash: f.hash },
+    text: f.text,
+    saved: true,
+    diskText: f.text,
+    gone: false,
+  });
 }
 
 /** Shows the banner offering an earlier run's unsaved text. */
@@ -1500,24 +1531,22 @@ export async function restore(rec, bannerId) {
   const d = rec.draft;
   if (!(await confirmDiscard())) return;
   dropBanner(bannerId);
+  let load = { text: "", file: {} };
+  let opened = null;
+  let gone;
   if (d.path !== null && d.path !== undefined) {
     try {
-      loadFile(await call("open_file", { path: d.path }));
+      opened = await call("open_file", { path: d.path });
+      load = { text: opened.text, file: fileFields(opened) };
     } catch {
       // The file is gone or unreadable: an unsaved document of that path, so saving recreates it.
-      loadText("", { path: d.path, name: logic.basename(d.path), dir: logic.dirname(d.path), eol: d.eol, bom: d.bom });
-      ui.savedDoc = editor.doc;
-      ui.diskGone = true;
+      load = { text: "", file: { path: d.path, name: logic.basename(d.path), dir: logic.dirname(d.path), eol: d.eol, bom: d.bom } };
+      gone = true;
     }
-  } else {
-    loadText("", {});
   }
-  ui.file.eol = d.eol;
-  ui.file.bom = d.bom;
-  editor.replaceAll(d.text);
-  updateDirty();
-  updateStatus();
-  scheduleRender();
+  // The draft's text goes over the loaded one, so the undo command shows what was on disk.
+  changeDocument({ load, file: { eol: d.eol, bom: d.bom }, text: d.text, gone });
+  if (opened) noteOpened(opened);
   toast("Изменения восстановлены — не забудьте сохранить");
   try {
     await call("set_dirty", { dirty: ui.dirty });
@@ -1606,6 +1635,7 @@ export async function start() {
     applyView();
     wireUi();
     showDocument(false);
+    updateTitle();
     await subscribe();
     followFullscreen();
     for (const rec of data.recovery) offerRecovery(rec);

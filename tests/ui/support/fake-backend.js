@@ -18,7 +18,8 @@
 //   __fake.emit(event, payload)  delivers an event to the page's listeners
 //   __fake.resize(fullscreen, width, height)  tells the page's resize listeners
 //   __fake.state              dirty, watched, draft, quit, printed, closed, exported, opened, title,
-//                             theme, fullscreen, drags, maximizeToggles
+//                             titles (every window title set, in order), theme, fullscreen, drags,
+//                             maximizeToggles
 
 /** The script text for page.addInitScript; `options` seeds the fake's state. */
 export function fakeBackendScript(options = {}) {
@@ -54,7 +55,7 @@ function installFakeBackend(options) {
     held: Object.fromEntries((options.hold ?? []).map((cmd) => [cmd, []])),
     listeners: new Map(),
     resizeListeners: [],
-    state: { dirty: false, watched: null, draft: null, quit: false, printed: 0, closed: false, exported: [], opened: [], title: null, theme: null, fullscreen: false, drags: 0, maximizeToggles: 0 },
+    state: { dirty: false, watched: null, draft: null, quit: false, printed: 0, closed: false, exported: [], opened: [], title: null, titles: [], theme: null, fullscreen: false, drags: 0, maximizeToggles: 0 },
   };
 
   // ---- records -------------------------------------------------------------------------------
@@ -312,6 +313,7 @@ function installFakeBackend(options) {
     window: {
       setTitle: (title) => {
         fake.state.title = title;
+        fake.state.titles.push(title);
         return Promise.resolve();
       },
       setTheme: (theme) => {
