@@ -137,9 +137,10 @@ def documents(sources):
     docs = []
     for name, size, delay in (('1.1 MB', 1_100_000, 300), ('2.2 MB', 2_200_000, 1000)):
         docs.append(Document(name, repeated_to(size, sources, marked(name)), marked(name), True, 2.0, delay))
+    # The long line stands in the first screen, so the window opens on it.
     around = repeated_to(60_000, sources, '')
-    half = around.index('\n\n', len(around) // 2) + 2
-    line = around[:half] + png_line(1_000_000) + '\n\n' + around[half:] + marked('1 MB line') + '\n'
+    first = around.index('\n\n') + 2
+    line = around[:first] + png_line(1_000_000) + '\n\n' + around[first:] + marked('1 MB line') + '\n'
     docs.append(Document('1 MB line', line, marked('1 MB line'), True, 1.0, 80))
     big = repeated_to(20 * MIB - 64 * 1024, sources, marked('20 MiB'))
     docs.append(Document('20 MiB', big, marked('20 MiB'), False, 5.0, 1000))
