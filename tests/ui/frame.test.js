@@ -339,6 +339,18 @@ describe("layout", () => {
       "preview-pane": "block", "preview-scroll": "block",
     });
   });
+
+  test("in print the preview grows to hold its whole document, however long", async () => {
+    const { page } = await frame();
+    await page.evaluate(() => (document.getElementById("app-preview").innerHTML = "<p>Строка документа</p>".repeat(300)));
+    await page.emulateMedia({ media: "print" });
+    const seen = await page.evaluate(() => ({
+      scroller: document.querySelector(".preview-scroll").getBoundingClientRect().height,
+      article: document.getElementById("app-preview").getBoundingClientRect().height,
+    }));
+    assert.ok(seen.article > 3000, `the document is ${seen.article} px tall`);
+    assert.ok(seen.scroller >= seen.article, `the scroller is ${seen.scroller} px tall for ${seen.article} px of document`);
+  });
 });
 
 describe("palettes", () => {
