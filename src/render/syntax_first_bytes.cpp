@@ -12,6 +12,8 @@ struct Unknown {};
 struct Piece {
     ByteSet first;
     bool nullable = true;
+    bool zero_width = true;  // never consumes anything
+    bool anchored = false;   // matches only where a line begins
 };
 
 ByteSet all_bytes() {
@@ -92,18 +94,24 @@ private:
             Piece next = sequence();
             result.first.add_all(next.first);
             result.nullable = result.nullable || next.nullable;
+            result.zero_width = result.zero_width && next.zero_width;
+            result.anchored = result.anchored && next.anchored;
         }
         return result;
     }
 
     Piece sequence() {
         Piece result;
+        bool consumed = false;  // something before may have consumed text
         while (true) {
             skip_extended_space();
             if (!more() || peek() == '|' || peek() == ')') return result;
             Piece item = quantified(atom());
             if (result.nullable) result.first.add_all(item.first);
             result.nullable = result.nullable && item.nullable;
+            if (!consumed && item.anchored) result.anchored = true;
+            consumed = consumed || !item.zero_width;
+            result.zero_width = result.zero_width && item.zero_width;
         }
     }
 
@@ -127,6 +135,7 @@ private:
             } else {
                 return item;
             }
+            item.anchored = false;  // a repeated anchor may be left out altogether
             // Lazy and possessive forms.
             if (peek() == '?' || peek() == '+') ++at_;
         }
@@ -159,7 +168,9 @@ private:
 
     Piece zero_width() { return Piece{}; }
 
-    Piece consuming(const ByteSet& set) { return Piece{set, false}; }
+    Piece line_start() { return Piece{{}, true, true, true}; }
+
+    Piece consuming(const ByteSet& set) { return Piece{set, false, false, false}; }
 
     // Under case folding: letters with their other case, and every byte from 0x80 on (other
     // scripts fold among themselves, and some letters fold to ASCII ones: the Kelvin sign, ſ).
@@ -194,7 +205,7 @@ private:
             case '(': return group();
             case '[': return consuming(char_class());
             case '.': ++at_; return consuming(all_bytes());
-            case '^':
+            case '^': ++at_; return line_start();
             case '$': ++at_; return zero_width();
             case '\\': return escape();
             case '*':
@@ -353,9 +364,9 @@ private:
         char e = peek();
         ++at_;
         switch (e) {
+            case 'A': return line_start();
             case 'b':
             case 'B':
-            case 'A':
             case 'z':
             case 'Z': return zero_width();
             default: break;
@@ -465,14 +476,15 @@ private:
 
 }  // namespace
 
-std::optional<ByteSet> first_bytes(std::string_view pattern) {
+MatchStarts match_starts(std::string_view pattern) {
+    MatchStarts starts;
     try {
         Piece piece = Reader(pattern).pattern();
-        if (piece.nullable || piece.first.full()) return std::nullopt;
-        return piece.first;
+        if (!piece.nullable && !piece.first.full()) starts.first_bytes = piece.first;
+        starts.line_start_only = piece.anchored;
     } catch (const Unknown&) {
-        return std::nullopt;
     }
+    return starts;
 }
 
 }  // namespace scriptory::syntax

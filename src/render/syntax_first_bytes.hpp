@@ -37,10 +37,16 @@ private:
     std::array<std::uint64_t, 4> words_{};
 };
 
-// The first bytes of every non-empty match of an Oniguruma pattern, or nothing when the pattern
-// can match the empty text, anchors at the search's start (\G), or uses a construct this
-// reading does not know: then every search must run. The set may hold more bytes than can
-// really begin a match, never fewer.
-std::optional<ByteSet> first_bytes(std::string_view pattern);
+// Where matches of an Oniguruma pattern can begin, as far as its text tells. Both facts are
+// left unknown for a pattern that anchors at the search's start (\G) or uses a construct this
+// reading does not know: then every search must run.
+struct MatchStarts {
+    // The first bytes of every match; unknown when a match can be empty. The set may hold more
+    // bytes than can really begin a match, never fewer.
+    std::optional<ByteSet> first_bytes;
+    // Every match begins where a line begins (at the start of the text or after a line break).
+    bool line_start_only = false;
+};
+MatchStarts match_starts(std::string_view pattern);
 
 }  // namespace scriptory::syntax

@@ -52,16 +52,30 @@ bool run_search(OnigRegex regex, std::string_view line, std::size_t start, Searc
     return true;
 }
 
+bool match_at(OnigRegex regex, std::string_view line, std::size_t at, SearchScratch& scratch, Groups& groups) {
+    const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
+    OnigRegion* region = scratch.region();
+    if (onig_match(regex, begin, begin + line.size(), begin + at, region, ONIG_OPTION_NONE) < 0) return false;
+    copy_groups(region, groups);
+    return true;
+}
+
+// The first place at or after `from` (from > 0) where a line begins; past the end when none.
+std::size_t line_start_after(std::string_view line, std::size_t from) {
+    std::size_t brk = line.find('\n', from - 1);
+    return brk == std::string_view::npos ? Span::npos : brk + 1;
+}
+
 }  // namespace
 
 SearchScratch::SearchScratch() : region_(onig_region_new()) {}
 SearchScratch::~SearchScratch() { onig_region_free(region_, 1); }
 
-Regex::Regex(std::string text) : text_(std::move(text)), first_bytes_(first_bytes(text_)) {}
+Regex::Regex(std::string text) : text_(std::move(text)), starts_(match_starts(text_)) {}
 
 Regex::Regex(Regex&& other) noexcept
     : text_(std::move(other.text_)),
-      first_bytes_(other.first_bytes_),
+      starts_(other.starts_),
       compiled_(other.compiled_.exchange(nullptr)),
       failed_(other.failed_.load()) {}
 
@@ -69,7 +83,7 @@ Regex& Regex::operator=(Regex&& other) noexcept {
     if (this != &other) {
         if (OnigRegex old = compiled_.exchange(other.compiled_.exchange(nullptr))) onig_free(old);
         text_ = std::move(other.text_);
-        first_bytes_ = other.first_bytes_;
+        starts_ = other.starts_;
         failed_.store(other.failed_.load());
     }
     return *this;
@@ -95,10 +109,30 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                    std::size_t& last_start) const {
     OnigRegex regex = compiled();
     if (!regex) return false;
-    if (first_bytes_) {
+    const std::optional<ByteSet>& first = starts_.first_bytes;
+    auto may_begin_at = [&](std::size_t at) {
+        return !first || (at < line.size() && first->has(static_cast<unsigned char>(line[at])));
+    };
+    if (starts_.line_start_only) {
+        // Only the places where a line begins need trying, each as the search would try it.
+        for (std::size_t at = start == 0 ? 0 : line_start_after(line, start); at <= line.size();
+             at = line_start_after(line, at + 1)) {
+            if (at > last_start) {
+                last_start = at - 1;
+                return false;
+            }
+            if (may_begin_at(at) && match_at(regex, line, at, scratch, groups)) {
+                last_start = Span::npos;
+                return true;
+            }
+        }
+        last_start = Span::npos;
+        return false;
+    }
+    if (first) {
         // No match starts before the first byte that one can begin with.
         std::size_t at = start;
-        while (at < line.size() && !first_bytes_->has(static_cast<unsigned char>(line[at]))) ++at;
+        while (at < line.size() && !may_begin_at(at)) ++at;
         if (at >= line.size()) {
             last_start = Span::npos;
             return false;

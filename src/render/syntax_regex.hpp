@@ -1,7 +1,6 @@
 #pragma once
 // Oniguruma regexes of the grammars, compiled on first use.
 #include <atomic>
-#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -62,7 +61,7 @@ private:
     re_pattern_buffer* compiled() const;
 
     std::string text_;
-    std::optional<ByteSet> first_bytes_;  // what a match can begin with, when that is known
+    MatchStarts starts_;  // where matches can begin, as far as the text tells
     mutable std::atomic<re_pattern_buffer*> compiled_{nullptr};
     mutable std::atomic<bool> failed_{false};
 };

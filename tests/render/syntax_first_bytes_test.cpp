@@ -21,7 +21,7 @@ class FirstBytes : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FirstBytes, HoldEveryByteAMatchCanBeginWith) {
     const Case& c = GetParam();
-    auto set = first_bytes(c.pattern);
+    auto set = match_starts(c.pattern).first_bytes;
     ASSERT_TRUE(set) << c.pattern;
     Regex regex(c.pattern);
     SearchScratch scratch;
@@ -59,21 +59,46 @@ TEST(FirstBytes, AreNotGivenWhenAMatchCanBeEmptyAnyByteCanBeginOneOrTheReadingIs
     for (const char* pattern : {"a*", "(?=x)", "$", "\\b", "x|", "\\Gfoo", "(a)\\1", "\\Kx", "(?(1)a|b)",
                                 "[a&&[^b]]", "(", "a)", "[]a]", "\\R", "\\g<1>", ".",
                                 "[[:alpha:]]x", "\\.\\.|\\p{L}"})
-        EXPECT_FALSE(first_bytes(pattern)) << pattern;
+        EXPECT_FALSE(match_starts(pattern).first_bytes) << pattern;
 }
 
 // A pattern written with other scripts, or folding case, keeps every byte that begins one.
 TEST(FirstBytes, KeepTheLeadBytesOfOtherScripts) {
-    auto folded = first_bytes("(?i)k");
+    auto folded = match_starts("(?i)k").first_bytes;
     ASSERT_TRUE(folded);
     EXPECT_TRUE(folded->has(0xE2));  // the Kelvin sign folds to k
-    auto written = first_bytes("é?x");
+    auto written = match_starts("é?x").first_bytes;
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->has(0xC3));
     EXPECT_TRUE(written->has('x'));
-    auto negated = first_bytes("[^a-z]");
+    auto negated = match_starts("[^a-z]").first_bytes;
     ASSERT_TRUE(negated);
     EXPECT_TRUE(negated->has(0xD0));
+}
+
+// Patterns whose every match begins where a line begins are tried only there.
+TEST(MatchStarts, TellPatternsThatOnlyMatchWhereALineBegins) {
+    for (const char* pattern : {"^\\s*$", "(?x) ^ (?= a | b )", "(?i)^(x|y)", "\\b^a", "(?=#)^#|^\\s", "\\Aa", "(^a)b"})
+        EXPECT_TRUE(match_starts(pattern).line_start_only) << pattern;
+    for (const char* pattern : {"a^", "a|^b", "x?^y", "(^a)?b", "(?:^)*a", "\\s*^a", "\\G^a", "(?<=^)a"})
+        EXPECT_FALSE(match_starts(pattern).line_start_only) << pattern;
+}
+
+// Searches of such patterns from inside a line still find what a full search finds: a match
+// after a line break, and none at the very end after the last one.
+TEST(MatchStarts, LeaveWhatASearchFindsAsItWas) {
+    SearchScratch scratch;
+    Groups groups;
+    Regex blank("^\\s*$");
+    EXPECT_FALSE(blank.search("ab\n", 1, scratch, groups));
+    ASSERT_TRUE(blank.search("ab\n \n", 1, scratch, groups));
+    EXPECT_EQ(groups[0].start, 3u);
+    Regex second("^b");
+    ASSERT_TRUE(second.search("ab\nbc", 1, scratch, groups));
+    EXPECT_EQ(groups[0].start, 3u);
+    EXPECT_FALSE(second.search("ab\ncb", 1, scratch, groups));
+    ASSERT_TRUE(second.search("bc", 0, scratch, groups));
+    EXPECT_EQ(groups[0].start, 0u);
 }
 
 }  // namespace
