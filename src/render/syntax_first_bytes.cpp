@@ -1,6 +1,9 @@
 #include "render/syntax_first_bytes.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 namespace scriptory::syntax {
 
@@ -9,12 +12,44 @@ namespace {
 // Thrown inside the reader for any construct it does not know; the pattern then gets no set.
 struct Unknown {};
 
+// Literal beginnings are followed this far; beyond, a piece just gives up on them.
+constexpr std::size_t max_literal_texts = 64;
+constexpr std::size_t max_literal_length = 16;
+
 struct Piece {
     ByteSet first;
     bool nullable = true;
     bool zero_width = true;  // never consumes anything
     bool anchored = false;   // matches only where a line begins
+    // Every match begins with one of these texts (the empty text: nothing known) and, when
+    // `exact`, is one of them.
+    std::vector<std::string> texts{std::string()};
+    bool exact = true;
 };
+
+void give_up_texts(Piece& piece) {
+    piece.texts.assign(1, std::string());
+    piece.exact = false;
+}
+
+// The texts of `a` followed by those of `b`; false when there would be too many.
+bool join_texts(Piece& a, const Piece& b) {
+    std::vector<std::string> joined;
+    bool cut = false;
+    for (const auto& head : a.texts)
+        for (const auto& tail : b.texts) {
+            std::string text = head + tail;
+            if (text.size() > max_literal_length) {
+                text.resize(max_literal_length);
+                cut = true;
+            }
+            joined.push_back(std::move(text));
+            if (joined.size() > max_literal_texts) return false;
+        }
+    a.texts = std::move(joined);
+    a.exact = b.exact && !cut;
+    return true;
+}
 
 ByteSet all_bytes() {
     ByteSet set;
@@ -96,6 +131,9 @@ private:
             result.nullable = result.nullable || next.nullable;
             result.zero_width = result.zero_width && next.zero_width;
             result.anchored = result.anchored && next.anchored;
+            result.texts.insert(result.texts.end(), next.texts.begin(), next.texts.end());
+            result.exact = result.exact && next.exact;
+            if (result.texts.size() > max_literal_texts) give_up_texts(result);
         }
         return result;
     }
@@ -112,6 +150,8 @@ private:
             if (!consumed && item.anchored) result.anchored = true;
             consumed = consumed || !item.zero_width;
             result.zero_width = result.zero_width && item.zero_width;
+            // Once a piece may match more than its texts, what follows adds nothing to them.
+            if (result.exact && !join_texts(result, item)) result.exact = false;
         }
     }
 
@@ -121,6 +161,7 @@ private:
             char c = peek();
             if (c == '*' || c == '?') {
                 item.nullable = true;
+                give_up_texts(item);
                 ++at_;
             } else if (c == '+') {
                 ++at_;
@@ -131,11 +172,15 @@ private:
                     at_ = saved;  // not a quantifier: a plain "{", read as the next atom
                     return item;
                 }
-                if (*minimum == 0) item.nullable = true;
+                if (*minimum == 0) {
+                    item.nullable = true;
+                    give_up_texts(item);
+                }
             } else {
                 return item;
             }
             item.anchored = false;  // a repeated anchor may be left out altogether
+            item.exact = false;
             // Lazy and possessive forms.
             if (peek() == '?' || peek() == '+') ++at_;
         }
@@ -168,9 +213,37 @@ private:
 
     Piece zero_width() { return Piece{}; }
 
-    Piece line_start() { return Piece{{}, true, true, true}; }
+    Piece line_start() {
+        Piece piece;
+        piece.anchored = true;
+        return piece;
+    }
 
-    Piece consuming(const ByteSet& set) { return Piece{set, false, false, false}; }
+    Piece consuming(const ByteSet& set) {
+        Piece piece;
+        piece.first = set;
+        piece.nullable = false;
+        piece.zero_width = false;
+        piece.exact = false;
+        return piece;
+    }
+
+    // A character that stands for itself: its own text, unless case folding widens it.
+    Piece character(std::string_view text) {
+        Piece piece = consuming(folded(written_set(text)));
+        auto c = static_cast<unsigned char>(text[0]);
+        if (!flags_.ignore_case || (c < 0x80 && !std::isalpha(c))) {
+            piece.texts.assign(1, std::string(text));
+            piece.exact = true;
+        }
+        return piece;
+    }
+
+    static ByteSet written_set(std::string_view text) {
+        ByteSet set;
+        set.add(static_cast<unsigned char>(text[0]));
+        return set;
+    }
 
     // Under case folding: letters with their other case, and every byte from 0x80 on (other
     // scripts fold among themselves, and some letters fold to ASCII ones: the Kelvin sign, ſ).
@@ -211,7 +284,11 @@ private:
             case '*':
             case '+':
             case '?': throw Unknown{};  // a quantifier with nothing before it
-            default: return consuming(folded(written_character()));
+            default: {
+                std::size_t begin = at_;
+                written_character();
+                return character(text_.substr(begin, at_ - begin));
+            }
         }
     }
 
@@ -373,6 +450,11 @@ private:
         }
         ByteSet set;
         if (!class_escape(e, set)) throw Unknown{};  // \G, \K, back references, \R, \X, ...
+        // An escaped character that is a single ASCII byte stands for itself.
+        if (std::string_view("wWsSdDhHpP").find(e) == std::string_view::npos) {
+            int byte = single_byte_of(set);
+            if (byte >= 0 && !set.has(0x80)) return character(std::string(1, static_cast<char>(byte)));
+        }
         return consuming(folded(set));
     }
 
@@ -476,12 +558,37 @@ private:
 
 }  // namespace
 
+LiteralBeginnings::LiteralBeginnings(std::vector<std::string> texts) : texts_(std::move(texts)) {
+    std::sort(texts_.begin(), texts_.end());
+    texts_.erase(std::unique(texts_.begin(), texts_.end()), texts_.end());
+    // A text that begins with a shorter one adds nothing: the shorter one is enough.
+    std::vector<std::string> kept;
+    for (auto& text : texts_)
+        if (kept.empty() || text.compare(0, kept.back().size(), kept.back()) != 0) kept.push_back(std::move(text));
+    texts_ = std::move(kept);
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        auto byte = static_cast<unsigned char>(texts_[i][0]);
+        if (ranges_[byte].second == 0) ranges_[byte].first = static_cast<std::uint16_t>(i);
+        ranges_[byte].second = static_cast<std::uint16_t>(i + 1);
+    }
+}
+
+bool LiteralBeginnings::begins_at(std::string_view line, std::size_t at) const {
+    auto [first, last] = ranges_[static_cast<unsigned char>(line[at])];
+    for (std::size_t i = first; i < last; ++i)
+        if (line.compare(at, texts_[i].size(), texts_[i]) == 0) return true;
+    return false;
+}
+
 MatchStarts match_starts(std::string_view pattern) {
     MatchStarts starts;
     try {
         Piece piece = Reader(pattern).pattern();
         if (!piece.nullable && !piece.first.full()) starts.first_bytes = piece.first;
         starts.line_start_only = piece.anchored;
+        bool all_known = true;
+        for (const auto& text : piece.texts) all_known = all_known && !text.empty();
+        if (all_known) starts.literal_beginnings = LiteralBeginnings(piece.texts);
     } catch (const Unknown&) {
     }
     return starts;

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace scriptory::syntax {
 
@@ -37,6 +40,20 @@ private:
     std::array<std::uint64_t, 4> words_{};
 };
 
+// Texts one of which every match begins with (for patterns such as keyword lists).
+class LiteralBeginnings {
+public:
+    LiteralBeginnings() = default;
+    explicit LiteralBeginnings(std::vector<std::string> texts);
+    bool empty() const { return texts_.empty(); }
+    // Whether one of the texts stands in `line` at `at` (at < line.size()).
+    bool begins_at(std::string_view line, std::size_t at) const;
+
+private:
+    std::vector<std::string> texts_;  // sorted, none beginning with another
+    std::array<std::pair<std::uint16_t, std::uint16_t>, 256> ranges_{};  // by first byte
+};
+
 // Where matches of an Oniguruma pattern can begin, as far as its text tells. Both facts are
 // left unknown for a pattern that anchors at the search's start (\G) or uses a construct this
 // reading does not know: then every search must run.
@@ -46,6 +63,8 @@ struct MatchStarts {
     std::optional<ByteSet> first_bytes;
     // Every match begins where a line begins (at the start of the text or after a line break).
     bool line_start_only = false;
+    // Texts that every match begins with; empty when not known.
+    LiteralBeginnings literal_beginnings;
 };
 MatchStarts match_starts(std::string_view pattern);
 

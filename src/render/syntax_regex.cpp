@@ -110,8 +110,11 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
     OnigRegex regex = compiled();
     if (!regex) return false;
     const std::optional<ByteSet>& first = starts_.first_bytes;
+    const LiteralBeginnings& literals = starts_.literal_beginnings;
     auto may_begin_at = [&](std::size_t at) {
-        return !first || (at < line.size() && first->has(static_cast<unsigned char>(line[at])));
+        if (!first) return true;
+        return at < line.size() && first->has(static_cast<unsigned char>(line[at])) &&
+               (literals.empty() || literals.begins_at(line, at));
     };
     if (starts_.line_start_only) {
         // Only the places where a line begins need trying, each as the search would try it.

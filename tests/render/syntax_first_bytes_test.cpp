@@ -3,6 +3,7 @@
 // must be in the set and bytes that must not (checked against Oniguruma's own matching too).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "render/syntax_first_bytes.hpp"
@@ -74,6 +75,35 @@ TEST(FirstBytes, KeepTheLeadBytesOfOtherScripts) {
     auto negated = match_starts("[^a-z]").first_bytes;
     ASSERT_TRUE(negated);
     EXPECT_TRUE(negated->has(0xD0));
+}
+
+// Keyword lists and other literal beginnings: a place where none of them stands is passed over.
+TEST(MatchStarts, KnowTheLiteralTextsMatchesBeginWith) {
+    struct LiteralCase {
+        const char* pattern;
+        const char* line;
+        std::size_t at;
+        bool begins;
+    };
+    for (const LiteralCase& c : std::initializer_list<LiteralCase>{
+             {"\\b(if|else|elif)\\b", "x if", 2, true},
+             {"\\b(if|else|elif)\\b", "x in", 2, false},
+             {"\\b(if|else|elif)\\b", "elif", 0, true},
+             {"(foo|ba?r)", "br", 0, true},
+             {"(foo|ba?r)", "fo", 0, false},
+             {"a+b", "aab", 0, true},
+             {"(?=x)xyz", "xyz", 0, true},
+             {"(?=x)xyz", "xya", 0, false},
+             {"\\.\\.\\.", "...", 0, true},
+             {"\\.\\.\\.", "..", 0, false},
+         }) {
+        LiteralBeginnings literals = match_starts(c.pattern).literal_beginnings;
+        ASSERT_FALSE(literals.empty()) << c.pattern;
+        EXPECT_EQ(literals.begins_at(c.line, c.at), c.begins) << c.pattern << " in " << c.line;
+    }
+    // Unknown beginnings: folded case, optional starts, classes.
+    for (const char* pattern : {"(?i)select", "a?b", "[ab]c", "\\w+", "x|\\d"})
+        EXPECT_TRUE(match_starts(pattern).literal_beginnings.empty()) << pattern;
 }
 
 // Patterns whose every match begins where a line begins are tried only there.
