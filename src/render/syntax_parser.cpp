@@ -73,6 +73,12 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
 }
 
 bool ParseState::find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
+    if (!search_all(line, start, check_pop_loop, best)) return false;
+    best.groups = *best.found;
+    return true;
+}
+
+bool ParseState::search_all(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
     Candidate candidate;
     best.pattern = nullptr;
     std::size_t proto_start = proto_starts_.empty() ? 0 : proto_starts_.back();
@@ -148,7 +154,12 @@ bool ParseState::consider(const MatchPattern& pattern, std::uint32_t syntax, con
         best.pattern = &pattern;
         best.from_with_prototype = from_with_prototype;
         best.would_loop = candidate.pop_would_loop;
-        best.groups = *groups;
+        if (groups == &groups_) {
+            // A later search with a backreference would write over it.
+            std::swap(groups_, best_backref_groups_);
+            groups = &best_backref_groups_;
+        }
+        best.found = groups;
         if (match_start == start && !candidate.pop_would_loop) return true;
     }
     return false;
@@ -178,14 +189,15 @@ const Groups* ParseState::search(std::string_view line, std::size_t start, std::
     // none up to that start now.
     Cached& slot = cached(syntax, pattern);
     bool fresh = slot.line == line_number_ && start >= slot.from &&
-                 (slot.found ? slot.groups[0].start >= start : last_start <= slot.last_start);
+                 (slot.found ? slot.match_start >= start : last_start <= slot.last_start);
     if (!fresh) {
         slot.line = line_number_;
         slot.from = start;
         slot.last_start = last_start;
         slot.found = pattern.regex->search(line, start, scratch_, slot.groups, slot.last_start);
+        if (slot.found) slot.match_start = slot.groups[0].start;
     }
-    if (!slot.found || slot.groups[0].start > last_start) return nullptr;
+    if (!slot.found || slot.match_start > last_start) return nullptr;
     return counts(slot.groups) ? &slot.groups : nullptr;
 }
 

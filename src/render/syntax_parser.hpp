@@ -51,13 +51,15 @@ private:
         const MatchPattern* pattern = nullptr;
         bool from_with_prototype = false;
         bool would_loop = false;
-        Groups groups;
+        const Groups* found = nullptr;  // while searching: the groups where the search left them
+        Groups groups;                  // once found: a copy of them
     };
     struct Cached {
         std::uint64_t line = 0;  // the line the result belongs to; older ones are void
         std::size_t from = 0;    // the search looked at the starts from..last_start
         std::size_t last_start = 0;
         bool found = false;
+        std::size_t match_start = 0;  // groups[0].start, at hand
         Groups groups;
     };
     // What a search context has found so far.
@@ -75,6 +77,7 @@ private:
     };
 
     bool find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
+    bool search_all(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
     bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                         std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                         Candidate& candidate);
@@ -105,6 +108,7 @@ private:
     std::unordered_map<std::string, Regex> backref_regexes_;
     SearchScratch scratch_;
     Groups groups_;
+    Groups best_backref_groups_;  // the best match so far when it came from groups_
 };
 
 }  // namespace scriptory::syntax
