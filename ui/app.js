@@ -1,9 +1,18 @@
-// The page's controller: the only module that talks to the back end. Its first section is the
-// foundation every later section shares: the bridge (call, errText, listen), the page state,
-// element lookup and construction, and the three kinds of notice (toasts, modal dialogs, banners).
-// The editing section follows: the editor and the preview, the render road of a keystroke and
-// scroll synchronisation. Then the sidebar (outline, folder files, recent files) and the view
-// settings with the status bar.
+// The page's controller: the only module that talks to the back end. Its sections, in order:
+// - the foundation every later section shares: the bridge (call, errText, listen), the page
+//   state, element lookup and construction, and the three kinds of notice (toasts, modal
+//   dialogs, banners);
+// - editing: the editor and the preview, the render road of a keystroke and scroll
+//   synchronisation;
+// - the sidebar: outline, folder files, recent files;
+// - the view settings and the status bar;
+// - the document life cycle: the one transition of the document state, the unsaved state and
+//   the recovery draft, the title, and the operations that replace, save, export and print;
+// - external changes of the open file and recovery offers;
+// - links, drag and drop and image insertion;
+// - commands and keyboard shortcuts;
+// - start-up: the window's listeners, the back end's events, the files named at start and the
+//   quit request.
 
 import { Editor } from "./editor.js";
 import { Preview } from "./preview.js";
@@ -880,261 +889,6 @@ export function updateStatus() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Links, drag and drop and image insertion: clicks in the preview (task boxes and links), files
-// dropped onto the window and the image command.
-
-/** The preview's click handler: a task box toggles its source line, a link goes where it points. */
-export function onPreviewClick(e) {
-  const target = e.target instanceof Element ? e.target : null;
-  if (!target) return;
-  const box = target.closest(".task-list-item-checkbox");
-  if (box) {
-    // The box shows the text's state only: it changes when the text does.
-    e.preventDefault();
-    toggleTaskBox(box);
-    return;
-  }
-  const link = target.closest("a[href]");
-  if (link) {
-    e.preventDefault();
-    followLink(link.getAttribute("href"));
-  }
-}
-
-function toggleTaskBox(box) {
-  const doc = editor.doc;
-  if (ui.renderedDoc !== doc) {
-    // The preview lags behind the text, so its line numbers may point at other lines.
-    renderNow();
-    return;
-  }
-  const item = box.closest("li[data-sourcepos]");
-  const line = item ? logic.taskLine(item.getAttribute("data-sourcepos"), doc.lines) : null;
-  if (line === null) return;
-  const toggled = logic.toggleTask(doc.line(line).text);
-  if (toggled !== null) editor.replaceLine(line, toggled);
-}
-
-function followLink(href) {
-  const route = logic.routeLink(href, ui.file.dir);
-  if (route.kind === "anchor") scrollToAnchor(route.id);
-  else if (route.kind === "external") openExternal(route.url);
-  else if (route.kind === "file") openExternal(route.path);
-  else if (route.kind === "doc") openPath(route.path, route.fragment).catch((e) => console.error("open", errText(e)));
-}
-
-// Web and mail addresses go to the system's handler, other local files to the file manager.
-function openExternal(target) {
-  call("open_external", { target }).catch((e) => toast(errText(e), "error"));
-}
-
-/** Shows the place of the document's element with the id `id` (without its prefix). */
-export function scrollToAnchor(id) {
-  if (!id) {
-    jumpToLine(1, null);
-    return;
-  }
-  const target = document.getElementById(logic.ID_PREFIX + id);
-  if (!target || !$("preview").contains(target)) return;
-  const holder = target.closest("[data-sourcepos]");
-  const line = holder ? (logic.parseSourcepos(holder.getAttribute("data-sourcepos"))?.start ?? null) : null;
-  if (inMode("edit") && line !== null) {
-    editor.gotoLine(line);
-    return;
-  }
-  jumpToLine(line ?? 1, target);
-}
-
-/** The "drag" event's handler: the overlay while files are over the window, then the drop. */
-export function onDrag(e) {
-  const payload = e?.payload ?? {};
-  const overlay = $("drop");
-  if (payload.state === "enter") {
-    $("drop-text").textContent = logic.dropPrompt(ui.open);
-    overlay.hidden = false;
-  } else if (payload.state === "leave") {
-    overlay.hidden = true;
-  } else if (payload.state === "drop") {
-    overlay.hidden = true;
-    dropFiles(Array.isArray(payload.paths) ? payload.paths : [], payload.x, payload.y);
-  }
-}
-
-function dropFiles(paths, x, y) {
-  const action = logic.dropAction(paths, { open: ui.open, editing: !inMode("preview") });
-  if (action.kind === "insert") insertImages(action.images, dropPosition(x, y));
-  else if (action.kind === "open") openPath(action.path).catch((e) => console.error("open", errText(e)));
-  else toast(action.text, "error");
-}
-
-// The document position under a drop point on the editor pane, or null (the selection then).
-function dropPosition(x, y) {
-  const box = $("editor-pane").getBoundingClientRect();
-  const inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
-  return inside ? editor.posAt(x, y) : null;
-}
-
-/** The image command: an image chosen in the system's dialog is referenced at the selection. */
-export async function insertImage() {
-  if (!needEditor()) return;
-  const path = await call("pick_image", { dir: ui.file.dir || null });
-  if (path === null) return;
-  insertImages([path], null);
-}
-
-/** Inserts references to the images `paths` at the position `pos`, or over the selection when null. */
-export function insertImages(paths, pos) {
-  editor.insertAt(logic.imageMarkdown(paths, ui.file.dir), pos);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands and keyboard shortcuts. Every user action that is not plain typing runs by its id
-// through `run`, whether a button (data-cmd), a chord or the "menu" event names it.
-
-// While a dialog is shown only these run.
-const MODAL_COMMANDS = new Set(["undo", "redo", "select-all"]);
-const FAILURE_TOAST_MS = 4000;
-
-/** The command runs only with an open document. */
-const withDocument = (fn) => () => (ui.open ? fn() : undefined);
-
-/** The command edits the text: it runs only when `needEditor` lets it. */
-const editing = (fn) => () => (needEditor() ? fn() : undefined);
-
-/** The page's commands by id; each may answer a promise, which `run` waits for. */
-export const COMMANDS = Object.freeze({
-  new: () => newDocument(),
-  open: () => openDialog(),
-  save: () => save(),
-  "save-as": () => saveAs(),
-  export: () => exportHtml(),
-  print: () => print(),
-  // With unsaved changes the window answers with "confirm-quit" instead of closing.
-  close: () => call("close_window"),
-  quit: () => requestQuit(),
-  undo: () => undoHere("undo"),
-  redo: () => undoHere("redo"),
-  "select-all": () => selectAllHere(),
-  find: editing(() => editor.find(false)),
-  replace: editing(() => editor.find(true)),
-  "find-next": editing(() => editor.findNext()),
-  "find-prev": editing(() => editor.findPrev()),
-  bold: editing(() => editor.wrap("**")),
-  italic: editing(() => editor.wrap("*")),
-  strike: editing(() => editor.wrap("~~")),
-  code: editing(() => editor.wrap("`")),
-  link: editing(() => editor.link()),
-  h1: editing(() => editor.lines("h1")),
-  h2: editing(() => editor.lines("h2")),
-  h3: editing(() => editor.lines("h3")),
-  paragraph: editing(() => editor.lines("paragraph")),
-  ul: editing(() => editor.lines("ul")),
-  ol: editing(() => editor.lines("ol")),
-  task: editing(() => editor.lines("task")),
-  quote: editing(() => editor.lines("quote")),
-  codeblock: editing(() => editor.codeBlock()),
-  table: editing(() => editor.table()),
-  hr: editing(() => editor.hr()),
-  image: () => insertImage(),
-  "mode-edit": withDocument(() => setMode("edit")),
-  "mode-split": withDocument(() => setMode("split")),
-  "mode-preview": withDocument(() => setMode("preview")),
-  sidebar: () => toggleSidebar(),
-  "sync-scroll": () => toggleSync(),
-  theme: () => stepTheme(),
-  "zoom-in": () => zoom(1),
-  "zoom-out": () => zoom(-1),
-  "zoom-reset": () => zoom(0),
-});
-
-/**
- * Runs the command `id` and settles when it has finished; callers need not wait. Unknown ids,
- * and while a dialog is shown every command but undo, redo and select-all, do nothing. A failure
- * is shown in an error toast; every command run is counted in `__scptCommands`.
- */
-export async function run(id) {
-  if (!Object.hasOwn(COMMANDS, id)) return;
-  if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
-  try {
-    await COMMANDS[id]();
-  } catch (e) {
-    console.error("command", id, errText(e));
-    toast(errText(e), "error", FAILURE_TOAST_MS);
-  }
-  globalThis.__scptCommands = (globalThis.__scptCommands ?? 0) + 1;
-}
-
-/** Whether an editing command may go on; shows the editor when only the preview is shown. */
-export function needEditor() {
-  if (!ui.open) return false;
-  if (inMode("preview")) setMode("split");
-  return true;
-}
-
-/** The focus is in a plain text field: one of the page's, or of the editor's search panel. */
-export function inPlainInput() {
-  const focused = document.activeElement;
-  if (!focused || (focused.tagName !== "INPUT" && focused.tagName !== "TEXTAREA")) return false;
-  return !focused.closest(".cm-content");
-}
-
-// Undo or redo: a plain field's own, otherwise the document's.
-function undoHere(which) {
-  if (inPlainInput()) document.execCommand(which);
-  else if (ui.open) editor[which]();
-}
-
-/** Selects all of the focused field, the preview's document, or the editor's text. */
-export function selectAllHere() {
-  if (inPlainInput()) {
-    document.activeElement.select();
-    return;
-  }
-  if (!ui.open) return;
-  const article = $("preview");
-  const selection = document.getSelection();
-  const inPreview = selection.anchorNode !== null && article.contains(selection.anchorNode);
-  if (inMode("preview") || (inPreview && !editor.view.hasFocus)) {
-    const range = document.createRange();
-    range.selectNodeContents(article);
-    selection.removeAllRanges();
-    selection.addRange(range);
-    return;
-  }
-  editor.selectAll();
-  editor.focus();
-}
-
-// Sees every key before the editor, its search panel or any other element. A chord never
-// reaches the editor's own bindings. Undo and redo in a plain field run the field's own history
-// through the command too: WebKitGTK binds no key to it.
-function routeKey(e) {
-  const id = logic.commandFor(e, false);
-  if (id === null) return;
-  e.preventDefault();
-  e.stopPropagation();
-  run(id);
-}
-
-// Shows the chords next to the commands: in the titles of their buttons, as the titles of the
-// mode buttons and in the welcome screen's key hints. The theme button builds its own title.
-function labelCommands() {
-  const label = (id) => logic.chordLabel(id, ui.mac);
-  for (const node of document.querySelectorAll("[data-cmd][title]")) {
-    const chord = label(node.dataset.cmd);
-    if (chord && node.id !== "app-btn-theme") node.title += " (" + chord + ")";
-  }
-  for (const node of $("modes").querySelectorAll("button[data-cmd]")) node.title = label(node.dataset.cmd);
-  for (const node of document.querySelectorAll("kbd[data-kbd]")) node.textContent = label(node.dataset.kbd);
-}
-
-/** Labels the commands with their chords and, where the page owns the keys, routes them. */
-export function wireCommands() {
-  labelCommands();
-  if (!ui.mac) document.addEventListener("keydown", routeKey, true);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Document life cycle: the current document, its unsaved state and recovery draft, the title,
 // and the operations that replace, save, export and print it.
 
@@ -1430,7 +1184,7 @@ export async function print() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// External changes, recovery offers and start-up.
+// External changes and recovery offers.
 
 const checkQueue = new logic.Latest();
 
@@ -1558,6 +1312,265 @@ export async function restore(rec, bannerId) {
     console.error("черновик не записан:", errText(e));
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Links, drag and drop and image insertion: clicks in the preview (task boxes and links), files
+// dropped onto the window and the image command.
+
+/** The preview's click handler: a task box toggles its source line, a link goes where it points. */
+export function onPreviewClick(e) {
+  const target = e.target instanceof Element ? e.target : null;
+  if (!target) return;
+  const box = target.closest(".task-list-item-checkbox");
+  if (box) {
+    // The box shows the text's state only: it changes when the text does.
+    e.preventDefault();
+    toggleTaskBox(box);
+    return;
+  }
+  const link = target.closest("a[href]");
+  if (link) {
+    e.preventDefault();
+    followLink(link.getAttribute("href"));
+  }
+}
+
+function toggleTaskBox(box) {
+  const doc = editor.doc;
+  if (ui.renderedDoc !== doc) {
+    // The preview lags behind the text, so its line numbers may point at other lines.
+    renderNow();
+    return;
+  }
+  const item = box.closest("li[data-sourcepos]");
+  const line = item ? logic.taskLine(item.getAttribute("data-sourcepos"), doc.lines) : null;
+  if (line === null) return;
+  const toggled = logic.toggleTask(doc.line(line).text);
+  if (toggled !== null) editor.replaceLine(line, toggled);
+}
+
+function followLink(href) {
+  const route = logic.routeLink(href, ui.file.dir);
+  if (route.kind === "anchor") scrollToAnchor(route.id);
+  else if (route.kind === "external") openExternal(route.url);
+  else if (route.kind === "file") openExternal(route.path);
+  else if (route.kind === "doc") openPath(route.path, route.fragment).catch((e) => console.error("open", errText(e)));
+}
+
+// Web and mail addresses go to the system's handler, other local files to the file manager.
+function openExternal(target) {
+  call("open_external", { target }).catch((e) => toast(errText(e), "error"));
+}
+
+/** Shows the place of the document's element with the id `id` (without its prefix). */
+export function scrollToAnchor(id) {
+  if (!id) {
+    jumpToLine(1, null);
+    return;
+  }
+  const target = document.getElementById(logic.ID_PREFIX + id);
+  if (!target || !$("preview").contains(target)) return;
+  const holder = target.closest("[data-sourcepos]");
+  const line = holder ? (logic.parseSourcepos(holder.getAttribute("data-sourcepos"))?.start ?? null) : null;
+  if (inMode("edit") && line !== null) {
+    editor.gotoLine(line);
+    return;
+  }
+  jumpToLine(line ?? 1, target);
+}
+
+/** The "drag" event's handler: the overlay while files are over the window, then the drop. */
+export function onDrag(e) {
+  const payload = e?.payload ?? {};
+  const overlay = $("drop");
+  if (payload.state === "enter") {
+    $("drop-text").textContent = logic.dropPrompt(ui.open);
+    overlay.hidden = false;
+  } else if (payload.state === "leave") {
+    overlay.hidden = true;
+  } else if (payload.state === "drop") {
+    overlay.hidden = true;
+    dropFiles(Array.isArray(payload.paths) ? payload.paths : [], payload.x, payload.y);
+  }
+}
+
+function dropFiles(paths, x, y) {
+  const action = logic.dropAction(paths, { open: ui.open, editing: !inMode("preview") });
+  if (action.kind === "insert") insertImages(action.images, dropPosition(x, y));
+  else if (action.kind === "open") openPath(action.path).catch((e) => console.error("open", errText(e)));
+  else toast(action.text, "error");
+}
+
+// The document position under a drop point on the editor pane, or null (the selection then).
+function dropPosition(x, y) {
+  const box = $("editor-pane").getBoundingClientRect();
+  const inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  return inside ? editor.posAt(x, y) : null;
+}
+
+/** The image command: an image chosen in the system's dialog is referenced at the selection. */
+export async function insertImage() {
+  if (!needEditor()) return;
+  const path = await call("pick_image", { dir: ui.file.dir || null });
+  if (path === null) return;
+  insertImages([path], null);
+}
+
+/** Inserts references to the images `paths` at the position `pos`, or over the selection when null. */
+export function insertImages(paths, pos) {
+  editor.insertAt(logic.imageMarkdown(paths, ui.file.dir), pos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands and keyboard shortcuts. Every user action that is not plain typing runs by its id
+// through `run`, whether a button (data-cmd), a chord or the "menu" event names it.
+
+// While a dialog is shown only these run.
+const MODAL_COMMANDS = new Set(["undo", "redo", "select-all"]);
+const FAILURE_TOAST_MS = 4000;
+
+/** The command runs only with an open document. */
+const withDocument = (fn) => () => (ui.open ? fn() : undefined);
+
+/** The command edits the text: it runs only when `needEditor` lets it. */
+const editing = (fn) => () => (needEditor() ? fn() : undefined);
+
+/** The page's commands by id; each may answer a promise, which `run` waits for. */
+export const COMMANDS = Object.freeze({
+  new: () => newDocument(),
+  open: () => openDialog(),
+  save: () => save(),
+  "save-as": () => saveAs(),
+  export: () => exportHtml(),
+  print: () => print(),
+  // With unsaved changes the window answers with "confirm-quit" instead of closing.
+  close: () => call("close_window"),
+  quit: () => requestQuit(),
+  undo: () => undoHere("undo"),
+  redo: () => undoHere("redo"),
+  "select-all": () => selectAllHere(),
+  find: editing(() => editor.find(false)),
+  replace: editing(() => editor.find(true)),
+  "find-next": editing(() => editor.findNext()),
+  "find-prev": editing(() => editor.findPrev()),
+  bold: editing(() => editor.wrap("**")),
+  italic: editing(() => editor.wrap("*")),
+  strike: editing(() => editor.wrap("~~")),
+  code: editing(() => editor.wrap("`")),
+  link: editing(() => editor.link()),
+  h1: editing(() => editor.lines("h1")),
+  h2: editing(() => editor.lines("h2")),
+  h3: editing(() => editor.lines("h3")),
+  paragraph: editing(() => editor.lines("paragraph")),
+  ul: editing(() => editor.lines("ul")),
+  ol: editing(() => editor.lines("ol")),
+  task: editing(() => editor.lines("task")),
+  quote: editing(() => editor.lines("quote")),
+  codeblock: editing(() => editor.codeBlock()),
+  table: editing(() => editor.table()),
+  hr: editing(() => editor.hr()),
+  image: () => insertImage(),
+  "mode-edit": withDocument(() => setMode("edit")),
+  "mode-split": withDocument(() => setMode("split")),
+  "mode-preview": withDocument(() => setMode("preview")),
+  sidebar: () => toggleSidebar(),
+  "sync-scroll": () => toggleSync(),
+  theme: () => stepTheme(),
+  "zoom-in": () => zoom(1),
+  "zoom-out": () => zoom(-1),
+  "zoom-reset": () => zoom(0),
+});
+
+/**
+ * Runs the command `id` and settles when it has finished; callers need not wait. Unknown ids,
+ * and while a dialog is shown every command but undo, redo and select-all, do nothing. A failure
+ * is shown in an error toast; every command run is counted in `__scptCommands`.
+ */
+export async function run(id) {
+  if (!Object.hasOwn(COMMANDS, id)) return;
+  if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
+  try {
+    await COMMANDS[id]();
+  } catch (e) {
+    console.error("command", id, errText(e));
+    toast(errText(e), "error", FAILURE_TOAST_MS);
+  }
+  globalThis.__scptCommands = (globalThis.__scptCommands ?? 0) + 1;
+}
+
+/** Whether an editing command may go on; shows the editor when only the preview is shown. */
+export function needEditor() {
+  if (!ui.open) return false;
+  if (inMode("preview")) setMode("split");
+  return true;
+}
+
+/** The focus is in a plain text field: one of the page's, or of the editor's search panel. */
+export function inPlainInput() {
+  const focused = document.activeElement;
+  if (!focused || (focused.tagName !== "INPUT" && focused.tagName !== "TEXTAREA")) return false;
+  return !focused.closest(".cm-content");
+}
+
+// Undo or redo: a plain field's own, otherwise the document's.
+function undoHere(which) {
+  if (inPlainInput()) document.execCommand(which);
+  else if (ui.open) editor[which]();
+}
+
+/** Selects all of the focused field, the preview's document, or the editor's text. */
+export function selectAllHere() {
+  if (inPlainInput()) {
+    document.activeElement.select();
+    return;
+  }
+  if (!ui.open) return;
+  const article = $("preview");
+  const selection = document.getSelection();
+  const inPreview = selection.anchorNode !== null && article.contains(selection.anchorNode);
+  if (inMode("preview") || (inPreview && !editor.view.hasFocus)) {
+    const range = document.createRange();
+    range.selectNodeContents(article);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return;
+  }
+  editor.selectAll();
+  editor.focus();
+}
+
+// Sees every key before the editor, its search panel or any other element. A chord never
+// reaches the editor's own bindings. Undo and redo in a plain field run the field's own history
+// through the command too: WebKitGTK binds no key to it.
+function routeKey(e) {
+  const id = logic.commandFor(e, false);
+  if (id === null) return;
+  e.preventDefault();
+  e.stopPropagation();
+  run(id);
+}
+
+// Shows the chords next to the commands: in the titles of their buttons, as the titles of the
+// mode buttons and in the welcome screen's key hints. The theme button builds its own title.
+function labelCommands() {
+  const label = (id) => logic.chordLabel(id, ui.mac);
+  for (const node of document.querySelectorAll("[data-cmd][title]")) {
+    const chord = label(node.dataset.cmd);
+    if (chord && node.id !== "app-btn-theme") node.title += " (" + chord + ")";
+  }
+  for (const node of $("modes").querySelectorAll("button[data-cmd]")) node.title = label(node.dataset.cmd);
+  for (const node of document.querySelectorAll("kbd[data-kbd]")) node.textContent = label(node.dataset.kbd);
+}
+
+/** Labels the commands with their chords and, where the page owns the keys, routes them. */
+export function wireCommands() {
+  labelCommands();
+  if (!ui.mac) document.addEventListener("keydown", routeKey, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up: the window's listeners, the back end's events, the files named at start and the
+// quit request.
 
 /** Opens the last path named at start that is not an image; answers whether there was one. */
 export async function takePending() {
