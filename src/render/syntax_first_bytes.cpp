@@ -25,7 +25,20 @@ struct Piece {
     // `exact`, is one of them.
     std::vector<std::string> texts{std::string()};
     bool exact = true;
+    // Some byte of this set stands in the text every match consumes or looks ahead at.
+    std::optional<ByteSet> required;
 };
+
+std::size_t count_of(const ByteSet& set) {
+    std::size_t count = 0;
+    for (unsigned byte = 0; byte < 256; ++byte) count += set.has(static_cast<unsigned char>(byte));
+    return count;
+}
+
+// The rarer of two requirements: fewer bytes are likelier to be missing from a line.
+void keep_rarer(std::optional<ByteSet>& kept, const std::optional<ByteSet>& other) {
+    if (other && (!kept || count_of(*other) < count_of(*kept))) kept = other;
+}
 
 void give_up_texts(Piece& piece) {
     piece.texts.assign(1, std::string());
@@ -131,6 +144,8 @@ private:
             result.nullable = result.nullable || next.nullable;
             result.zero_width = result.zero_width && next.zero_width;
             result.anchored = result.anchored && next.anchored;
+            if (result.required && next.required) result.required->add_all(*next.required);
+            else result.required.reset();
             result.texts.insert(result.texts.end(), next.texts.begin(), next.texts.end());
             result.exact = result.exact && next.exact;
             if (result.texts.size() > max_literal_texts) give_up_texts(result);
@@ -150,6 +165,7 @@ private:
             if (!consumed && item.anchored) result.anchored = true;
             consumed = consumed || !item.zero_width;
             result.zero_width = result.zero_width && item.zero_width;
+            keep_rarer(result.required, item.required);
             // Once a piece may match more than its texts, what follows adds nothing to them.
             if (result.exact && !join_texts(result, item)) result.exact = false;
         }
@@ -161,6 +177,7 @@ private:
             char c = peek();
             if (c == '*' || c == '?') {
                 item.nullable = true;
+                item.required.reset();
                 give_up_texts(item);
                 ++at_;
             } else if (c == '+') {
@@ -174,6 +191,7 @@ private:
                 }
                 if (*minimum == 0) {
                     item.nullable = true;
+                    item.required.reset();
                     give_up_texts(item);
                 }
             } else {
@@ -225,6 +243,7 @@ private:
         piece.nullable = false;
         piece.zero_width = false;
         piece.exact = false;
+        piece.required = set;
         return piece;
     }
 
@@ -297,6 +316,7 @@ private:
         Flags saved = flags_;
         Piece inner;
         bool transparent = false;
+        bool looks_ahead = false;  // what it looks at lies after the match's start
         if (peek() == '?') {
             ++at_;
             char kind = peek();
@@ -305,6 +325,7 @@ private:
             } else if (kind == '=' || kind == '!') {
                 ++at_;
                 transparent = true;
+                looks_ahead = kind == '=';
             } else if (kind == '<' && (peek(1) == '=' || peek(1) == '!')) {
                 at_ += 2;
                 transparent = true;
@@ -333,7 +354,11 @@ private:
         // Options set inside a group end with it; case folding only ever widens the set.
         flags_.extended = saved.extended;
         flags_.ignore_case = saved.ignore_case || flags_.ignore_case;
-        if (transparent) return zero_width();
+        if (transparent) {
+            Piece piece = zero_width();
+            if (looks_ahead) piece.required = inner.required;
+            return piece;
+        }
         return inner;
     }
 
@@ -468,6 +493,9 @@ private:
         if (peek() == ']') throw Unknown{};
         ByteSet set;
         bool first = true;
+        // Members taken wider than they are (properties, POSIX brackets) make the set a guess
+        // from above, whose complement would be one from below.
+        bool widened = false;
         while (true) {
             if (!more()) throw Unknown{};
             char c = peek();
@@ -482,6 +510,7 @@ private:
                 if (end == std::string_view::npos) throw Unknown{};
                 at_ = end + 2;
                 set.add_range(0, 0xFF);  // a POSIX bracket: any byte may be in it
+                widened = true;
                 continue;
             }
             if (c == '&' && peek(1) == '&') throw Unknown{};  // intersections
@@ -499,6 +528,7 @@ private:
                     throw Unknown{};
                 } else if (std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos) {
                     set.add_all(member);
+                    widened = widened || e == 'p' || e == 'P';
                     continue;
                 } else {
                     low = single_byte_of(member);
@@ -530,6 +560,7 @@ private:
             }
         }
         set = folded(set);
+        if (negated && widened) return all_bytes();
         return negated ? set.ascii_complement() : set;
     }
 
@@ -589,6 +620,7 @@ MatchStarts match_starts(std::string_view pattern) {
         bool all_known = true;
         for (const auto& text : piece.texts) all_known = all_known && !text.empty();
         if (all_known) starts.literal_beginnings = LiteralBeginnings(piece.texts);
+        if (piece.required && !piece.required->full()) starts.required_bytes = piece.required;
     } catch (const Unknown&) {
     }
     return starts;

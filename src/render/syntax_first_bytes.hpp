@@ -65,6 +65,9 @@ struct MatchStarts {
     bool line_start_only = false;
     // Texts that every match begins with; empty when not known.
     LiteralBeginnings literal_beginnings;
+    // Bytes one of which stands, at or after the match's start, in what every match consumes or
+    // looks ahead at: a line without any of them after the search's start holds no match.
+    std::optional<ByteSet> required_bytes;
 };
 MatchStarts match_starts(std::string_view pattern);
 

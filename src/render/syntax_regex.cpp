@@ -109,6 +109,14 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                    std::size_t& last_start) const {
     OnigRegex regex = compiled();
     if (!regex) return false;
+    if (const auto& required = starts_.required_bytes) {
+        std::size_t at = start;
+        while (at < line.size() && !required->has(static_cast<unsigned char>(line[at]))) ++at;
+        if (at >= line.size()) {
+            last_start = Span::npos;
+            return false;
+        }
+    }
     const std::optional<ByteSet>& first = starts_.first_bytes;
     const LiteralBeginnings& literals = starts_.literal_beginnings;
     auto may_begin_at = [&](std::size_t at) {

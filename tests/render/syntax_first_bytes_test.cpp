@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FirstBytes, AreNotGivenWhenAMatchCanBeEmptyAnyByteCanBeginOneOrTheReadingIsUnsure) {
     for (const char* pattern : {"a*", "(?=x)", "$", "\\b", "x|", "\\Gfoo", "(a)\\1", "\\Kx", "(?(1)a|b)",
                                 "[a&&[^b]]", "(", "a)", "[]a]", "\\R", "\\g<1>", ".",
-                                "[[:alpha:]]x", "\\.\\.|\\p{L}"})
+                                "[[:alpha:]]x", "\\.\\.|\\p{L}",
+                                // Negated classes with members known only from above.
+                                "[^\\p{L}_]x", "[^[:alpha:]]x|_"})
         EXPECT_FALSE(match_starts(pattern).first_bytes) << pattern;
 }
 
@@ -104,6 +106,27 @@ TEST(MatchStarts, KnowTheLiteralTextsMatchesBeginWith) {
     // Unknown beginnings: folded case, optional starts, classes.
     for (const char* pattern : {"(?i)select", "a?b", "[ab]c", "\\w+", "x|\\d"})
         EXPECT_TRUE(match_starts(pattern).literal_beginnings.empty()) << pattern;
+}
+
+// A byte that every match must hold, also in what it looks ahead at, rules out lines without it.
+TEST(MatchStarts, NameTheBytesEveryMatchHolds) {
+    auto call = match_starts("(?=[A-Za-z_]\\w*\\s*\\()").required_bytes;
+    ASSERT_TRUE(call);
+    EXPECT_TRUE(call->has('('));
+    EXPECT_FALSE(call->has('a'));
+    auto either = match_starts("\\b(foo|bar)\\b").required_bytes;
+    ASSERT_TRUE(either);
+    EXPECT_TRUE(either->has('f') || either->has('o'));
+    EXPECT_TRUE(either->has('b') || either->has('a') || either->has('r'));
+    for (const char* pattern : {"x*", "(?!x)", "(?<=x)", "a|b?"})
+        EXPECT_FALSE(match_starts(pattern).required_bytes) << pattern;
+
+    SearchScratch scratch;
+    Groups groups;
+    Regex regex("(?=[A-Za-z_]\\w*\\s*\\()");
+    EXPECT_FALSE(regex.search("abc def\n", 0, scratch, groups));
+    ASSERT_TRUE(regex.search("x = f (y)\n", 1, scratch, groups));
+    EXPECT_EQ(groups[0].start, 4u);
 }
 
 // Patterns whose every match begins where a line begins are tried only there.
