@@ -13,6 +13,7 @@
 // - commands and keyboard shortcuts;
 // - start-up: the window's listeners, the back end's events, the files named at start and the
 //   quit request.
+// The other modules use nothing of it; its one export is the namespace the page's tests use.
 
 import { Editor } from "./editor.js";
 import { Preview } from "./preview.js";
@@ -28,7 +29,7 @@ function bridgeMissing() {
 }
 
 /** Runs a back-end command; resolves with its JSON answer, rejects with its failure text. */
-export function call(cmd, args) {
+function call(cmd, args) {
   if (!shell) return bridgeMissing();
   return args === undefined ? shell.invoke(cmd) : shell.invoke(cmd, args);
 }
@@ -37,7 +38,7 @@ export function call(cmd, args) {
  * Registers `handler` for a back-end event; it receives {event, payload}. Answers a promise of
  * the function that unregisters it.
  */
-export function listen(event, handler) {
+function listen(event, handler) {
   if (!shell) return bridgeMissing();
   return shell.listen(event, handler);
 }
@@ -46,7 +47,7 @@ export function listen(event, handler) {
  * The current window: setTitle(text), setTheme("light" | "dark" | null), isFullscreen() and
  * onResized(handler), each answering a promise. Without a shell every one of them rejects.
  */
-export const appWindow = shell?.window ?? {
+const appWindow = shell?.window ?? {
   setTitle: bridgeMissing,
   setTheme: bridgeMissing,
   isFullscreen: bridgeMissing,
@@ -54,7 +55,7 @@ export const appWindow = shell?.window ?? {
 };
 
 /** The text to show for a failure: back-end failures are already plain texts. */
-export function errText(e) {
+function errText(e) {
   if (typeof e === "string") return e;
   if (e !== null && e !== undefined && e.message !== null && e.message !== undefined) return String(e.message);
   return String(e);
@@ -64,7 +65,7 @@ export function errText(e) {
 // Page state.
 
 /** The document record of an untitled document; every loaded document is merged onto a copy. */
-export const UNTITLED = Object.freeze({
+const UNTITLED = Object.freeze({
   path: null,
   name: "Без названия",
   dir: "",
@@ -74,7 +75,7 @@ export const UNTITLED = Object.freeze({
   hash: null,
 });
 
-export const ui = {
+const ui = {
   settings: null,
   mac: true,
   open: false,
@@ -96,7 +97,7 @@ let modalChain = Promise.resolve();
 // Elements.
 
 /** The frame's element with the id "app-" + name. */
-export function $(name) {
+function $(name) {
   return document.getElementById("app-" + name);
 }
 
@@ -104,7 +105,7 @@ export function $(name) {
  * Creates an element: props "class" and "text" set the class name and text, "onX" adds a listener
  * for event X, any other key becomes an attribute. Falsy children are left out.
  */
-export function el(tag, props = {}, ...children) {
+function el(tag, props = {}, ...children) {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(props)) {
     if (key === "class") node.className = value;
@@ -119,7 +120,7 @@ export function el(tag, props = {}, ...children) {
 const SVG_NS = "http://www.w3.org/2000/svg";
 
 /** A line icon from the page's sprite. */
-export function icon(name) {
+function icon(name) {
   const svg = document.createElementNS(SVG_NS, "svg");
   svg.setAttribute("class", "i");
   const use = document.createElementNS(SVG_NS, "use");
@@ -134,7 +135,7 @@ export function icon(name) {
 const TOAST_FADE_MS = 300;
 
 /** Shows a passing notice; kind "" or "error". */
-export function toast(text, kind = "", ms = 2600) {
+function toast(text, kind = "", ms = 2600) {
   const node = el("div", { class: "toast " + kind }, icon(kind === "error" ? "x" : "check"), el("span", { text }));
   $("toasts").append(node);
   setTimeout(() => {
@@ -147,14 +148,14 @@ export function toast(text, kind = "", ms = 2600) {
  * Shows a dialog once every earlier one was answered and answers the id of the chosen button;
  * `cancel` is answered on Escape. Buttons: {id, label, kind?} or {spacer: true}.
  */
-export function modal({ title, text = "", buttons, cancel = "cancel" }) {
+function modal({ title, text = "", buttons, cancel = "cancel" }) {
   const answered = modalChain.then(() => showModal(title, text, buttons, cancel));
   modalChain = answered.catch(() => {});
   return answered;
 }
 
 /** True while a dialog is shown. */
-export function modalOpen() {
+function modalOpen() {
   return !$("modal").hidden;
 }
 
@@ -215,7 +216,7 @@ function showModal(title, text, buttons, cancel) {
  * "info"; actions {label, primary, run} each run on a click and decide themselves whether the
  * banner goes.
  */
-export function banner(id, { text, kind = "", actions = [] }) {
+function banner(id, { text, kind = "", actions = [] }) {
   dropBanner(id);
   const node = el("div", { class: "banner " + kind, "data-banner": id }, el("span", { class: "banner-text", text }));
   for (const action of actions) {
@@ -225,7 +226,7 @@ export function banner(id, { text, kind = "", actions = [] }) {
 }
 
 /** Removes the banner with that id, if one is shown. */
-export function dropBanner(id) {
+function dropBanner(id) {
   for (const node of $("banners").children) {
     if (node.dataset.banner === id) {
       node.remove();
@@ -238,8 +239,8 @@ export function dropBanner(id) {
 // Editing: the editor and the preview, render scheduling and scroll synchronisation.
 
 /** The page's one source editor and its one preview, built by mountEditing. */
-export let editor = null;
-export let preview = null;
+let editor = null;
+let preview = null;
 
 const renderQueue = new logic.Latest();
 let renderTimer = 0;
@@ -257,7 +258,7 @@ const inMode = (mode) => document.body.classList.contains("mode-" + mode);
  * every change asks for a render, both panes' scrolls and the user's input in them drive scroll
  * synchronisation.
  */
-export function mountEditing() {
+function mountEditing() {
   editor = new Editor($("editor"), {
     onChange: onEditorChange,
     onSelection: updateStatus,
@@ -284,7 +285,7 @@ function onEditorChange() {
 }
 
 /** Asks for a render once the editor has been still for the document's render delay. */
-export function scheduleRender() {
+function scheduleRender() {
   clearTimeout(renderTimer);
   renderTimer = setTimeout(renderNow, logic.renderDelay(editor.doc.length));
 }
@@ -293,7 +294,7 @@ export function scheduleRender() {
  * Asks for a render of the editor's current text at once; resolves when the next render result
  * is applied or fails. Only the newest request waiting behind a running render is sent.
  */
-export function renderNow() {
+function renderNow() {
   clearTimeout(renderTimer);
   renderTimer = 0;
   const doc = editor.doc;
@@ -327,7 +328,7 @@ function afterRender() {
 }
 
 /** Decorates a block the preview inserted: copy buttons, live task boxes, broken images. */
-export function decorate(node) {
+function decorate(node) {
   const blocks = node.tagName === "PRE" ? [node] : node.querySelectorAll("pre");
   for (const pre of blocks) pre.append(copyButton(pre));
   for (const box of node.querySelectorAll(".task-list-item-checkbox")) {
@@ -367,7 +368,7 @@ function textWithout(node, part) {
 }
 
 /** Writes `text` to the clipboard; answers whether it worked. */
-export async function copyText(text) {
+async function copyText(text) {
   try {
     await navigator.clipboard.writeText(text);
     return true;
@@ -388,19 +389,19 @@ export async function copyText(text) {
 }
 
 /** No synchronisation starts for the next `ms` milliseconds. */
-export function pauseSync(ms = 120) {
+function pauseSync(ms = 120) {
   ui.syncPause = performance.now() + ms;
 }
 
 /** The scroll handler of both panes: the lead pane's scrolls move the other one. */
-export function onScroll(source) {
+function onScroll(source) {
   // The following pane's own scroll events do not synchronise back.
   if (source === ui.driver) syncFrom(source);
   scheduleMarkOutline();
 }
 
 /** Brings the pane other than `source` to the same place, once, in the next frame. */
-export function syncFrom(source) {
+function syncFrom(source) {
   if (!editor || !ui.open || !ui.settings?.syncScroll || !inMode("split")) return;
   if (performance.now() < ui.syncPause) return;
   cancelAnimationFrame(syncFrame);
@@ -429,7 +430,7 @@ function editorFollowsPreview() {
 }
 
 /** The document line at the top of the visible pane, or null without an open document. */
-export function currentLine() {
+function currentLine() {
   if (!editor || !ui.open) return null;
   return inMode("preview") ? preview.topLine() : editor.topLine();
 }
@@ -438,7 +439,7 @@ export function currentLine() {
  * Runs `switchMode` (which changes the body's mode class) keeping the line at the top of the
  * visible pane at the top of the panes shown afterwards.
  */
-export function keepPlace(switchMode) {
+function keepPlace(switchMode) {
   const prevLine = currentLine();
   switchMode();
   if (editor) {
@@ -490,7 +491,7 @@ function fill(list, nodes) {
 }
 
 /** Rebuilds `ui.outline` and the outline list from the preview's headings. */
-export function buildOutline() {
+function buildOutline() {
   ui.outline = preview.outline();
   const list = $("outline");
   const shown = ui.outline.map((entry) => `${entry.level} ${entry.text}`).join("\n");
@@ -527,7 +528,7 @@ export function buildOutline() {
 }
 
 /** Marks the outline entry of the section at the top of the visible pane. */
-export function markOutline() {
+function markOutline() {
   const list = $("outline");
   const active = logic.activeEntry(ui.outline, currentLine());
   let marked = null;
@@ -540,7 +541,7 @@ export function markOutline() {
 }
 
 /** Marks the outline once both panes have been still for a moment. */
-export function scheduleMarkOutline() {
+function scheduleMarkOutline() {
   clearTimeout(outlineTimer);
   outlineTimer = setTimeout(markOutline, OUTLINE_AFTER_SCROLL_MS);
 }
@@ -557,7 +558,7 @@ function revealInList(list, item) {
  * Brings source line `line` to the top of the visible panes, smoothly; in the preview the
  * element `target`, when given, is what goes to the top.
  */
-export function jumpToLine(line, target) {
+function jumpToLine(line, target) {
   pauseSync(JUMP_SYNC_PAUSE_MS);
   if (!inMode("preview")) {
     editor.gotoLine(line, false);
@@ -613,7 +614,7 @@ function fixEditorAfterJump(line) {
 }
 
 /** Refills the list of the document folder's Markdown files while its tab is shown. */
-export async function refreshFiles() {
+async function refreshFiles() {
   const list = $("files");
   if (list.hidden) return;
   const ticket = ++filesTicket;
@@ -653,7 +654,7 @@ export async function refreshFiles() {
 }
 
 /** Refills the welcome screen's list of recent files; hides its block when there are none. */
-export function renderRecent() {
+function renderRecent() {
   const recent = ui.settings?.recent ?? [];
   $("recent-wrap").hidden = recent.length === 0;
   $("recent").replaceChildren(...recent.slice(0, logic.RECENT_SHOWN).map(recentItem));
@@ -684,7 +685,7 @@ function recentItem(path) {
 }
 
 /** Drops `path` from the page's recent list and the stored one, and shows the list again. */
-export function forgetRecent(path) {
+function forgetRecent(path) {
   if (ui.settings) ui.settings.recent = ui.settings.recent.filter((p) => p !== path);
   call("forget_recent", { path }).catch(() => {});
   renderRecent();
@@ -709,7 +710,7 @@ let statsTimer = 0;
 const docStats = new logic.DocumentStats();
 
 /** Saves the whole settings record 300 ms after the last call; a failure is ignored. */
-export function saveSettings() {
+function saveSettings() {
   clearTimeout(settingsTimer);
   settingsTimer = setTimeout(() => {
     settingsTimer = 0;
@@ -724,7 +725,7 @@ function remeasure() {
 }
 
 /** Shows the theme setting: the root's data-theme, the theme button and the window's theme. */
-export function applyTheme() {
+function applyTheme() {
   const theme = ui.settings.theme;
   const named = theme === "light" || theme === "dark";
   if (named) document.documentElement.dataset.theme = theme;
@@ -741,14 +742,14 @@ export function applyTheme() {
 }
 
 /** The next theme of the cycle, shown and saved. */
-export function stepTheme() {
+function stepTheme() {
   ui.settings.theme = logic.nextTheme(ui.settings.theme);
   applyTheme();
   saveSettings();
 }
 
 /** Shows the font size: the editor's text and, one pixel larger, the rendered document. */
-export function applyZoom() {
+function applyZoom() {
   const size = ui.settings.fontSize;
   const root = document.documentElement.style;
   root.setProperty("--editor-font", `${size}px`);
@@ -757,19 +758,19 @@ export function applyZoom() {
 }
 
 /** Zooms in (+1), out (-1) or back to the default size (0), and saves. */
-export function zoom(step) {
+function zoom(step) {
   ui.settings.fontSize = logic.zoomed(ui.settings.fontSize, step);
   applyZoom();
   saveSettings();
 }
 
 /** Shows the split: the editor pane's share of the room beside the sidebar. */
-export function applySplit() {
+function applySplit() {
   document.documentElement.style.setProperty("--split", logic.splitCss(ui.settings.split));
 }
 
 /** Switches the view mode keeping the place shown; saves unless `save` is false. */
-export function setMode(mode, { save = true } = {}) {
+function setMode(mode, { save = true } = {}) {
   keepPlace(() => {
     document.body.classList.remove(...MODES.map((m) => "mode-" + m));
     document.body.classList.add("mode-" + mode);
@@ -782,7 +783,7 @@ export function setMode(mode, { save = true } = {}) {
 }
 
 /** Shows or hides the sidebar; saves unless `save` is false. */
-export function setSidebar(show, { save = true } = {}) {
+function setSidebar(show, { save = true } = {}) {
   document.body.classList.toggle("sidebar-hidden", !show);
   $("btn-sidebar").classList.toggle("on", show);
   ui.settings.sidebar = show;
@@ -791,12 +792,12 @@ export function setSidebar(show, { save = true } = {}) {
 }
 
 /** Hides the sidebar when it shows, shows it when it is hidden. */
-export function toggleSidebar() {
+function toggleSidebar() {
   setSidebar(document.body.classList.contains("sidebar-hidden"));
 }
 
 /** Shows the sidebar tab "outline" or "files"; saves unless `save` is false. */
-export function setSideTab(tab, { save = true } = {}) {
+function setSideTab(tab, { save = true } = {}) {
   ui.settings.sidebarTab = tab;
   for (const button of document.querySelectorAll(".side-tabs button")) {
     button.classList.toggle("on", button.dataset.tab === tab);
@@ -808,19 +809,19 @@ export function setSideTab(tab, { save = true } = {}) {
 }
 
 /** Switches scroll synchronisation; switched on, the preview joins the editor at once. */
-export function setSync(on) {
+function setSync(on) {
   ui.settings.syncScroll = on;
   $("st-sync").classList.toggle("on", on);
   saveSettings();
   if (on) syncFrom("editor");
 }
 
-export function toggleSync() {
+function toggleSync() {
   setSync(!ui.settings.syncScroll);
 }
 
 /** Shows every view setting as stored, saving nothing: the start-up's view. */
-export function applyView() {
+function applyView() {
   const s = ui.settings;
   applyTheme();
   applyZoom();
@@ -832,7 +833,7 @@ export function applyView() {
 }
 
 /** Wires the side tabs and the pane divider. */
-export function wireView() {
+function wireView() {
   for (const button of document.querySelectorAll(".side-tabs button")) {
     button.addEventListener("click", () => setSideTab(button.dataset.tab));
   }
@@ -874,7 +875,7 @@ export function wireView() {
  * Refreshes the status bar: the caret at once, the counts once the text has been still for a
  * moment, the line-ending and encoding labels of the document.
  */
-export function updateStatus() {
+function updateStatus() {
   if (!ui.open || !editor) return;
   $("st-pos").textContent = logic.positionText(editor.cursorInfo());
   clearTimeout(statsTimer);
@@ -903,7 +904,7 @@ let loadCount = 0;
 let changingDocument = false;
 
 /** Shows the document's name, the unsaved dot and the window title. */
-export function updateTitle() {
+function updateTitle() {
   const name = $("doc-name");
   name.textContent = ui.open ? ui.file.name : logic.PRODUCT;
   name.classList.toggle("untitled", ui.open && ui.file.path === null);
@@ -917,7 +918,7 @@ export function updateTitle() {
 }
 
 /** Recomputes the unsaved state after an edit, and shows it when it flipped. */
-export function updateDirty() {
+function updateDirty() {
   if (recomputeDirty()) updateTitle();
 }
 
@@ -945,13 +946,13 @@ function recomputeDirty() {
 }
 
 /** Sends the recovery draft of the current text while the document is unsaved. */
-export async function writeDraft() {
+async function writeDraft() {
   if (!ui.dirty) return;
   await call("update_draft", { draft: logic.draftRecord(ui.file, editor.text()) });
 }
 
 /** Shows the document (true) or the welcome screen with the recent files (false). */
-export function showDocument(on) {
+function showDocument(on) {
   ui.open = on;
   document.body.classList.toggle("no-doc", !on);
   if (!on) renderRecent();
@@ -975,7 +976,7 @@ const statusInputs = () => JSON.stringify([ui.open, ui.file.eol, ui.file.mixed, 
  * - `gone`: whether the file is missing from disk;
  * - `keepUnsaved`: the unsaved state stays as last computed.
  */
-export function changeDocument(change) {
+function changeDocument(change) {
   const { load, file, text, saved, diskText, gone, keepUnsaved = false } = change;
   const before = { doc: editor.doc, dir: ui.file.dir, gone: ui.diskGone, title: titleInputs(), status: statusInputs() };
   if (load) {
@@ -1021,7 +1022,7 @@ export function changeDocument(change) {
 }
 
 /** Makes `text` the current document, with a new undo history; `file` overlays the untitled record. */
-export function loadText(text, file = {}) {
+function loadText(text, file = {}) {
   changeDocument({ load: { text, file } });
 }
 
@@ -1038,13 +1039,13 @@ function noteOpened(f) {
 }
 
 /** Loads an opened file (a FileData record). */
-export function loadFile(f) {
+function loadFile(f) {
   loadText(f.text, fileFields(f));
   noteOpened(f);
 }
 
 /** Asks what to do with unsaved changes; true means the caller may replace the document. */
-export async function confirmDiscard() {
+async function confirmDiscard() {
   if (!ui.dirty) return true;
   const choice = await modal({
     title: "Сохранить изменения в «" + ui.file.name + "»?",
@@ -1061,7 +1062,7 @@ export async function confirmDiscard() {
 }
 
 /** A new untitled document, once unsaved changes were dealt with. */
-export async function newDocument() {
+async function newDocument() {
   if (!(await confirmDiscard())) return;
   call("unwatch").catch(() => {});
   loadText("", {});
@@ -1071,7 +1072,7 @@ export async function newDocument() {
  * Opens the file at `path`; when it is the open document, only scrolls to `fragment`. A failure
  * leaves the current document as it is; a file that no longer exists leaves the recent list.
  */
-export async function openPath(path, fragment = "") {
+async function openPath(path, fragment = "") {
   if (ui.open && ui.file.path === path) {
     if (fragment) scrollToAnchor(fragment);
     return;
@@ -1093,25 +1094,25 @@ export async function openPath(path, fragment = "") {
 const folderArg = () => ui.file.dir || null;
 
 /** The system's open dialog, then the chosen file. */
-export async function openDialog() {
+async function openDialog() {
   const path = await call("open_dialog", { dir: folderArg() });
   if (path !== null) await openPath(path);
 }
 
 /** Saves the document; an untitled one through the save dialog. True when it was saved. */
-export async function save() {
+async function save() {
   if (!ui.open) return false;
   if (ui.file.path === null) return saveAs();
   return writeTo(ui.file.path);
 }
 
 /** The file name the save and export dialogs propose. */
-export function suggestedName() {
+function suggestedName() {
   return logic.suggestedName(ui.file, ui.outline);
 }
 
 /** Saves under a name chosen in the system's save dialog. True when it was saved. */
-export async function saveAs() {
+async function saveAs() {
   if (!ui.open) return false;
   const path = await call("save_dialog", { name: suggestedName(), dir: folderArg(), export: false });
   if (path === null) return false;
@@ -1122,7 +1123,7 @@ export async function saveAs() {
  * Saves the current text to `path`. What counts as saved is the text as it was when the save
  * started: edits made meanwhile stay unsaved. A failure offers to save under another name.
  */
-export async function writeTo(path) {
+async function writeTo(path) {
   const snapshot = editor.doc;
   const text = snapshot.toString();
   const loaded = loadCount;
@@ -1158,7 +1159,7 @@ export async function writeTo(path) {
 }
 
 /** Exports the document as a standalone HTML page under a name chosen in the save dialog. */
-export async function exportHtml() {
+async function exportHtml() {
   if (!ui.open) return;
   const { name, title } = logic.exportNames(suggestedName());
   const path = await call("save_dialog", { name, dir: folderArg(), export: true });
@@ -1173,7 +1174,7 @@ export async function exportHtml() {
 }
 
 /** Prints the document once the preview shows its current text. */
-export async function print() {
+async function print() {
   if (!ui.open) return;
   await renderNow();
   try {
@@ -1189,7 +1190,7 @@ export async function print() {
 const checkQueue = new logic.Latest();
 
 /** Rereads the open file after the back end reported a change to `path`. */
-export function onFileChanged(path) {
+function onFileChanged(path) {
   if (!ui.open || path !== ui.file.path) return;
   checkQueue.run(
     () => call("read_file", { path }).then((f) => ({ f }), (e) => ({ e: errText(e) })),
@@ -1247,7 +1248,7 @@ function showChangedBanner(f) {
 }
 
 /** Takes the file's text as the new saved state, as one edit the undo command can take back. */
-export function reloadFrom(f) {
+function reloadFrom(f) {
   changeDocument({
     file: { eol: f.eol, bom: f.bom, mixed: f.mixed, hash: f.hash },
     text: f.text,
@@ -1258,7 +1259,7 @@ export function reloadFrom(f) {
 }
 
 /** Shows the banner offering an earlier run's unsaved text. */
-export function offerRecovery(rec) {
+function offerRecovery(rec) {
   const id = "recovery-" + rec.id;
   banner(id, {
     text: logic.recoveryText(rec),
@@ -1281,7 +1282,7 @@ export function offerRecovery(rec) {
  * Makes an offered draft the current, unsaved document. The offer is discarded only once the
  * restored text has been written as the current draft.
  */
-export async function restore(rec, bannerId) {
+async function restore(rec, bannerId) {
   const d = rec.draft;
   if (!(await confirmDiscard())) return;
   dropBanner(bannerId);
@@ -1318,7 +1319,7 @@ export async function restore(rec, bannerId) {
 // dropped onto the window and the image command.
 
 /** The preview's click handler: a task box toggles its source line, a link goes where it points. */
-export function onPreviewClick(e) {
+function onPreviewClick(e) {
   const target = e.target instanceof Element ? e.target : null;
   if (!target) return;
   const box = target.closest(".task-list-item-checkbox");
@@ -1363,7 +1364,7 @@ function openExternal(target) {
 }
 
 /** Shows the place of the document's element with the id `id` (without its prefix). */
-export function scrollToAnchor(id) {
+function scrollToAnchor(id) {
   if (!id) {
     jumpToLine(1, null);
     return;
@@ -1380,7 +1381,7 @@ export function scrollToAnchor(id) {
 }
 
 /** The "drag" event's handler: the overlay while files are over the window, then the drop. */
-export function onDrag(e) {
+function onDrag(e) {
   const payload = e?.payload ?? {};
   const overlay = $("drop");
   if (payload.state === "enter") {
@@ -1409,7 +1410,7 @@ function dropPosition(x, y) {
 }
 
 /** The image command: an image chosen in the system's dialog is referenced at the selection. */
-export async function insertImage() {
+async function insertImage() {
   if (!needEditor()) return;
   const path = await call("pick_image", { dir: ui.file.dir || null });
   if (path === null) return;
@@ -1417,7 +1418,7 @@ export async function insertImage() {
 }
 
 /** Inserts references to the images `paths` at the position `pos`, or over the selection when null. */
-export function insertImages(paths, pos) {
+function insertImages(paths, pos) {
   editor.insertAt(logic.imageMarkdown(paths, ui.file.dir), pos);
 }
 
@@ -1436,7 +1437,7 @@ const withDocument = (fn) => () => (ui.open ? fn() : undefined);
 const editing = (fn) => () => (needEditor() ? fn() : undefined);
 
 /** The page's commands by id; each may answer a promise, which `run` waits for. */
-export const COMMANDS = Object.freeze({
+const COMMANDS = Object.freeze({
   new: () => newDocument(),
   open: () => openDialog(),
   save: () => save(),
@@ -1486,7 +1487,7 @@ export const COMMANDS = Object.freeze({
  * and while a dialog is shown every command but undo, redo and select-all, do nothing. A failure
  * is shown in an error toast; every command run is counted in `__scptCommands`.
  */
-export async function run(id) {
+async function run(id) {
   if (!Object.hasOwn(COMMANDS, id)) return;
   if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
   try {
@@ -1499,14 +1500,14 @@ export async function run(id) {
 }
 
 /** Whether an editing command may go on; shows the editor when only the preview is shown. */
-export function needEditor() {
+function needEditor() {
   if (!ui.open) return false;
   if (inMode("preview")) setMode("split");
   return true;
 }
 
 /** The focus is in a plain text field: one of the page's, or of the editor's search panel. */
-export function inPlainInput() {
+function inPlainInput() {
   const focused = document.activeElement;
   if (!focused || (focused.tagName !== "INPUT" && focused.tagName !== "TEXTAREA")) return false;
   return !focused.closest(".cm-content");
@@ -1519,7 +1520,7 @@ function undoHere(which) {
 }
 
 /** Selects all of the focused field, the preview's document, or the editor's text. */
-export function selectAllHere() {
+function selectAllHere() {
   if (inPlainInput()) {
     document.activeElement.select();
     return;
@@ -1563,7 +1564,7 @@ function labelCommands() {
 }
 
 /** Labels the commands with their chords and, where the page owns the keys, routes them. */
-export function wireCommands() {
+function wireCommands() {
   labelCommands();
   if (!ui.mac) document.addEventListener("keydown", routeKey, true);
 }
@@ -1573,7 +1574,7 @@ export function wireCommands() {
 // quit request.
 
 /** Opens the last path named at start that is not an image; answers whether there was one. */
-export async function takePending() {
+async function takePending() {
   const path = logic.pendingToOpen(await call("take_pending"));
   if (path === null) return false;
   await openPath(path);
@@ -1581,7 +1582,7 @@ export async function takePending() {
 }
 
 /** Asks about unsaved changes, then ends the program. */
-export async function requestQuit() {
+async function requestQuit() {
   if (await confirmDiscard()) await call("quit");
 }
 
@@ -1589,7 +1590,7 @@ export async function requestQuit() {
 const KEEPS_FOCUS = ".format-bar button, .titlebar button, .st-btn";
 
 /** Registers the window's listeners. */
-export function wireUi() {
+function wireUi() {
   document.addEventListener("mousedown", (e) => {
     if (e.target instanceof Element && e.target.closest(KEEPS_FOCUS)) e.preventDefault();
   });
@@ -1638,7 +1639,7 @@ function followFullscreen() {
 }
 
 /** The page's start-up: settings, editor and preview, view, listeners, offers, files named at start. */
-export async function start() {
+async function start() {
   try {
     const data = await call("startup");
     ui.settings = data.settings;
@@ -1668,6 +1669,63 @@ export async function start() {
     document.body.replaceChildren("Не удалось запустить: " + errText(e));
   }
 }
+
+/**
+ * The module's one export: what the page's tests drive and inspect. The editor and the preview
+ * are read when asked for, since they are built at start.
+ */
+export const testing = Object.freeze({
+  get editor() {
+    return editor;
+  },
+  get preview() {
+    return preview;
+  },
+  ui,
+  UNTITLED,
+  appWindow,
+  call,
+  listen,
+  errText,
+  $,
+  el,
+  icon,
+  toast,
+  modal,
+  modalOpen,
+  banner,
+  dropBanner,
+  mountEditing,
+  renderNow,
+  currentLine,
+  keepPlace,
+  refreshFiles,
+  renderRecent,
+  forgetRecent,
+  applyView,
+  applySplit,
+  wireView,
+  setMode,
+  setSidebar,
+  toggleSidebar,
+  setSideTab,
+  setSync,
+  toggleSync,
+  stepTheme,
+  zoom,
+  updateStatus,
+  updateDirty,
+  loadText,
+  confirmDiscard,
+  newDocument,
+  openPath,
+  openDialog,
+  save,
+  saveAs,
+  exportHtml,
+  print,
+  run,
+});
 
 // Runs up to its first await now; the rest of the module has been evaluated by then.
 start();

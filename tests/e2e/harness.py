@@ -36,11 +36,11 @@ PAGE_LOADED = ("return document.readyState === 'complete' && !!window.__scriptor
 # page itself answers close requests with its question; answers the page's unsaved flag.
 # The page does not wait for its own report of the flip; the repeated report here is waited for,
 # so the back end holds the flag when the script answers.
-PAGE_UNSAVED = ("const app = await import('/app.js'); await app.newDocument();"
+PAGE_UNSAVED = ("const app = (await import('/app.js')).testing; await app.newDocument();"
                 " app.editor.view.dispatch({changes: {from: 0, insert: 'x'}});"
                 " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
 # Takes that edit back, so the page is clean again (reported likewise); answers its unsaved flag.
-PAGE_CLEAN = ("const app = await import('/app.js'); app.editor.undo();"
+PAGE_CLEAN = ("const app = (await import('/app.js')).testing; app.editor.undo();"
               " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
 
 

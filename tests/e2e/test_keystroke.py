@@ -12,7 +12,7 @@ ENTER = '\ue007'
 
 # Makes an empty document of `folder` current in the started page.
 MOUNT = """
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 app.loadText('', {path: arguments[0] + '/note.md', name: 'note.md', dir: arguments[0]});
 // Every result applied is the answer to one request the back end received; the document a
 // preview was rendered from is recorded right after it is shown.
@@ -41,7 +41,7 @@ return {
 
 
 PILE_UP = """
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 const base = app.editor.text();
 const waits = [];
 for (const tail of ['A', 'AB', 'ABC']) {
@@ -77,7 +77,7 @@ class KeystrokeTest(DrivenTestCase):
 
         text = '# Заголовок\n\n```js\nconst answer = 42;\n```\n\n![рисунок](рисунок.png)'
         # Typed key by key through the web view's input: slow on a busy machine.
-        wait_for(lambda: self.driver.run("const app = await import('/app.js'); return app.editor.text();"),
+        wait_for(lambda: self.driver.run("const app = (await import('/app.js')).testing; return app.editor.text();"),
                  accept=lambda seen: seen == text, timeout=90, what='the typed text in the editor')
         shown = wait_for(lambda: self.driver.execute(PREVIEW), accept=lambda s: s['image'] and s['image']['width'],
                          timeout=60, what='the rendered preview with its image')

@@ -3,8 +3,8 @@ import unittest
 
 from harness import DrivenTestCase, artifact, image_spread
 
-# The controller module, as the page itself loaded it.
-APP = "const app = await import('/app.js');"
+# The controller's test namespace, from the module the page itself loaded.
+APP = "const app = (await import('/app.js')).testing;"
 
 
 class PageFrameTest(DrivenTestCase):

@@ -15,7 +15,7 @@ MARGIN_PT = 15 / 25.4 * 72
 BODY_PT = 11.5
 
 SHOW = """
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 app.loadText(arguments[0], {path: null});
 await app.renderNow();
 return document.querySelectorAll('#app-preview > *').length;

@@ -6,7 +6,7 @@ from desktop import pause, press, type_into
 from harness import Program, wait_for
 
 MOUNT = """
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 app.loadText('текст документа', {path: null});
 app.editor.focus();
 return true;
@@ -14,7 +14,7 @@ return true;
 
 STATE = """
 const field = document.activeElement;
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 return {name: field.name || null, value: field.value ?? null, text: app.editor.text()};
 """
 

@@ -10,7 +10,7 @@ from harness import APP_ID, DrivenTestCase, wait_for
 
 # The editing section and the view, built into the page as start-up does, on `folder`/note.md.
 MOUNT = """
-const app = await import('/app.js');
+const app = (await import('/app.js')).testing;
 app.ui.settings = (await app.call('startup')).settings;
 app.ui.open = true;
 app.ui.file = {...app.UNTITLED, path: arguments[0] + '/note.md', name: 'note.md', dir: arguments[0]};
@@ -68,12 +68,12 @@ class SidebarViewTest(DrivenTestCase):
             ['side-item lvl-2', 'Раздел два'],
             ['side-item lvl-3', 'Третий'],
         ])
-        entries = self.driver.run("const app = await import('/app.js'); return app.ui.outline.map((e) => [e.level, e.line, e.id]);")
+        entries = self.driver.run("const app = (await import('/app.js')).testing; return app.ui.outline.map((e) => [e.level, e.line, e.id]);")
         self.assertEqual(entries, [[1, 1, 'u-привет-мир'], [2, 5, 'u-раздел-два'], [3, 16, 'u-третий']])
 
     def test_editor_pane_takes_its_share_of_the_room_beside_the_sidebar(self):
         seen = self.driver.run(
-            "const app = await import('/app.js');"
+            "const app = (await import('/app.js')).testing;"
             "app.ui.settings.split = 0.3; app.applySplit(); app.setMode('split', {save: false});"
             "await new Promise((r) => setTimeout(r, 400));"
             "const box = (id) => document.getElementById(id).getBoundingClientRect();"
@@ -86,7 +86,7 @@ class SidebarViewTest(DrivenTestCase):
     def test_files_tab_lists_the_folder_and_view_changes_are_saved_once(self):
         settings_path = os.path.join(self.driver.home.config, APP_ID, 'settings.json')
         before = os.stat(settings_path).st_mtime_ns if os.path.exists(settings_path) else None
-        start = self.driver.run("const app = await import('/app.js'); const s = {...app.ui.settings};"
+        start = self.driver.run("const app = (await import('/app.js')).testing; const s = {...app.ui.settings};"
                                 "app.setSideTab('files'); app.zoom(1); app.stepTheme(); return s;")
         listed = wait_for(lambda: self.driver.execute(FILES), accept=lambda rows: len(rows) > 1,
                           what='the folder listing')
@@ -104,7 +104,7 @@ class SidebarViewTest(DrivenTestCase):
         following = {'auto': 'light', 'light': 'dark', 'dark': 'auto'}
         self.assertEqual((stored['sidebarTab'], stored['fontSize'], stored['theme']),
                          ('files', start['fontSize'] + 1, following[start['theme']]))
-        page = self.driver.run("const app = await import('/app.js'); return app.ui.settings;")
+        page = self.driver.run("const app = (await import('/app.js')).testing; return app.ui.settings;")
         self.assertEqual(stored, page)
         # Nothing more is written for that burst.
         written = os.stat(settings_path).st_mtime_ns

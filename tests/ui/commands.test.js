@@ -243,7 +243,7 @@ describe("while a dialog is shown", () => {
       globalThis.__prevented = [];
       // Registered after the page's router on the same node: sees the key after it.
       document.addEventListener("keydown", (e) => __prevented.push([e.code, e.defaultPrevented]), true);
-      import("/app.js").then((app) => {
+      import("/app.js").then(({ testing: app }) => {
         globalThis.__answer = app.modal({ title: "Вопрос", buttons: [{ id: "ok", label: "Да", kind: "primary" }] });
       });
     });

@@ -220,7 +220,7 @@ describe("modal", () => {
 
   test("a dialog shows its title, text and buttons and focuses the primary one; a click answers", async () => {
     const { page } = await browser.open();
-    await page.evaluate((q) => import("/app.js").then((app) => {
+    await page.evaluate((q) => import("/app.js").then(({ testing: app }) => {
       window.__answer = app.modal(q);
     }), SAVE_QUESTION);
     assert.deepEqual(await shown(page), {
@@ -255,7 +255,7 @@ describe("modal", () => {
 
   test("keys: Escape, Enter on the focused button, Enter elsewhere, no primary, a composition", async () => {
     const { page } = await browser.open();
-    const ask = (question) => page.evaluate((q) => import("/app.js").then((app) => {
+    const ask = (question) => page.evaluate((q) => import("/app.js").then(({ testing: app }) => {
       window.__answer = app.modal(q);
     }), question);
     const answer = () => page.evaluate(() => window.__answer);
@@ -304,7 +304,7 @@ describe("modal", () => {
       document.body.append(field);
       field.focus();
     });
-    await page.evaluate(() => import("/app.js").then((app) => {
+    await page.evaluate(() => import("/app.js").then(({ testing: app }) => {
       window.__answer = app.modal({ title: "Только заголовок", buttons: [{ id: "ok", label: "OK", kind: "primary" }] });
     }));
     const textDisplay = await page.evaluate(() => getComputedStyle(document.getElementById("app-modal-text")).display);
@@ -331,7 +331,7 @@ describe("modal", () => {
       editor.load("текст");
       editor.focus();
     });
-    await page.evaluate((q) => import("/app.js").then((app) => {
+    await page.evaluate((q) => import("/app.js").then(({ testing: app }) => {
       window.__answer = app.modal(q);
     }), SAVE_QUESTION);
     const visited = [];

@@ -404,7 +404,7 @@ describe("palettes", () => {
       });
       await keepScreenshot(page, `frame-document-${scheme}.png`);
       await page.evaluate(() =>
-        import("/app.js").then((app) => {
+        import("/app.js").then(({ testing: app }) => {
           app.banner("disk", { text: "Файл «заметки.md» изменён на диске, а у вас есть несохранённые правки.", actions: [{ label: "Оставить мою версию", run() {} }, { label: "Загрузить с диска", primary: true, run() {} }] });
           app.banner("recovery-1-0", { text: "Найдены несохранённые изменения в безымянном документе.", kind: "info", actions: [{ label: "Отбросить", run() {} }, { label: "Восстановить", primary: true, run() {} }] });
           app.toast("Сохранено");

@@ -107,12 +107,12 @@ export async function startBrowser() {
   return { open, checkClean, close, server };
 }
 
-/** Runs `fn(app, arg)` in the page with the controller module's exports; answers its result. */
+/** Runs `fn(app, arg)` in the page with the controller's test namespace; answers its result. */
 export function withApp(page, fn, arg) {
   // Evaluated by the driver, which the page's policy does not restrict; the import is an
   // ordinary same-origin module load, the same module instance the page runs.
   return page.evaluate(`(async () => {
-    const app = await import("/app.js");
+    const app = (await import("/app.js")).testing;
     return (${fn.toString()})(app, ${JSON.stringify(arg ?? null)});
   })()`);
 }

@@ -42,7 +42,7 @@ export async function openComponents(browser, { text = "", mode = "split", viewp
  */
 export function syncResumed(page) {
   return page.evaluate(async () => {
-    const { ui } = await import("/app.js");
+    const { ui } = (await import("/app.js")).testing;
     while (performance.now() < ui.syncPause) await new Promise((resolve) => setTimeout(resolve, ui.syncPause - performance.now() + 1));
   });
 }
@@ -66,7 +66,7 @@ export async function openEditing(browser, { text = "", mode = "split", dir = ""
   const opened = await browser.open({ viewport, fake });
   await opened.page.evaluate(
     async ({ text, mode, dir, settings }) => {
-      const app = await import("/app.js");
+      const app = (await import("/app.js")).testing;
       document.body.classList.remove("no-doc", "mode-edit", "mode-split", "mode-preview");
       document.body.classList.add(`mode-${mode}`);
       app.ui.settings = { ...__fake.settings, ...settings };

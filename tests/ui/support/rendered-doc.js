@@ -49,7 +49,8 @@ export const FILES = {
 
 /**
  * The page started with `mode` and `fake`, the real renderer behind render, and `path` (if any)
- * opened. The controller module is `__app` in the page, for the synchronous predicates of waits.
+ * opened. The controller's test namespace is `__app` in the page, for the synchronous predicates
+ * of waits.
  */
 export async function openDoc(browser, { mode = "split", path = NOTES, fake = {} } = {}) {
   const opened = await startPage(browser, { files: FILES, settings: { mode }, ...fake });
@@ -57,7 +58,7 @@ export async function openDoc(browser, { mode = "split", path = NOTES, fake = {}
   await page.exposeFunction("__realRender", realRender);
   await page.evaluate(async () => {
     __fake.handlers.render = ({ req }) => __realRender(req);
-    globalThis.__app = await import("/app.js");
+    globalThis.__app = (await import("/app.js")).testing;
   });
   if (path) {
     await withApp(page, (app, p) => app.openPath(p), path);
