@@ -245,5 +245,25 @@ int main(int argc, char** argv) {
                     bytes < kBytesPerLanguage / 2 ? "  (less code than wanted)" : "");
     }
     std::printf("\ntarget: ours / hljs at least 1 cold and warm for every language but Markdown (aim: 2)\n");
+
+    // Time must grow with the size of a block, not faster: the C++ code as one block of 1 MB
+    // and of 2 MB, and as one line of each size (its line breaks taken out).
+    if (!code[0].empty()) {
+        std::string joined;
+        for (const auto& block : code[0]) joined += block;
+        auto sized = [&](std::size_t bytes, bool one_line) {
+            std::string block;
+            while (block.size() < bytes) block += joined;
+            block.resize(bytes);
+            if (one_line) std::replace(block.begin(), block.end(), '\n', ' ');
+            return std::vector<std::string>{block};
+        };
+        for (bool one_line : {false, true}) {
+            double one = highlight_all_ms(shared, list[0].token, sized(1'000'000, one_line));
+            double two = highlight_all_ms(shared, list[0].token, sized(2'000'000, one_line));
+            std::printf("C++ %s: 1 MB in %.0f ms, 2 MB in %.0f ms: %.2f x the time (linear: 2)\n",
+                        one_line ? "as one line" : "as one block", one, two, two / one);
+        }
+    }
     return all_ran ? 0 : 1;
 }

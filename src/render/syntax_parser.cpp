@@ -191,10 +191,15 @@ const Groups* ParseState::search(std::string_view line, std::size_t start, std::
     bool fresh = slot.line == line_number_ && start >= slot.from &&
                  (slot.found ? slot.match_start >= start : last_start <= slot.last_start);
     if (!fresh) {
+        // A search that looked only part of the way (which only patterns that do not anchor at
+        // the search's start do) goes on from where it stopped: a long line is scanned once.
+        bool goes_on = slot.line == line_number_ && start >= slot.from && !slot.found &&
+                       slot.last_start != Span::npos && slot.last_start + 1 > start;
+        std::size_t from = goes_on ? slot.last_start + 1 : start;
+        if (!goes_on) slot.from = start;
         slot.line = line_number_;
-        slot.from = start;
         slot.last_start = last_start;
-        slot.found = pattern.regex->search(line, start, scratch_, slot.groups, slot.last_start);
+        slot.found = pattern.regex->search(line, from, scratch_, slot.groups, slot.last_start);
         if (slot.found) slot.match_start = slot.groups[0].start;
     }
     if (!slot.found || slot.match_start > last_start) return nullptr;
