@@ -160,17 +160,11 @@ void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* c
     webkit_web_view_evaluate_javascript(
         view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* job = static_cast<PrintJob*>(data);
-            GError* error = nullptr;
+            // A page that could not take the layout still prints, only at WebKit's own size.
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
-                                                                         result, &error);
+                                                                         result, nullptr);
             if (value) g_object_unref(value);
-            if (error) {
-                std::string text = error->message;
-                g_error_free(error);
-                return finish_job(job, text.c_str());
-            }
-            start_operation(job);
+            start_operation(static_cast<PrintJob*>(data));
         },
         job);
 }
