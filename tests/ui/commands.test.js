@@ -210,7 +210,8 @@ describe("chords", () => {
   test("Ctrl+Z undoes in the search field for the field, in the editor for the document", async () => {
     const { page } = await openPage({ text: "start" });
     await select(page, 5);
-    await page.keyboard.type(" more");
+    // One insertion is one undo step; typed keys could fall into two groups on a slow machine.
+    await page.keyboard.insertText(" more");
     await press(page, "KeyF", "f", { ctrl: true });
     await page.keyboard.type("abc");
     await page.keyboard.press("Control+KeyZ");
@@ -238,7 +239,8 @@ describe("while a dialog is shown", () => {
   test("only undo, redo and select-all run; Ctrl+S is held back with its default prevented", async () => {
     const { page } = await openPage({ text: "one" });
     await select(page, 3);
-    await page.keyboard.type(" two");
+    // One insertion is one undo step; typed keys could fall into two groups on a slow machine.
+    await page.keyboard.insertText(" two");
     await page.evaluate(() => {
       globalThis.__prevented = [];
       // Registered after the page's router on the same node: sees the key after it.
