@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "commands/eol_json.hpp"
 #include "commands/json_record.hpp"
 
 namespace scriptory {
@@ -41,9 +42,9 @@ Result<Draft> draft_from_json(const Json& record) {
         Draft draft;
         draft.path = fields.text_or_null(kPath);
         draft.text = fields.text(kText);
-        auto eol = parse_eol(fields.text(kEol));
-        if (!eol) fields.fail(kEol, "ожидалось \"lf\" или \"crlf\"");
-        draft.eol = *eol;
+        auto eol = eol_from_json(fields.required(kEol));
+        if (!eol) fields.refuse(kEol, eol.error());
+        draft.eol = eol.value();
         draft.bom = fields.flag(kBom);
         draft.disk_hash = fields.text_or_null(kDiskHash);
         draft.saved_at = fields.whole_number(kSavedAt, std::numeric_limits<std::uint64_t>::max());

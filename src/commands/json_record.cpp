@@ -62,8 +62,12 @@ const Json* RecordFields::find(std::size_t field) const { return values_.at(fiel
 void RecordFields::fail(std::size_t field, std::string_view expected) const {
     const Json* value = find(field);
     std::string got = value ? json_type_name(*value) : "ничего";
+    refuse(field, std::string(expected) + ", получено: " + got);
+}
+
+void RecordFields::refuse(std::size_t field, std::string_view why) const {
     throw RecordError(std::string(record_name_) + ": ключ «" + std::string(names_.at(field)) +
-                      "»: " + std::string(expected) + ", получено: " + got);
+                      "»: " + std::string(why));
 }
 
 const Json& RecordFields::required(std::size_t field) const {

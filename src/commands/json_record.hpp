@@ -49,10 +49,14 @@ public:
     double number(std::size_t field) const;
     std::vector<std::string> texts(std::size_t field) const;
 
+    // The field's value; a missing one throws.
+    const Json& required(std::size_t field) const;
+
     [[noreturn]] void fail(std::size_t field, std::string_view expected) const;
+    // Refuses the field's value for the reason given, which names what came.
+    [[noreturn]] void refuse(std::size_t field, std::string_view why) const;
 
 private:
-    const Json& required(std::size_t field) const;
 
     std::string_view record_name_;
     std::vector<std::string_view> names_;

@@ -41,6 +41,9 @@ TEST(DraftFromJson, AcceptsBothFormsWithOptionalPathAndHash) {
         {R"({"text":"x","eol":"lf","bom":false,"savedAt":7})", untitled},
         {R"({"savedAt":7,"x":{"text":1},"bom":false,"eol":"lf","text":"x","path":null,"x":2})", untitled},
         {R"([null,"x","lf",false,null,7])", untitled},
+        // The line-ending style in its object form, as the one reader of styles takes it.
+        {R"({"text":"x","eol":{"lf":null},"bom":false,"savedAt":7})", untitled},
+        {R"([null,"x",{"lf":null},false,null,7])", untitled},
         {R"(["/home/u/Заметки \"1\".md","# Заголовок\n\ttab\\\u0001)" "\x7f" R"(\r\n","crlf",true,"cbf29ce484222325",18446744073709551615])",
          sample()},
     };
@@ -58,6 +61,10 @@ TEST(DraftFromJson, RefusesMissingOrMistypedFields) {
              R"({"text":"x","eol":"lf","savedAt":7})",             // no bom
              R"({"text":"x","eol":"lf","bom":false})",             // no savedAt
              R"({"text":"x","eol":"CRLF","bom":false,"savedAt":7})",
+             R"({"text":"x","eol":{"lf":1},"bom":false,"savedAt":7})",
+             R"({"text":"x","eol":{"lf":null,"crlf":null},"bom":false,"savedAt":7})",
+             R"({"text":"x","eol":{"LF":null},"bom":false,"savedAt":7})",
+             R"({"text":"x","eol":["lf"],"bom":false,"savedAt":7})",
              R"({"text":"x","eol":"lf","bom":"true","savedAt":7})",
              R"({"text":1,"eol":"lf","bom":false,"savedAt":7})",
              R"({"path":1,"text":"x","eol":"lf","bom":false,"savedAt":7})",
@@ -87,6 +94,16 @@ TEST(DraftFromText, RefusesWhatOnlyAFileCanHold) {
     EXPECT_FALSE(draft_from_text("\xEF\xBB\xBF" R"({"text":"a","eol":"lf","bom":false,"savedAt":7})").ok());
     EXPECT_FALSE(draft_from_text(R"({"text":"a","eol":"lf","bom":false,"savedAt":7} [])").ok());
     EXPECT_TRUE(draft_from_text(" \r\n\t" R"({"text":"a","eol":"lf","bom":false,"savedAt":7})" "\n ").ok());
+}
+
+TEST(DraftFromJson, ACrlfObjectFormReadsAsCrlf) {
+    auto read = draft_from_text(R"({"text":"x","eol":{"crlf":null},"bom":false,"savedAt":7})");
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().eol, Eol::Crlf);
+    auto wrong = draft_from_json(Json::parse(R"({"text":"x","eol":"cr","bom":false,"savedAt":7})"));
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_NE(wrong.error().find("eol"), std::string::npos) << wrong.error();
+    EXPECT_NE(wrong.error().find("«cr»"), std::string::npos) << wrong.error();
 }
 
 TEST(DraftFromJson, AnErrorNamesTheRecordAndTheKey) {

@@ -109,6 +109,19 @@ TEST_F(OfferedDraftsTest, ARecoveryFileThatCannotBeMovedStaysWhereItIs) {
     EXPECT_EQ(read_file_bytes(recovery), draft_text(draft_at(9)));
 }
 
+TEST_F(OfferedDraftsTest, AnObjectFormLineEndingIsADraftToOfferNotToDelete) {
+    std::filesystem::create_directories(folder);
+    const char* bytes = R"({"path":null,"text":"x","eol":{"crlf":null},"bom":false,"diskHash":null,"savedAt":3})";
+    write_file_bytes(offered("3-0.json"), bytes);
+    write_file_bytes(recovery, R"({"text":"y","eol":{"lf":null},"bom":false,"savedAt":4})");
+    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    auto listed = list_offered_drafts(folder);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].draft.text, "y");
+    EXPECT_EQ(listed[1].draft.eol, Eol::Crlf);
+    EXPECT_EQ(read_file_bytes(offered("3-0.json")), bytes);
+}
+
 TEST_F(OfferedDraftsTest, NewestFirstByTimeThenByIdComparedAsText) {
     put("100-0.json", draft_at(100));
     put("100-1.json", draft_at(100));
