@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/draft.hpp"
+#include "commands/draft_files.hpp"
 #include "commands/file_watch.hpp"
 
 namespace scriptory {
@@ -17,10 +18,11 @@ struct App {
     std::mutex pending_mutex;
     std::vector<std::string> pending;
 
-    // The last draft update_draft wrote. Its lock is the one under which `dirty` and
-    // recovery.json change together, so a draft never lands after the flag was cleared.
+    // The last draft update_draft wrote. Its lock is the one under which `dirty` and the run's
+    // draft file change together, so a draft never lands after the flag was cleared.
     std::mutex draft_mutex;
     std::optional<Draft> draft;
+    RunDraftFiles draft_files;  // under draft_mutex
 
     std::mutex watcher_mutex;
     std::optional<FileWatch> watcher;

@@ -1,13 +1,70 @@
 #include "commands/draft_commands.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "commands/app_dirs.hpp"
 #include "commands/clock.hpp"
 #include "commands/command_args.hpp"
 #include "commands/draft_store.hpp"
+#include "commands/file_error.hpp"
 #include "commands/offered_drafts.hpp"
 #include "commands/settings_store.hpp"
 
 namespace scriptory {
+
+namespace {
+
+// Moves the drafts of runs that have ended into the offered-drafts folder, so drafts written
+// from now on never replace them. One that cannot be moved is offered where it lies, and this
+// run keeps it locked until it is answered.
+void offer_left_over_drafts(App& app, const std::string& data, const std::string& folder) {
+    std::vector<DraftOfferedInPlace> stayed;
+    for (auto& file : left_over_draft_files(data)) {
+        if (!offer_recovery(file.path, folder)) continue;  // moved, or no draft and deleted
+        DraftFile read = read_draft(file.path);
+        if (read.state == DraftFile::State::Valid)
+            stayed.push_back({std::string(), std::move(file), std::move(read.draft)});
+    }
+    std::lock_guard lock(app.draft_mutex);
+    for (auto& held : stayed) app.draft_files.in_place.push_back(std::move(held));
+}
+
+bool is_taken(const std::string& id, const std::vector<StoredDraft>& drafts, const std::string& folder) {
+    struct stat info {};
+    return std::any_of(drafts.begin(), drafts.end(), [&](const StoredDraft& d) { return d.id == id; }) ||
+           ::lstat((folder + "/" + id + ".json").c_str(), &info) == 0;
+}
+
+// The offered drafts of the folder and those offered where they lie, newest first. The latter
+// get the first id of the folder's form that nothing else answers to.
+std::vector<StoredDraft> offered_drafts(App& app, const std::string& folder) {
+    std::vector<StoredDraft> drafts = list_offered_drafts(folder);
+    std::lock_guard lock(app.draft_mutex);
+    for (auto& held : app.draft_files.in_place) {
+        std::string stem = decimal_text(held.draft.saved_at) + "-";
+        std::uint64_t n = 0;
+        while (is_taken(stem + decimal_text(n), drafts, folder)) ++n;
+        held.id = stem + decimal_text(n);
+        drafts.push_back({held.id, held.draft});
+    }
+    sort_newest_first(drafts);
+    return drafts;
+}
+
+// Deletes a draft offered where it lies; false when the id is none of those.
+bool discard_in_place(App& app, const std::string& id) {
+    std::lock_guard lock(app.draft_mutex);
+    auto& held = app.draft_files.in_place;
+    auto found = std::find_if(held.begin(), held.end(), [&](const DraftOfferedInPlace& d) { return d.id == id; });
+    if (found == held.end()) return false;
+    remove_file_quietly(found->file.path);
+    held.erase(found);  // the lock goes only once the file is gone
+    return true;
+}
+
+}  // namespace
 
 Answer update_draft(CommandContext& ctx, const Args& args) {
     auto read = draft_from_json(args.value("draft"));
@@ -15,32 +72,32 @@ Answer update_draft(CommandContext& ctx, const Args& args) {
     Draft draft = std::move(read.value());
     // The time is ours, never the page's.
     draft.saved_at = now_unix_seconds();
-    auto path = recovery_path();
-    if (!path) return Answer::failure(path.error());
+    auto data = data_dir();
+    if (!data) return Answer::failure(data.error());
 
     // Checked and written under the one lock that set_dirty and quit clear the flag under, so
     // no draft can land after the user saved or gave up the changes.
     std::lock_guard lock(ctx.app.draft_mutex);
     if (!ctx.app.dirty.load()) return Answer::success();
+    auto path = own_draft_file(ctx.app.draft_files, data.value());
+    if (!path) return Answer::failure(path.error());
     if (auto error = write_draft(path.value(), draft)) return Answer::failure(error->text());
     ctx.app.draft = std::move(draft);
     return Answer::success();
 }
 
-Answer startup(CommandContext&, const Args&) {
+Answer startup(CommandContext& ctx, const Args&) {
     auto settings_file = settings_path();
     if (!settings_file) return Answer::failure(settings_file.error());
     Settings settings = load_settings(settings_file.value());
     auto folder = offered_drafts_dir();
     if (!folder) return Answer::failure(folder.error());
-    auto recovery = recovery_path();
-    if (!recovery) return Answer::failure(recovery.error());
+    auto data_folder = data_dir();
+    if (!data_folder) return Answer::failure(data_folder.error());
 
-    // A draft left by the last run is moved aside first, so drafts written from now on never
-    // overwrite it. One that cannot be moved stays where it is and is not offered this time.
-    (void)offer_recovery(recovery.value(), folder.value());
+    offer_left_over_drafts(ctx.app, data_folder.value(), folder.value());
     Json offered = Json::array();
-    for (const auto& draft : check_disk_changed(list_offered_drafts(folder.value())))
+    for (const auto& draft : check_disk_changed(offered_drafts(ctx.app, folder.value())))
         offered.push_back(offered_draft_to_json(draft));
 
     Json data = Json::object();
@@ -50,12 +107,13 @@ Answer startup(CommandContext&, const Args&) {
     return Answer::success(std::move(data));
 }
 
-Answer discard_draft(CommandContext&, const Args& args) {
+Answer discard_draft(CommandContext& ctx, const Args& args) {
     std::string id = args.string("id");
     auto folder = offered_drafts_dir();
     if (!folder) return Answer::failure(folder.error());
     // Only a plain id: never a path that could reach outside the folder.
     if (!is_offered_draft_id(id)) return Answer::failure("неверный черновик");
+    if (discard_in_place(ctx.app, id)) return Answer::success();
     remove_file_quietly(folder.value() + "/" + id + ".json");
     return Answer::success();
 }

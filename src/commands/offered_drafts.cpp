@@ -88,8 +88,12 @@ std::vector<StoredDraft> list_offered_drafts(const std::string& folder) {
         if (read.state != DraftFile::State::Valid) continue;
         drafts.push_back({std::string(id), std::move(read.draft)});
     }
-    std::sort(drafts.begin(), drafts.end(), newer_first);
+    sort_newest_first(drafts);
     return drafts;
+}
+
+void sort_newest_first(std::vector<StoredDraft>& drafts) {
+    std::sort(drafts.begin(), drafts.end(), newer_first);
 }
 
 std::vector<OfferedDraft> check_disk_changed(std::vector<StoredDraft> drafts) {

@@ -37,6 +37,9 @@ std::optional<std::string> offer_recovery(const std::string& recovery_file,
 // are left alone. A folder that cannot be listed gives the empty list.
 std::vector<StoredDraft> list_offered_drafts(const std::string& folder);
 
+// Newest first: larger savedAt first, then the id greater byte by byte.
+void sort_newest_first(std::vector<StoredDraft>& drafts);
+
 // Whether each draft's document changed on disk since the editing began, in list order.
 std::vector<OfferedDraft> check_disk_changed(std::vector<StoredDraft> drafts);
 

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "commands/app_dirs.hpp"
 #include "commands/command_args.hpp"
 #include "commands/paths.hpp"
 #include "commands/utf8.hpp"
@@ -10,10 +9,6 @@
 namespace scriptory {
 
 namespace {
-
-void delete_recovery_file() {
-    if (auto path = recovery_path()) remove_file_quietly(path.value());
-}
 
 std::string ascii_lower(std::string text) {
     for (char& c : text)
@@ -32,7 +27,7 @@ Answer quit(CommandContext& ctx, const Args&) {
         std::lock_guard lock(ctx.app.draft_mutex);
         ctx.app.quitting.exchange(true);
         ctx.app.dirty.exchange(false);
-        delete_recovery_file();
+        remove_own_draft(ctx.app.draft_files);
     }
     ctx.shell.exit_loop(0);
     return Answer::success();
@@ -67,7 +62,7 @@ Answer set_dirty(CommandContext& ctx, const Args& args) {
     ctx.app.dirty.exchange(dirty);
     if (!dirty) {
         ctx.app.draft.reset();
-        delete_recovery_file();
+        remove_own_draft(ctx.app.draft_files);
     }
     return Answer::success();
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "commands/app_dirs.hpp"
@@ -81,6 +84,16 @@ TEST_F(DraftCommandsTest, UpdateDraftStampsTheTimeItselfAndKeepsTheDraft) {
     EXPECT_EQ(app.draft->text, "b");
 }
 
+TEST_F(DraftCommandsTest, UpdateDraftTakesTheObjectFormOfTheLineEnding) {
+    app.dirty = true;
+    Json draft = page_draft("x");
+    draft["eol"] = {{"crlf", nullptr}};
+    Answer answer = run(update_draft, "update_draft", {{"draft", draft}});
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(app.draft->eol, Eol::Crlf);
+    EXPECT_EQ(Json::parse(read_file_bytes(recovery()))["eol"], "crlf");
+}
+
 TEST_F(DraftCommandsTest, AClockBefore1970StampsZero) {
     ScopedTimeSource clock(before_1970);
     app.dirty = true;
@@ -134,11 +147,16 @@ TEST_F(DraftCommandsTest, StartupOffersTheLeftOverDraftThenDiscardRemovesIt) {
     std::filesystem::create_directories(home / "docs");
     write_file_bytes(home / "docs/a.md", "old\r\ntext\r\n");
     ScopedTimeSource clock(fixed_time);
-    app.dirty = true;
     Json draft = page_draft("новый текст");
     draft["path"] = home / "docs/a.md";
     draft["diskHash"] = fnv1a_hex("old\ntext\n");
-    ASSERT_TRUE(run(update_draft, "update_draft", {{"draft", draft}}).ok());
+    {
+        // The run that wrote the draft ends before the next one starts.
+        App first_run;
+        first_run.dirty = true;
+        CommandContext first{first_run, shell, {}};
+        ASSERT_TRUE(update_draft(first, Args("update_draft", {{"draft", draft}})).ok());
+    }
     write_file_bytes(home / "config", "");  // an unreadable settings folder still starts
 
     App next_run;
@@ -203,6 +221,115 @@ TEST_F(DraftCommandsTest, ADraftNeverSurvivesTheClearingOfTheUnsavedFlag) {
             EXPECT_FALSE(racing.draft.has_value());
         }
     }
+}
+
+// Two copies of the program running at once, each with its own App in this process: the locks
+// they hold on their draft files are the same advisory locks two processes hold.
+class TwoRunsTest : public DraftCommandsTest {
+protected:
+    std::unique_ptr<App> other = std::make_unique<App>();
+    CommandContext other_ctx{*other, shell, {}};
+
+    Answer update_in(CommandContext& run_ctx, const std::string& text) {
+        run_ctx.app.dirty = true;
+        return update_draft(run_ctx, Args("update_draft", {{"draft", page_draft(text)}}));
+    }
+    static Json offers_of(CommandContext& run_ctx) {
+        Answer answer = startup(run_ctx, Args("startup", Json::object()));
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        return answer.value()["recovery"];
+    }
+    std::string text_in(const std::string& path) const { return Json::parse(read_file_bytes(path))["text"]; }
+};
+
+TEST_F(TwoRunsTest, ALiveRunsDraftIsNeitherOfferedMovedReplacedNorDeletedByAnother) {
+    ASSERT_TRUE(update_in(ctx, "первая копия").ok());
+    std::string first_file = recovery();
+    ASSERT_EQ(text_in(first_file), "первая копия");
+
+    // The second copy starts while the first still runs: nothing to offer, nothing moved.
+    EXPECT_EQ(offers_of(other_ctx), Json::array());
+    EXPECT_EQ(text_in(first_file), "первая копия");
+    EXPECT_FALSE(file_exists(offered("")));
+
+    // Its drafts go to a file of its own, of the same form.
+    ASSERT_TRUE(update_in(other_ctx, "вторая копия").ok());
+    std::string second_file = data_dir() + "/recovery-1.json";
+    EXPECT_EQ(text_in(second_file), "вторая копия");
+    EXPECT_EQ(text_in(first_file), "первая копия");
+    ASSERT_TRUE(update_in(ctx, "первая, позже").ok());
+    EXPECT_EQ(text_in(first_file), "первая, позже");
+
+    // Saving in the second copy deletes its draft only.
+    ASSERT_TRUE(set_dirty(other_ctx, Args("set_dirty", {{"dirty", false}})).ok());
+    EXPECT_FALSE(file_exists(second_file));
+    EXPECT_EQ(text_in(first_file), "первая, позже");
+    ASSERT_TRUE(update_in(other_ctx, "вторая снова").ok());
+    ASSERT_TRUE(quit(other_ctx, Args("quit", Json::object())).ok());
+    EXPECT_EQ(text_in(first_file), "первая, позже");
+
+    // Once the first copy is gone, its last draft is what the next start offers.
+    app.draft_files = {};  // the first run ends without a word, as in a crash: its locks go
+    App third_run;
+    CommandContext third{third_run, shell, {}};
+    Json offers = offers_of(third);
+    ASSERT_EQ(offers.size(), 1u) << offers.dump();
+    EXPECT_EQ(offers[0]["draft"]["text"], "первая, позже");
+    EXPECT_FALSE(file_exists(first_file));
+}
+
+TEST_F(TwoRunsTest, EachRunsDraftIsOfferedAfterItEnds) {
+    ScopedTimeSource clock(fixed_time);
+    ASSERT_TRUE(update_in(ctx, "первая").ok());
+    ASSERT_TRUE(update_in(other_ctx, "вторая").ok());
+    other.reset();  // the second run ends while the first goes on
+    App third_run;
+    CommandContext third{third_run, shell, {}};
+    Json offers = offers_of(third);
+    ASSERT_EQ(offers.size(), 1u) << offers.dump();
+    EXPECT_EQ(offers[0]["draft"]["text"], "вторая");
+    EXPECT_EQ(text_in(recovery()), "первая");
+}
+
+TEST_F(TwoRunsTest, ALeftOverDraftThatCannotBeMovedIsOfferedWhereItLiesAndNeverOverwritten) {
+    ScopedTimeSource clock(fixed_time);
+    {
+        App crashed;
+        CommandContext crashed_ctx{crashed, shell, {}};
+        ASSERT_TRUE(update_in(crashed_ctx, "из упавшего запуска").ok());
+    }
+    std::string left_over = read_file_bytes(recovery());
+    write_file_bytes(data_dir() + "/offered-drafts", "a file where the folder should be");
+
+    Json offers = offers_of(ctx);
+    ASSERT_EQ(offers.size(), 1u) << offers.dump();
+    EXPECT_EQ(offers[0]["id"], "1700000123-0");
+    EXPECT_EQ(offers[0]["draft"]["text"], "из упавшего запуска");
+    EXPECT_EQ(offers_of(ctx), offers);  // the same offer when asked again
+
+    // This run's drafts go elsewhere; another run started meanwhile does not touch the offer.
+    ASSERT_TRUE(update_in(ctx, "новый").ok());
+    EXPECT_EQ(read_file_bytes(recovery()), left_over);
+    EXPECT_EQ(offers_of(other_ctx), Json::array());
+    ASSERT_TRUE(update_in(other_ctx, "ещё один").ok());
+    EXPECT_EQ(read_file_bytes(recovery()), left_over);
+
+    // Discarding the offer deletes the file where it lies, and nothing else.
+    ASSERT_TRUE(discard_draft(ctx, Args("discard_draft", {{"id", "1700000123-0"}})).ok());
+    EXPECT_FALSE(file_exists(recovery()));
+    EXPECT_EQ(text_in(data_dir() + "/recovery-1.json"), "новый");
+    EXPECT_EQ(text_in(data_dir() + "/recovery-2.json"), "ещё один");
+}
+
+TEST_F(TwoRunsTest, AnUnreadableLeftOverIsKeptAndNeverOverwritten) {
+    std::filesystem::create_directories(data_dir());
+    write_file_bytes(recovery(), draft_text(Draft{std::nullopt, "недоступен", Eol::Lf, false, std::nullopt, 5}));
+    std::filesystem::permissions(recovery(), std::filesystem::perms::none);
+    if (::access(recovery().c_str(), R_OK) == 0) GTEST_SKIP() << "the file stays readable (running as root)";
+    EXPECT_EQ(offers_of(ctx), Json::array());
+    ASSERT_TRUE(update_in(ctx, "новый").ok());
+    EXPECT_TRUE(file_exists(recovery()));
+    EXPECT_EQ(text_in(data_dir() + "/recovery-1.json"), "новый");
 }
 
 }  // namespace

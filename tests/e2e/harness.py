@@ -228,11 +228,12 @@ class ControlSocket:
 class Program:
     """The program started directly (not through WebDriver), so its exit code can be read."""
 
-    def __init__(self, *args, home=None, env=None):
+    def __init__(self, *args, home=None, env=None, name='control'):
+        """`name` tells apart the sockets of copies that share one home."""
         self.home = home or Home()
-        self.socket_path = os.path.join(self.home.root, 'control.sock')
+        self.socket_path = os.path.join(self.home.root, name + '.sock')
         self.control = ControlSocket(self.socket_path)
-        self.stderr_path = os.path.join(self.home.root, 'stderr.txt')
+        self.stderr_path = os.path.join(self.home.root, name + '-stderr.txt')
         full_env = self.home.env()
         full_env.update(env or {})
         self.env = full_env

@@ -31,8 +31,12 @@ protected:
     FakeShell shell;
 
     std::string recovery() const { return data / (std::string(kAppId) + "/recovery.json"); }
+    // recovery.json as the app's own draft file, claimed as its first draft would claim it.
     void make_recovery_file() {
-        std::filesystem::create_directories(data / kAppId);
+        auto claimed = claim_draft_file(data / kAppId);
+        ASSERT_TRUE(claimed) << claimed.error();
+        ASSERT_EQ(claimed.value().path, recovery());
+        app.draft_files.own = std::move(claimed.value());
         testing::write_file_bytes(recovery(), "{}");
     }
 };
