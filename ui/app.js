@@ -1127,10 +1127,13 @@ async function writeTo(path) {
   const snapshot = editor.doc;
   const text = snapshot.toString();
   const loaded = loadCount;
+  const saving = { path, text };
+  savesUnderWay.add(saving);
   let saved;
   try {
     saved = await call("save_file", { path, text, eol: ui.file.eol, bom: ui.file.bom });
   } catch (e) {
+    savesUnderWay.delete(saving);
     const choice = await modal({
       title: "Не удалось сохранить",
       text: logic.basename(path) + ": " + errText(e),
@@ -1141,6 +1144,7 @@ async function writeTo(path) {
     });
     return choice === "as" ? saveAs() : false;
   }
+  savesUnderWay.delete(saving);
   noteRecent(saved.path);
   // Another document was loaded while the file was written: the file is saved, but the
   // document now shown is not the one that was.
@@ -1188,6 +1192,13 @@ async function print() {
 // External changes and recovery offers.
 
 const checkQueue = new logic.Latest();
+// Saves whose answer has not come yet, {path, text}: the watcher may report the file our own
+// save wrote before that answer arrives, and it must not count as another program's change.
+const savesUnderWay = new Set();
+
+function isOwnSave(path, read) {
+  return read.f !== undefined && [...savesUnderWay].some((s) => s.path === path && s.text === read.f.text);
+}
 
 /** Rereads the open file after the back end reported a change to `path`. */
 function onFileChanged(path) {
@@ -1195,7 +1206,7 @@ function onFileChanged(path) {
   checkQueue.run(
     () => call("read_file", { path }).then((f) => ({ f }), (e) => ({ e: errText(e) })),
     (read) => {
-      if (read && ui.open && ui.file.path === path) applyReread(read);
+      if (read && ui.open && ui.file.path === path && !isOwnSave(path, read)) applyReread(read);
     },
   );
 }
