@@ -119,12 +119,13 @@ int fill_temp_file(int fd, std::string_view bytes, const Target& target) {
     return 0;
 }
 
-}  // namespace
-
-std::string temp_file_name(std::string_view target_name, std::uint64_t sequence) {
-    return "." + std::string(target_name) + ".scpt-" + decimal_text(static_cast<std::uint64_t>(::getpid())) +
-           "-" + decimal_text(sequence) + ".tmp";
+// The folder's limit on name length: the temporary name must fit, however long the target's.
+std::size_t name_limit(const std::string& folder) {
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kNameMax;
 }
+
+}  // namespace
 
 std::uint64_t next_temp_sequence() { return temp_sequence.load(); }
 
@@ -137,7 +138,8 @@ std::optional<FileError> write_atomic(const std::string& path, std::string_view 
     auto name = file_name(target.path);
     if (!name) return FileError::not_a_file();
 
-    std::string temp = join_path(folder, temp_file_name(*name, temp_sequence.fetch_add(1)));
+    remove_stale_temp_files(folder);
+    std::string temp = join_path(folder, temp_file_name(*name, temp_sequence.fetch_add(1), name_limit(folder)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return write_error(errno);
 

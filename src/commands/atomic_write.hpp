@@ -8,16 +8,14 @@
 #include <string_view>
 
 #include "commands/file_error.hpp"
+#include "commands/temp_files.hpp"
 
 namespace scriptory {
 
 // Links are followed: the file a link names is replaced and the link stays. Creates no folders.
-// Refuses folders, special files and read-only targets before anything is created.
+// Refuses folders, special files and read-only targets before anything is created. Removes the
+// temporary files that killed writes left in the target's folder.
 std::optional<FileError> write_atomic(const std::string& path, std::string_view bytes);
-
-// The temporary file's name for a target name and a sequence number:
-// ".NAME.scpt-PID-SEQ.tmp".
-std::string temp_file_name(std::string_view target_name, std::uint64_t sequence);
 
 // The sequence number the next write will take (the counter is process-wide).
 std::uint64_t next_temp_sequence();

@@ -11,6 +11,7 @@
 #include "commands/file_error.hpp"
 #include "commands/offered_drafts.hpp"
 #include "commands/settings_store.hpp"
+#include "commands/temp_files.hpp"
 
 namespace scriptory {
 
@@ -95,6 +96,7 @@ Answer startup(CommandContext& ctx, const Args&) {
     auto data_folder = data_dir();
     if (!data_folder) return Answer::failure(data_folder.error());
 
+    remove_stale_temp_files(data_folder.value());
     offer_left_over_drafts(ctx.app, data_folder.value(), folder.value());
     Json offered = Json::array();
     for (const auto& draft : check_disk_changed(offered_drafts(ctx.app, folder.value())))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "commands/content_hash.hpp"
 #include "commands/file_error.hpp"
 #include "commands/settings.hpp"
+#include "support/child_process.hpp"
 #include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
 
@@ -177,6 +179,17 @@ TEST_F(DraftCommandsTest, StartupOffersTheLeftOverDraftThenDiscardRemovesIt) {
     EXPECT_EQ(answer.value()["recovery"], Json::array());
 }
 
+TEST_F(DraftCommandsTest, StartupRemovesTheTemporaryFilesOfKilledDraftWritesOnly) {
+    std::filesystem::create_directories(data_dir());
+    std::string stale = data_dir() + "/.recovery.json.scpt-" + std::to_string(testing::ended_process_id()) + "-4.tmp";
+    std::string ours = data_dir() + "/.recovery.json.scpt-" + std::to_string(::getpid()) + "-4.tmp";
+    write_file_bytes(stale, "{\"text\":");
+    write_file_bytes(ours, "{\"text\":");
+    ASSERT_TRUE(run(startup, "startup", Json::object()).ok());
+    EXPECT_FALSE(file_exists(stale));
+    EXPECT_TRUE(file_exists(ours));
+}
+
 TEST_F(DraftCommandsTest, DiscardDraftTakesOnlyAPlainId) {
     std::filesystem::create_directories(offered(""));
     std::vector<std::string> bait = {offered("12a.json"), data_dir() + "/x.json", offered("1.json.json"),
@@ -323,9 +336,7 @@ TEST_F(TwoRunsTest, ALeftOverDraftThatCannotBeMovedIsOfferedWhereItLiesAndNeverO
 
 TEST_F(TwoRunsTest, AnUnreadableLeftOverIsKeptAndNeverOverwritten) {
     std::filesystem::create_directories(data_dir());
-    write_file_bytes(recovery(), draft_text(Draft{std::nullopt, "недоступен", Eol::Lf, false, std::nullopt, 5}));
-    std::filesystem::permissions(recovery(), std::filesystem::perms::none);
-    if (::access(recovery().c_str(), R_OK) == 0) GTEST_SKIP() << "the file stays readable (running as root)";
+    ASSERT_EQ(::mkfifo(recovery().c_str(), 0600), 0);  // there, but no file that can be read
     EXPECT_EQ(offers_of(ctx), Json::array());
     ASSERT_TRUE(update_in(ctx, "новый").ok());
     EXPECT_TRUE(file_exists(recovery()));

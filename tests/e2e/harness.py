@@ -5,6 +5,7 @@ WebDriver or started directly with its test control socket. Shared by every test
 
 Needs a test build (SCRIPTORY_TEST_HOOKS on) in $SCRIPTORY_BUILD or build/.
 """
+import atexit
 import base64
 import contextlib
 import ctypes
@@ -39,6 +40,10 @@ PAGE_LOADED = ("return document.readyState === 'complete' && !!window.__scriptor
 PAGE_UNSAVED = ("const app = (await import('/app.js')).testing; await app.newDocument();"
                 " app.editor.view.dispatch({changes: {from: 0, insert: 'x'}});"
                 " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
+# Inserts the JSON text given by %s at the start of the editor's document as one edit, the way
+# typing there does; answers the editor's whole text.
+PAGE_TYPE_AT_START = ("const app = (await import('/app.js')).testing;"
+                      " app.editor.view.dispatch({changes: {from: 0, insert: %s}}); return app.editor.text();")
 # Takes that edit back, so the page is clean again (reported likewise); answers its unsaved flag.
 PAGE_CLEAN = ("const app = (await import('/app.js')).testing; app.editor.undo();"
               " await app.call('set_dirty', {dirty: app.ui.dirty}); return app.ui.dirty;")
@@ -163,6 +168,22 @@ def find_windows(pid):
     out = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(pid), '--name', '.'],
                          capture_output=True, text=True)
     return [int(line) for line in out.stdout.split()]
+
+
+_SLOW_DISK = {}
+
+
+def slow_disk_env(ms):
+    """The environment that gives the program a slow disk: a shim, built once per test run,
+    preloaded into it so that every fsync and fdatasync waits `ms` milliseconds first."""
+    if 'shim' not in _SLOW_DISK:
+        folder = tempfile.mkdtemp(prefix='scriptory-shim-')
+        shim = os.path.join(folder, 'slow_fsync.so')
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'helpers', 'slow_fsync.c')
+        subprocess.run(['cc', '-shared', '-fPIC', '-O2', '-o', shim, source, '-ldl'], check=True)
+        atexit.register(shutil.rmtree, folder, True)
+        _SLOW_DISK['shim'] = shim
+    return {'LD_PRELOAD': _SLOW_DISK['shim'], 'SLOW_FSYNC_PROGRAM': 'scriptory', 'SLOW_FSYNC_MS': str(ms)}
 
 
 # ---------------------------------------------------------------- the program

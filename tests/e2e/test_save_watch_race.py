@@ -5,17 +5,13 @@ program's change: no false "file updated" notice, no conflict banner for text ty
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
-from harness import Program, wait_for
+from harness import PAGE_TYPE_AT_START, Program, slow_disk_env, wait_for
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 SLOW_FSYNC_MS = 800
 
-TYPE = ("const app = await import('/app.js');"
-        " app.editor.view.dispatch({changes: {from: 0, insert: %s}}); return true;")
 # Every toast and banner the page shows from now on, in order, even one that goes again at once.
 WATCH_NOTICES = ("window.__shown = [];"
                  " for (const id of ['app-toasts', 'app-banners'])"
@@ -27,25 +23,13 @@ STATE = ("return {banner: document.querySelector('[data-banner=\"disk\"] .banner
 
 
 class SaveWatchRaceTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.build = tempfile.mkdtemp(prefix='scriptory-shim-')
-        cls.shim = os.path.join(cls.build, 'slow_fsync.so')
-        subprocess.run(['cc', '-shared', '-fPIC', '-O2', '-o', cls.shim, os.path.join(HERE, 'helpers', 'slow_fsync.c'),
-                        '-ldl'], check=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.build, True)
-
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='scriptory-race-')
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.path = os.path.join(self.folder, 'doc.md')
         with open(self.path, 'w', encoding='utf-8') as f:
             f.write('# doc\n')
-        self.program = Program(self.path, env={'LD_PRELOAD': self.shim, 'SLOW_FSYNC_PROGRAM': 'scriptory',
-                                               'SLOW_FSYNC_MS': str(SLOW_FSYNC_MS)})
+        self.program = Program(self.path, env=slow_disk_env(SLOW_FSYNC_MS))
         self.addCleanup(self.program.stop)
         self.program.start()
         self.run_js = self.program.control.run
@@ -60,7 +44,7 @@ class SaveWatchRaceTest(unittest.TestCase):
             f.write(text)
 
     def test_a_page_that_holds_the_saved_text_shows_no_false_update(self):
-        self.run_js(TYPE % json.dumps('X'))
+        self.run_js(PAGE_TYPE_AT_START % json.dumps('X'))
         self.assertTrue(self.run_js('return await __scpt.save();', timeout=90))
         # Another program's change now: its report comes after every report of the save.
         self.write_outside('# снаружи\n')
@@ -71,8 +55,8 @@ class SaveWatchRaceTest(unittest.TestCase):
 
     def test_text_typed_during_the_save_gets_no_conflict_banner(self):
         # The save takes its text at once; typing goes on while the slow disk writes it.
-        self.run_js(TYPE % json.dumps('X'))
-        self.run_js("window.__saved = __scpt.save(); " + TYPE % json.dumps('Y'))
+        self.run_js(PAGE_TYPE_AT_START % json.dumps('X'))
+        self.run_js("window.__saved = __scpt.save(); " + PAGE_TYPE_AT_START % json.dumps('Y'))
         self.assertTrue(self.run_js('return await window.__saved;', timeout=90))
         with open(self.path, encoding='utf-8') as f:
             self.assertEqual(f.read(), 'X# doc\n')

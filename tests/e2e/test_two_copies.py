@@ -9,10 +9,8 @@ import signal
 import tempfile
 import unittest
 
-from harness import APP_ID, Home, Program, stop_process, wait_for
+from harness import APP_ID, PAGE_TYPE_AT_START, Home, Program, stop_process, wait_for
 
-TYPE = ("const app = await import('/app.js');"
-        " app.editor.view.dispatch({changes: {from: 0, insert: %s}}); return app.editor.text();")
 BANNERS = "return [...document.querySelectorAll('#app-banners .banner')].map((b) => b.dataset.banner);"
 
 
@@ -54,7 +52,7 @@ class TwoCopiesTest(unittest.TestCase):
 
     def type_and_wait_for_draft(self, program, text):
         """Types at the start of the document; answers the draft file the page's timer wrote it to."""
-        whole = program.control.run(TYPE % json.dumps(text))
+        whole = program.control.run(PAGE_TYPE_AT_START % json.dumps(text))
         return wait_for(lambda: next((name for name, held in self.drafts().items() if held == whole), None),
                         what='the draft of ' + repr(whole))
 

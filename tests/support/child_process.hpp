@@ -69,4 +69,14 @@ inline std::string run_with_file_size_limit(rlim_t bytes, const std::function<st
         body);
 }
 
+// The id of a process that has ended and been reaped, as a killed writer's is.
+inline pid_t ended_process_id() {
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 }  // namespace scriptory::testing
