@@ -24,8 +24,8 @@ struct WatchTarget {
 // What the debouncing thread reads: the events' payload text and the targets. The payload can
 // be replaced while the watch runs, so it is guarded.
 struct WatchHandlerState {
-    WatchHandlerState(Shell& shell, std::string payload, std::vector<WatchTarget> targets)
-        : shell(shell), targets(std::move(targets)), payload_(std::move(payload)) {}
+    WatchHandlerState(Shell& to, std::string initial_payload, std::vector<WatchTarget> watched)
+        : shell(to), targets(std::move(watched)), payload_(std::move(initial_payload)) {}
 
     std::string payload() const;
     void set_payload(std::string payload);

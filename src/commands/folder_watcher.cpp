@@ -43,8 +43,8 @@ struct Pending {
 }  // namespace
 
 struct FolderWatcher::Core {
-    Core(int inotify, int stop, Timing timing, Handler handler)
-        : inotify_fd(inotify), stop_fd(stop), timing(timing), handler(std::move(handler)) {}
+    Core(int inotify, int stop, Timing times, Handler on_batch)
+        : inotify_fd(inotify), stop_fd(stop), timing(times), handler(std::move(on_batch)) {}
     ~Core() {
         ::close(inotify_fd);
         ::close(stop_fd);
