@@ -93,10 +93,10 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer d
     if (context != drop.drag) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
     cancel_leave(drop);
-    drop.leave_timer = g_timeout_add(kLeaveDelayMs, [](gpointer data) -> gboolean {
-        auto& drop = *static_cast<FileDrop*>(data);
-        drop.leave_timer = 0;
-        tell_leave_now(drop);
+    drop.leave_timer = g_timeout_add(kLeaveDelayMs, [](gpointer pending) -> gboolean {
+        auto& left = *static_cast<FileDrop*>(pending);
+        left.leave_timer = 0;
+        tell_leave_now(left);
         return G_SOURCE_REMOVE;
     }, &drop);
 }
@@ -152,10 +152,10 @@ void connect_file_drop(GtkShell::State& state) {
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), drop);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), drop);
     // Freed with the web view.
-    g_object_weak_ref(G_OBJECT(view), [](gpointer data, GObject*) {
-        auto* drop = static_cast<FileDrop*>(data);
-        forget_drag(*drop);
-        delete drop;
+    g_object_weak_ref(G_OBJECT(view), [](gpointer owned, GObject*) {
+        auto* gone = static_cast<FileDrop*>(owned);
+        forget_drag(*gone);
+        delete gone;
     }, drop);
 }
 

@@ -147,12 +147,12 @@ int GtkShell::run(const std::function<Result<bool>()>& on_ready) {
     g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
-            auto& ready = *static_cast<Ready*>(data);
-            auto result = (*ready.hook)();
+            auto& started = *static_cast<Ready*>(data);
+            auto result = (*started.hook)();
             if (!result) {
                 std::fprintf(stderr, "запуск остановлен: %s\n", result.error().c_str());
-                ready.state->exit_code = 1;
-                end_loop(*ready.state);
+                started.state->exit_code = 1;
+                end_loop(*started.state);
             }
             return G_SOURCE_REMOVE;
         },

@@ -124,8 +124,8 @@ void start_operation(PrintJob* job) {
     // The operation is kept until WebKit is done with it; "finished" follows "failed" too.
     g_signal_connect(operation, "finished",
                      G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
-                         auto* job = static_cast<PrintJob*>(data);
-                         finish_job(job, job->error.empty() ? nullptr : job->error.c_str());
+                         auto* printed = static_cast<PrintJob*>(data);
+                         finish_job(printed, printed->error.empty() ? nullptr : printed->error.c_str());
                          g_object_unref(op);
                      }),
                      job);
