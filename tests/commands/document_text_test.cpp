@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"controls and nul", std::string("a\0\x01\tb", 5), std::string("a\0\x01\tb", 5), Eol::Lf, false, false},
         DecodeCase{"multibyte", "Ä€😀\n", "Ä€😀\n", Eol::Lf, false, false},
         DecodeCase{"highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", Eol::Lf, false, false}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 class NotUtf8Test : public ::testing::TestWithParam<std::string> {};
 
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8Test,
                                            "\xF4\x90\x80\x80",                // above U+10FFFF
                                            "\x80", "\xF8\x88\x80\x80\x80",
                                            "\xE2\x82"),                       // cut off
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST(DecodeTextTest, CutOffSequenceAtTheVeryEndIsRefused) {
     EXPECT_FALSE(decode_text("abc\xF0\x9F\x98").ok());
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"leading U+FEFF dropped with cr", "\xEF\xBB\xBF" "a\r\nb", Eol::Lf, false,
                                  "a\nb"},
                       EncodeCase{"breaks only", "\n\n", Eol::Crlf, false, "\r\n\r\n"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 class RoundTripTest : public ::testing::TestWithParam<std::string> {};
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest,
                          ::testing::Values("", "a", "a\nb\n", "a\r\nb\r\n", "\xEF\xBB\xBF# Заголовок\r\n\r\nтекст",
                                            "\xEF\xBB\xBF\xEF\xBB\xBF" "x\n", "no final break\r\nend",
                                            std::string("\0\n", 2)),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST(ContentHashTest, IsFnv1a64InLowerCaseHex) {
     EXPECT_EQ(fnv1a_hex(""), "cbf29ce484222325");

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                        write_file_bytes(sub + "/a.md", "x");
                    },
                    0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST_F(FileWatchTest, ADeletedFileIsReportedAgainWhenCreatedAgain) {
     watch(file);

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"unicode lower case above ascii", {"Ä.md", "z.md", "ä2.md"}, {"z.md", "Ä.md", "ä2.md"}},
         ListingCase{"no natural numbers", {"9.md", "10.md"}, {"10.md", "9.md"}},
         ListingCase{"empty", {}, {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST(FolderListingTest, FoldersAreSkippedAndLinksJudgedByName) {
     TempDir dir;

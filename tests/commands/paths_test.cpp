@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitTest,
                                            SplitCase{"", std::nullopt, std::nullopt},
                                            SplitCase{"/a/..", "/a", std::nullopt},
                                            SplitCase{"/a\\b.md", "/", "a\\b.md"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST(PathsTest, SamePathComparesComponents) {
     EXPECT_TRUE(same_path("/a/b.md", "/a//b.md"));

@@ -21,7 +21,7 @@ TEST(LocalFileAnswer, AnImageIsSentWithItsTypeFirstThenTheSecurityHeaders) {
 }
 
 TEST(LocalFileAnswer, ARefusalIsEmptyPlainTextWithTheSameHeaders) {
-    for (std::uint16_t status : {400, 403, 404, 413}) {
+    for (std::uint16_t status : {std::uint16_t{400}, std::uint16_t{403}, std::uint16_t{404}, std::uint16_t{413}}) {
         SchemeAnswer answer = local_file_answer({status, "text/plain", {}});
         EXPECT_EQ(answer.status, status);
         EXPECT_EQ(answer.content_type, "text/plain");

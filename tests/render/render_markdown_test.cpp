@@ -187,7 +187,7 @@ d</p>
 };
 
 INSTANTIATE_TEST_SUITE_P(Goldens, DocumentContractTest, ::testing::ValuesIn(kGoldens),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(RenderMarkdown, InlineLinesFollowBackslashBreaksAndLinkDefinitions) {
     // The parser alone would place "c" and the second link on the lines before them.

@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, SyntaxGolden,
                          ::testing::Values("markdown_fences.md", "bash_heredoc.sh", "cpp_raw_strings.cpp",
                                            "rust_raw_strings.rs", "html_script_style.html", "python_strings.py",
                                            "json_keys.json", "lua_loop_guard.lua"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& instance) {
+                             std::string name = instance.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
