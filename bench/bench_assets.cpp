@@ -40,7 +40,7 @@ int main() {
         if (!largest || asset.unpacked_size > largest->unpacked_size) largest = &asset;
     }
     std::printf("assets: %zu files, %zu bytes packed, %zu unpacked (%.1f %%), %zu script hashes\n",
-                table.assets.size(), packed, unpacked, 100.0 * packed / std::max<std::size_t>(unpacked, 1),
+                table.assets.size(), packed, unpacked, 100.0 * static_cast<double>(packed) / static_cast<double>(std::max<std::size_t>(unpacked, 1)),
                 table.script_hashes.size());
 
     // Every key once per pass; many passes so the clock sees them.
@@ -51,7 +51,7 @@ int main() {
             for (const auto& asset : table.assets) found += find_packed_asset(table, {asset.key}) != nullptr;
     });
     std::printf("lookup: %.1f ns per key (%zu found)\n",
-                lookups_us * 1000.0 / (kPasses * std::max<std::size_t>(table.assets.size(), 1)), found);
+                lookups_us * 1000.0 / static_cast<double>(kPasses * std::max<std::size_t>(table.assets.size(), 1)), found);
 
     double index_us = median_us([&] { (void)serve_asset(table, context.policy_header, "/"); });
     double missing_us = median_us([&] { (void)serve_asset(table, context.policy_header, "/no/such.png"); });

@@ -169,7 +169,7 @@ struct Figures {
     }
 };
 
-double mb_per_s(std::size_t bytes, double ms) { return ms > 0 ? bytes / 1e6 / (ms / 1000) : 0; }
+double mb_per_s(std::size_t bytes, double ms) { return ms > 0 ? static_cast<double>(bytes) / 1e6 / (ms / 1000) : 0; }
 
 }  // namespace
 
