@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "median_time.hpp"
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 #include "main/dispatch.hpp"
 #include "main/headless_shell.hpp"
+#include "median_time.hpp"
 #include "render/export_page.hpp"
 #include "render/export_stylesheet.hpp"
 #include "render/highlight.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

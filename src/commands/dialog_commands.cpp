@@ -2,6 +2,7 @@
 
 #include "commands/command_args.hpp"
 #include "commands/file_dialog.hpp"
+#include "commands/shell.hpp"
 
 namespace scriptory {
 

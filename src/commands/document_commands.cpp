@@ -1,5 +1,6 @@
 #include "commands/document_commands.hpp"
 
+#include "commands/app.hpp"
 #include "commands/command_args.hpp"
 #include "commands/documents.hpp"
 #include "commands/eol_json.hpp"

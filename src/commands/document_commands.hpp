@@ -1,7 +1,6 @@
 #pragma once
 // Opening, reading and saving documents.
-#include "commands/answer.hpp"
-#include "commands/session_commands.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

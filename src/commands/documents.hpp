@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/answer.hpp"
 #include "commands/document_text.hpp"
 #include "commands/file_error.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
 
 namespace scriptory {

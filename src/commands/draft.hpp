@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/answer.hpp"
 #include "commands/eol.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
 
 namespace scriptory {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/app.hpp"
 #include "commands/app_dirs.hpp"
 #include "commands/clock.hpp"
 #include "commands/command_args.hpp"

@@ -1,7 +1,6 @@
 #pragma once
 // Recovery drafts and the start-up data.
-#include "commands/answer.hpp"
-#include "commands/session_commands.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

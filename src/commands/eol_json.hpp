@@ -1,8 +1,8 @@
 #pragma once
 // Reading a line-ending style from JSON: "lf" or "crlf" exactly, or an object whose only key is
 // one of them with the value null.
-#include "commands/answer.hpp"
 #include "commands/eol.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
 
 namespace scriptory {

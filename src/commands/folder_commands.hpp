@@ -1,7 +1,6 @@
 #pragma once
 // Listing the Markdown files of a folder.
-#include "commands/answer.hpp"
-#include "commands/session_commands.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/answer.hpp"
 #include "commands/draft.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "commands/app.hpp"
 #include "commands/command_args.hpp"
 #include "commands/paths.hpp"
+#include "commands/shell.hpp"
 #include "commands/utf8.hpp"
 
 namespace scriptory {

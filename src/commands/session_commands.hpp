@@ -1,19 +1,9 @@
 #pragma once
 // The short commands that run on the main thread: the unsaved flag, the pending paths, the
 // watch, the window and the system opener.
-#include "commands/answer.hpp"
-#include "commands/app.hpp"
-#include "commands/shell.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
-
-struct CommandContext {
-    App& app;
-    Shell& shell;
-    CallOrigin origin;
-};
-
-class Args;
 
 Answer quit(CommandContext& ctx, const Args& args);
 Answer print_page(CommandContext& ctx, const Args& args);

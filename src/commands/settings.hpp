@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
 
 namespace scriptory {

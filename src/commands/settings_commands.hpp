@@ -1,7 +1,6 @@
 #pragma once
 // The settings file and the recent list.
-#include "commands/answer.hpp"
-#include "commands/session_commands.hpp"
+#include "commands/page_contract.hpp"
 
 namespace scriptory {
 

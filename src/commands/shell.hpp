@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "commands/answer.hpp"
-#include "commands/result.hpp"
 #include "commands/file_dialog.hpp"
+#include "commands/page_contract.hpp"
+#include "commands/result.hpp"
 
 namespace scriptory {
-
-// The web view that made a call; opaque to everything but the shell.
-struct CallOrigin {
-    void* web_view = nullptr;
-};
 
 class Shell {
 public:

@@ -39,12 +39,7 @@ ShellOptions test_options(const std::vector<std::string>& arguments) {
 
 ShellHooks shell_hooks(App& app, GtkShell*& shell) {
     ShellHooks hooks;
-    hooks.command = [&app, &shell](BridgeCall bridge_call) {
-        CommandCall call{bridge_call.name, std::move(bridge_call.args), bridge_call.origin,
-                         bridge_call.respond};
-        if (!dispatch_command(app, *shell, std::move(call)))
-            bridge_call.respond(Answer::failure(unknown_command_text(bridge_call.name)));
-    };
+    hooks.command = [&app, &shell](CommandCall call) { answer_command(app, *shell, std::move(call)); };
     hooks.close_requested = [&app, &shell] { return allow_close_request(app, *shell); };
     hooks.navigation = [&shell](const std::string& address) {
         NavigationDecision decision = on_navigation(address);

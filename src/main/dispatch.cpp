@@ -83,10 +83,6 @@ Answer run_body(const Command& command, CommandContext& ctx, const Json& args) {
 
 }  // namespace
 
-std::string unknown_command_text(const std::string& name) {
-    return "неизвестная команда: " + name;
-}
-
 bool dispatch_command(App& app, Shell& shell, CommandCall call) {
     const Command* command = find_command(call.name);
     if (!command) return false;
@@ -106,6 +102,12 @@ bool dispatch_command(App& app, Shell& shell, CommandCall call) {
                                         " не запущена: " + error.what()));
     }
     return true;
+}
+
+void answer_command(App& app, Shell& shell, CommandCall call) {
+    std::string name = call.name;
+    auto respond = call.respond;
+    if (!dispatch_command(app, shell, std::move(call))) respond(Answer::failure(unknown_command_text(name)));
 }
 
 }  // namespace scriptory

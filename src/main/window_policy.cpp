@@ -48,20 +48,4 @@ bool allow_close_request(App& app, Shell& shell) {
     return true;
 }
 
-Json drag_payload_json(const DragPayload& payload) {
-    static constexpr const char* kStates[] = {"enter", "over", "leave", "drop"};
-    Json json = Json::object();
-    json["state"] = kStates[static_cast<int>(payload.state)];
-    if (payload.state == DragPayload::State::Drop) {
-        Json paths = Json::array();
-        for (const auto& path : payload.paths) paths.push_back(path);
-        json["paths"] = std::move(paths);
-    }
-    if (payload.state == DragPayload::State::Over || payload.state == DragPayload::State::Drop) {
-        json["x"] = payload.x;
-        json["y"] = payload.y;
-    }
-    return json;
-}
-
 }  // namespace scriptory

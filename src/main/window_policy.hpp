@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/answer.hpp"
 #include "commands/app.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/shell.hpp"
 
 namespace scriptory {
@@ -26,15 +26,5 @@ NavigationDecision on_navigation(std::string_view address);
 // A close request: when the page has unsaved changes and no quit is under way, keeps the window
 // open and asks the page (event "confirm-quit"). Answers whether the close may go on.
 bool allow_close_request(App& app, Shell& shell);
-
-struct DragPayload {
-    enum class State { Enter, Over, Leave, Drop };
-    State state = State::Enter;
-    double x = 0;  // page (CSS) pixels relative to the web view
-    double y = 0;
-    std::vector<std::string> paths;  // "drop" only, in the system's order
-};
-
-Json drag_payload_json(const DragPayload& payload);
 
 }  // namespace scriptory

@@ -37,4 +37,18 @@ Result<Json> parse_call_arguments(std::string_view name, std::string_view body) 
     return args;
 }
 
+SchemeAnswer bridge_answer(const Answer& answer) {
+    SchemeAnswer out;
+    out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
+    if (answer.ok()) {
+        out.content_type = "application/json";
+        out.body = answer.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out.status = 400;
+        out.content_type = "text/plain; charset=utf-8";
+        out.body = answer.error();
+    }
+    return out;
+}
+
 }  // namespace scriptory

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
+#include "platform/asset_serving.hpp"
 
 namespace scriptory {
 
@@ -26,6 +27,9 @@ struct BridgeTarget {
 // "/<command>" names a page command, "/window/<operation>" one of the window operations;
 // none for an empty name or a path of any other shape.
 std::optional<BridgeTarget> bridge_target(std::string_view url_path);
+
+// An answer as the bridge's reply: JSON on success, the plain failure text with status 400.
+SchemeAnswer bridge_answer(const Answer& answer);
 
 // The request body as the command's arguments: one JSON value, keys in the page's order; an
 // empty body means no arguments (an empty record).

@@ -3,9 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/answer.hpp"
 #include "commands/file_error.hpp"
-#include "commands/session_commands.hpp"
+#include "commands/page_contract.hpp"
 #include "render/render_request.hpp"
 
 namespace scriptory {

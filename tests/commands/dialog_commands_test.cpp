@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/app.hpp"
 #include "commands/command_args.hpp"
 #include "commands/file_dialog.hpp"
 #include "support/fake_shell.hpp"

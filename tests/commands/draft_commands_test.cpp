@@ -12,11 +12,13 @@
 #include <memory>
 #include <thread>
 
+#include "commands/app.hpp"
 #include "commands/app_dirs.hpp"
 #include "commands/clock.hpp"
 #include "commands/command_args.hpp"
 #include "commands/content_hash.hpp"
 #include "commands/file_error.hpp"
+#include "commands/session_commands.hpp"
 #include "commands/settings.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_shell.hpp"

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "commands/app.hpp"
 #include "commands/command_args.hpp"
 #include "commands/session_commands.hpp"
 #include "support/case_text.hpp"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/app.hpp"
 #include "commands/app_dirs.hpp"
 #include "commands/command_args.hpp"
 #include "commands/settings_commands.hpp"

@@ -15,6 +15,20 @@ TEST(BridgeOrigin, OnlyThePagesOwnOriginMayCall) {
     EXPECT_FALSE(is_page_origin(std::nullopt));
 }
 
+TEST(BridgeAnswer, IsJsonOnSuccessAndThePlainTextWithStatus400OnFailure) {
+    SchemeAnswer ok = bridge_answer(Answer::success(Json{{"a", "д"}, {"b", nullptr}}));
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.content_type, "application/json");
+    EXPECT_EQ(ok.body, R"({"a":"д","b":null})");
+    SchemeAnswer failed = bridge_answer(Answer::failure(unknown_command_text("x")));
+    EXPECT_EQ(failed.status, 400);
+    EXPECT_EQ(failed.content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(failed.body, "неизвестная команда: x");
+    for (const SchemeAnswer* answer : {&ok, &failed})
+        EXPECT_EQ(answer->headers, (Headers{
+                                       {"Access-Control-Allow-Origin", "app://localhost"}}));
+}
+
 TEST(BridgeOrigin, TheRefusalNamesTheOrigin) {
     EXPECT_EQ(foreign_origin_text("null"), "вызов отклонён: чужой источник null");
     EXPECT_EQ(foreign_origin_text(std::nullopt), "вызов отклонён: запрос без источника");

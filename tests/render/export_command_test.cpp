@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/app.hpp"
 #include "render/render_commands.hpp"
 #include "render/support/unprivileged.hpp"
 #include "support/call_command.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/app.hpp"
 #include "support/call_command.hpp"
 #include "support/fake_shell.hpp"
 

@@ -6,29 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "commands/answer.hpp"
+#include "commands/page_contract.hpp"
 #include "commands/result.hpp"
 #include "commands/shell.hpp"
-#include "main/window_policy.hpp"
 #include "platform/app_context.hpp"
 #include "platform/asset_serving.hpp"
 
 namespace scriptory {
-
-// One call of a page command through the bridge.
-struct BridgeCall {
-    std::string name;
-    Json args;
-    CallOrigin origin;
-    std::function<void(Answer)> respond;  // exactly once, from any thread
-};
 
 // Delivers a scheme answer to the web view; callable from any thread.
 using SchemeResponder = std::function<void(SchemeAnswer)>;
 
 struct ShellHooks {
     // Every page command. Names the program does not know are answered by the hook too.
-    std::function<void(BridgeCall)> command;
+    std::function<void(CommandCall)> command;
     // A close request of the window "main" (close button, system close, close_window):
     // true lets the window close.
     std::function<bool()> close_requested;

@@ -44,20 +44,6 @@ std::optional<std::string> request_origin(WebKitURISchemeRequest* request) {
     return std::string(origin);
 }
 
-SchemeAnswer bridge_answer(const Answer& answer) {
-    SchemeAnswer out;
-    out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
-    if (answer.ok()) {
-        out.content_type = "application/json";
-        out.body = answer.value().dump(-1, ' ', false, Json::error_handler_t::replace);
-    } else {
-        out.status = 400;
-        out.content_type = "text/plain; charset=utf-8";
-        out.body = answer.error();
-    }
-    return out;
-}
-
 // Answers off the main thread are carried back to it; the request is kept alive until then.
 SchemeResponder responder_for(WebKitURISchemeRequest* request) {
     g_object_ref(request);
@@ -88,7 +74,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
     if (!target) {
         std::string name = percent_decode(path ? path : "");
         if (name.starts_with('/')) name.erase(0, 1);
-        finish_scheme_request(request, bridge_answer(Answer::failure("неизвестная команда: " + name)));
+        finish_scheme_request(request, bridge_answer(Answer::failure(unknown_command_text(name))));
         return;
     }
     auto args = parse_call_arguments(target->name, read_body(request));
@@ -102,7 +88,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     SchemeResponder respond = responder_for(request);
-    BridgeCall call{target->name, std::move(args.value()),
+    CommandCall call{target->name, std::move(args.value()),
                     CallOrigin{webkit_uri_scheme_request_get_web_view(request)},
                     [respond](Answer answer) { respond(bridge_answer(answer)); }};
     state.hooks.command(std::move(call));
