@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         std::_Exit(1);
     }
-    std::string out = answer.value().dump();
+    // Encoded as the bridge encodes answers, so a stray invalid byte prints as U+FFFD, not an abort.
+    std::string out = answer.value().dump(-1, ' ', false, Json::error_handler_t::replace);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -9,7 +9,7 @@ std::optional<std::string> HeadlessShell::reveal_path(const std::string&) { retu
 void HeadlessShell::emit(std::string_view event, const Json& payload) {
     std::lock_guard lock(mutex_);
     std::fprintf(events_, "%.*s %s\n", static_cast<int>(event.size()), event.data(),
-                 payload.dump().c_str());
+                 payload.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
     std::fflush(events_);
 }
 
