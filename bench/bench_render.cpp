@@ -1,123 +1,302 @@
-// Render throughput over a corpus of real Markdown: the Markdown files in the project's
-// node_modules (the CommonMark spec text among them). Prints, for one run, the parser
-// library alone (its own HTML writer, same extensions), our full render_markdown, and the
-// shares of parsing, our writer and the sanitiser. Run by hand:
-//   build/bench/bench_render [project folder, default "."] [rounds, default 5]
+// Render cost where the user feels it: every pause in typing renders the whole document.
+// Prints, from one run with the measurements interleaved round by round:
+//   - a corpus of real Markdown: the files under the project's node_modules and the system's
+//     documentation folder (READMEs, the Node.js manual shipped with Debian's nodejs: many
+//     fenced blocks with info strings, badges, raw HTML blocks and inline HTML);
+//   - the parser library alone (its parse and its own HTML writer) against our full render,
+//     and the shares of our steps;
+//   - crafted shapes (attribute floods, wide tables, deep nesting, ...), each as time per MB
+//     against the real corpus;
+//   - the peak memory of rendering a 20 MiB document, against its size.
+// Run by hand:
+//   build/bench/bench_render [project folder, default "."] [rounds, default 7]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <cmark-gfm.h>
+
 #include "commands/utf8.hpp"
+#include "render/highlight.hpp"
 #include "render/markdown_tree.hpp"
-#include "render/nesting_limit.hpp"
 #include "render/render_markdown.hpp"
-#include "render/sanitizer.hpp"
 
 namespace fs = std::filesystem;
 using namespace scriptory;
 
 namespace {
 
-std::vector<std::string> load_corpus(const fs::path& root) {
-    std::vector<std::string> docs;
-    fs::path modules = root / "node_modules";
-    std::error_code error;
+constexpr std::size_t kCorpusBytes = 2 * 1024 * 1024;
+constexpr std::size_t kLargeDocumentBytes = 20 * 1024 * 1024;
+
+bool is_markdown(const fs::path& path) {
+    std::string extension = path.extension().string();
+    return extension == ".md" || extension == ".markdown";
+}
+
+std::vector<fs::path> markdown_files(const fs::path& folder) {
     std::vector<fs::path> paths;
-    for (auto it = fs::recursive_directory_iterator(modules, fs::directory_options::skip_permission_denied, error);
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) break;
-        const fs::path& path = it->path();
-        std::string name = path.filename().string();
-        bool markdown = path.extension() == ".md" || path.extension() == ".markdown" ||
-                        (name == "spec.txt" && path.string().find("commonmark-spec") != std::string::npos);
-        if (markdown && it->is_regular_file(error)) paths.push_back(path);
+        // Release notes are long tables of commit links, not documents people edit.
+        if (it->path().filename().string().starts_with("CHANGELOG_")) continue;
+        if (is_markdown(it->path()) && it->is_regular_file(error)) paths.push_back(it->path());
     }
     std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), {}};
-        if (!text.empty() && is_valid_utf8(text)) docs.push_back(std::move(text));
-    }
-    return docs;
+    return paths;
 }
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Corpus {
+    std::vector<std::string> docs;
+    std::size_t bytes = 0;
+    double megabytes() const { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+};
+
+// Whole files, in path order, until the corpus holds enough text.
+void add_files(Corpus& corpus, const fs::path& folder, std::size_t limit) {
+    for (const auto& path : markdown_files(folder)) {
+        if (corpus.bytes >= limit) return;
+        std::string text = read_text(path);
+        if (text.empty() || !is_valid_utf8(text)) continue;
+        corpus.bytes += text.size();
+        corpus.docs.push_back(std::move(text));
+    }
+}
+
+// What makes the corpus representative, counted in the parsed trees.
+struct Features {
+    int fenced_with_info = 0, html_blocks = 0, inline_html = 0, images = 0;
+};
+
+Features count_features(const Corpus& corpus) {
+    Features features;
+    for (const auto& doc : corpus.docs) {
+        MarkdownTree tree = parse_markdown_tree(doc);
+        cmark_iter* iter = cmark_iter_new(tree.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+            if (event != CMARK_EVENT_ENTER) continue;
+            cmark_node* node = cmark_iter_get_node(iter);
+            switch (cmark_node_get_type(node)) {
+                case CMARK_NODE_CODE_BLOCK: features.fenced_with_info += *cmark_node_get_fence_info(node) != '\0'; break;
+                case CMARK_NODE_HTML_BLOCK: ++features.html_blocks; break;
+                case CMARK_NODE_HTML_INLINE: ++features.inline_html; break;
+                case CMARK_NODE_IMAGE: ++features.images; break;
+                default: break;
+            }
+        }
+        cmark_iter_free(iter);
+    }
+    return features;
+}
+
+// Repeats `unit(i)` until the text holds about `bytes`.
+std::string repeat_until(std::size_t bytes, const std::function<std::string(int)>& unit) {
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i) text += unit(i);
+    return text;
+}
+
+std::string attribute_list(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += " a" + std::to_string(i) + "=\"\"";
+    return list;
+}
+
+struct Shape {
+    const char* name;
+    std::string text;
+};
+
+std::vector<Shape> crafted_shapes() {
+    constexpr std::size_t kSize = 512 * 1024;
+    std::vector<Shape> shapes;
+    shapes.push_back({"attribute flood, HTML block (50,000 attributes)",
+                      "<div" + attribute_list(50000) + ">\nx\n</div>\n\ntext after\n"});
+    shapes.push_back({"attribute flood, inline HTML (50,000 attributes)",
+                      "text <span" + attribute_list(50000) + ">x</span> more\n"});
+    shapes.push_back({"wide table (3,000 columns)", [] {
+                          std::string header = "|", rule = "|", row = "|";
+                          for (int i = 0; i < 3000; ++i) {
+                              header += " c" + std::to_string(i) + " |";
+                              rule += " --- |";
+                              row += " v" + std::to_string(i % 10) + " |";
+                          }
+                          return header + "\n" + rule + "\n" + repeat_until(kSize, [&](int) { return row + "\n"; });
+                      }()});
+    shapes.push_back({"deep nesting, raw HTML", repeat_until(kSize, [](int) { return std::string("<div><span>x\n"); })});
+    shapes.push_back({"deep nesting, block quotes and lists", repeat_until(kSize, [](int) {
+                          std::string line;
+                          for (int depth = 0; depth < 40; ++depth) line += depth % 2 ? "- " : "> ";
+                          return line + "x\n";
+                      })});
+    shapes.push_back({"many reference definitions", repeat_until(kSize, [](int i) {
+                          std::string label = "ref" + std::to_string(i);
+                          return "[" + label + "]: https://example.com/" + label + " \"T\"\n" +
+                                 (i % 50 == 0 ? "\nsee [" + label + "] and [x][" + label + "]\n\n" : "");
+                      })});
+    shapes.push_back({"many unclosed raw blocks", repeat_until(kSize, [](int i) {
+                          return "<p align=\"center\">\n  <img src=\"https://img.shields.io/badge/b-" + std::to_string(i) +
+                                 "-green\">\n\nSome *text* with `code` and a [link](https://example.com/).\n\n";
+                      })});
+    shapes.push_back({"long lines", repeat_until(kSize, [](int) {
+                          return repeat_until(64 * 1024, [](int k) {
+                                     return "word *em* `c` www.example.com/" + std::to_string(k) + " ";
+                                 }) + "\n\n";
+                      })});
+    return shapes;
+}
+
+// Interleaved samples of one measurement: the minimum and the median, in seconds.
+struct Samples {
+    std::vector<double> seconds;
+    double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
 
 using Clock = std::chrono::steady_clock;
 
-template <class Work>
-double best_seconds(int rounds, Work&& work) {
-    double best = 1e100;
-    for (int round = 0; round < rounds; ++round) {
-        auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+void time_into(Samples& samples, const std::function<void()>& work) {
+    auto start = Clock::now();
+    work();
+    samples.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+long rss_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
     }
-    return best;
+    return 0;
+}
+
+// Renders a 20 MiB document in a child process, so the peak belongs to that render alone.
+void report_peak_memory(const Corpus& corpus) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        std::string document;
+        document.reserve(kLargeDocumentBytes + 1024 * 1024);
+        for (std::size_t i = 0; document.size() < kLargeDocumentBytes; ++i) {
+            document += corpus.docs[i % corpus.docs.size()];
+            document += "\n\n";
+        }
+        document.resize(kLargeDocumentBytes);
+        while (!document.empty() && (static_cast<unsigned char>(document.back()) & 0xC0) == 0x80) document.pop_back();
+        if (!document.empty() && static_cast<unsigned char>(document.back()) >= 0xC0) document.pop_back();
+        long before = rss_kib();
+        std::string html = render_markdown(document, ImageMode::link("/docs", true));
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        double size_mib = static_cast<double>(document.size()) / (1024.0 * 1024.0);
+        double peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        double render_mib = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
+        std::printf("peak memory rendering a %.0f MiB document: %.0f MiB in all (%.1fx its size), %.0f MiB above the "
+                    "process before the render (%.1fx; target at most 10x)\n",
+                    size_mib, peak_mib, peak_mib / size_mib, render_mib, render_mib / size_mib);
+        std::fflush(stdout);
+        _exit(html.empty() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path root = argc > 1 ? argv[1] : ".";
-    int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::vector<std::string> docs = load_corpus(root);
-    if (docs.empty()) {
+    int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    Corpus corpus;
+    add_files(corpus, root / "node_modules", kCorpusBytes);
+    std::size_t project_files = corpus.docs.size();
+    add_files(corpus, "/usr/share/doc", kCorpusBytes);
+    if (corpus.docs.empty()) {
         std::printf("no Markdown files under %s; run scripts/setup.sh first\n", (root / "node_modules").c_str());
         return 1;
     }
-    std::size_t files = docs.size(), bytes = 0;
-    for (const auto& doc : docs) bytes += doc.size();
-    // Whole further passes over the files until the corpus holds at least 1 MB.
-    for (std::size_t i = 0; bytes < 1024 * 1024; ++i) {
-        docs.push_back(docs[i]);
-        bytes += docs.back().size();
-    }
-    double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    std::printf("corpus: %zu Markdown files from %s, %zu documents, %.2f MB\n", files, (root / "node_modules").c_str(),
-                docs.size(), megabytes);
+    Features features = count_features(corpus);
+    std::printf("corpus: %zu files (%zu from node_modules, %zu from /usr/share/doc), %.2f MB; %d fenced blocks with "
+                "info strings, %d raw HTML blocks, %d inline HTML, %d images\n",
+                corpus.docs.size(), project_files, corpus.docs.size() - project_files, corpus.megabytes(),
+                features.fenced_with_info, features.html_blocks, features.inline_html, features.images);
 
     const ImageMode mode = ImageMode::link("/docs", true);
+    warm_up_syntaxes();
+    std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    for (const auto& doc : docs) sink += render_markdown(doc, mode).size();  // warms the highlighter
+    Samples bare, full, parse, write, sanitize;
+    std::vector<Samples> shape_times(shapes.size());
+    for (int round = 0; round < rounds; ++round) {
+        time_into(bare, [&] {
+            for (const auto& doc : corpus.docs) sink += library_html(doc).size();
+        });
+        time_into(full, [&] {
+            for (const auto& doc : corpus.docs) sink += render_markdown(doc, mode).size();
+        });
+        std::vector<ParsedDocument> parsed;
+        std::vector<WrittenHtml> written;
+        time_into(parse, [&] {
+            for (const auto& doc : corpus.docs) parsed.push_back(parse_document(doc));
+        });
+        time_into(write, [&] {
+            for (const auto& doc : parsed) written.push_back(write_document(doc));
+        });
+        time_into(sanitize, [&] {
+            for (const auto& html : written) sink += sanitize_written_html(html, mode).size();
+        });
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
+        }
+    }
 
-    double bare = best_seconds(rounds, [&] {
-        for (const auto& doc : docs) sink += library_html(doc).size();
-    });
-    double full = best_seconds(rounds, [&] {
-        for (const auto& doc : docs) sink += render_markdown(doc, mode).size();
-    });
+    double mb = corpus.megabytes();
+    auto per_mb = [](double seconds, double megabytes) { return seconds * 1000.0 / megabytes; };
+    std::printf("\n%-52s %12s %12s   %s\n", "real Markdown", "min ms/MB", "median ms/MB", "ratio (min, median)");
+    std::printf("%-52s %12.1f %12.1f\n", "bare cmark-gfm (parse + its own HTML writer)", per_mb(bare.min(), mb),
+                per_mb(bare.median(), mb));
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (target 2x, at most 4x)\n", "render_markdown (full)",
+                per_mb(full.min(), mb), per_mb(full.median(), mb), full.min() / bare.min(), full.median() / bare.median());
+    double steps = parse.median() + write.median() + sanitize.median();
+    const std::pair<const char*, const Samples*> parts[] = {
+        {"  parse (parse_document)", &parse}, {"  our writer, highlighting included (write_document)", &write},
+        {"  sanitiser (sanitize_written_html)", &sanitize}};
+    for (const auto& [name, samples] : parts) {
+        std::printf("%-52s %12.1f %12.1f   %.0f%% of the steps\n", name, per_mb(samples->min(), mb),
+                    per_mb(samples->median(), mb), 100.0 * samples->median() / steps);
+    }
 
-    // The same work step by step, for the shares.
-    std::vector<ParsedDocument> parsed;
-    std::vector<WrittenHtml> written;
-    double parse = best_seconds(rounds, [&] {
-        parsed.clear();
-        for (const auto& doc : docs) parsed.push_back(parse_document(doc));
-    });
-    double write = best_seconds(rounds, [&] {
-        written.clear();
-        for (const auto& doc : parsed) written.push_back(write_document(doc));
-    });
-    double sanitize = best_seconds(rounds, [&] {
-        for (const auto& html : written) sink += sanitize_written_html(html, mode).size();
-    });
-    double parser_everywhere = best_seconds(rounds, [&] {
-        for (const auto& html : written) sink += sanitize_html(limit_nesting(html.html), mode).size();
-    });
-    double steps = parse + write + sanitize;
-
-    auto per_mb = [&](double seconds) { return seconds * 1000.0 / megabytes; };
-    std::printf("bare cmark-gfm (its own HTML writer):  %8.2f ms/MB\n", per_mb(bare));
-    std::printf("render_markdown (full):                %8.2f ms/MB  (%.2fx bare; target within 4x)\n", per_mb(full),
-                full / bare);
-    std::printf("shares: parse %.0f%%, writer %.0f%%, sanitiser %.0f%%\n", 100 * parse / steps, 100 * write / steps,
-                100 * sanitize / steps);
-    std::printf("sanitiser: %.2f ms/MB; with the HTML parser over every block it would be %.2f ms/MB\n",
-                per_mb(sanitize), per_mb(parser_everywhere));
-    std::printf("(best of %d rounds; checksum %zu)\n", rounds, sink % 1000);
+    std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
+                "against real Markdown per MB (min, median; target 2x)");
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        double shape_mb = static_cast<double>(shapes[i].text.size()) / (1024.0 * 1024.0);
+        double min_rate = per_mb(shape_times[i].min(), shape_mb), median_rate = per_mb(shape_times[i].median(), shape_mb);
+        std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx\n", shapes[i].name, min_rate, median_rate,
+                    min_rate / per_mb(full.min(), mb), median_rate / per_mb(full.median(), mb));
+    }
+    std::printf("\n");
+    report_peak_memory(corpus);
+    std::printf("(%d interleaved rounds; checksum %zu)\n", rounds, sink % 1000);
     return 0;
 }

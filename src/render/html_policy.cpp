@@ -67,6 +67,12 @@ bool is_allowed_attribute(std::string_view element, std::string_view attribute) 
     return false;
 }
 
+bool may_keep_attribute(std::string_view attribute) {
+    if (contains(kGeneralAttributes, attribute)) return true;
+    return std::any_of(kElementAttributes.begin(), kElementAttributes.end(),
+                       [&](const ElementAttributes& entry) { return contains(entry.attributes, attribute); });
+}
+
 bool is_url_attribute(std::string_view attribute) { return attribute == "href" || attribute == "src" || attribute == "cite"; }
 
 bool is_void_element(std::string_view name) {

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "commands/utf8.hpp"
 #include "render/alerts.hpp"
+#include "render/attribute_bound.hpp"
 #include "render/front_matter.hpp"
 #include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
@@ -74,6 +76,7 @@ ParsedDocument parse_document(std::string_view text) {
 WrittenHtml write_document(const ParsedDocument& document) {
     SourceLines lines(document.source);
     WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size());
+    bound_attributes(written);
     if (written.html.find("<p class=\"markdown-alert-title\">") == std::string::npos) return written;
     // Titles never cross from one block into the next, so each block is translated alone.
     std::string html;
@@ -90,22 +93,63 @@ WrittenHtml write_document(const ParsedDocument& document) {
     return written;
 }
 
+namespace {
+
+// The first tag of the text from `from` on, within `to`: the token at a cut that tells the
+// parser what the elements still open there become.
+std::size_t first_tag_end(std::string_view html, std::size_t from, std::size_t to) {
+    std::size_t close = html.find('>', from);
+    return close < to ? close + 1 : to;
+}
+
+// Sanitises through the HTML parser from segment `first` on, in windows that grow until the
+// parse of one shows a cut where the rest may start afresh; returns the first segment after
+// it. Each window ends with the first tag of the next segment, the token that closes (or
+// not) what is still open at the window's last segment end.
+std::size_t append_through_parser(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
+                                  const ImageMode& mode) {
+    const auto& segments = written.segments;
+    std::string_view html = written.html;
+    std::size_t begin = first == 0 ? 0 : segments[first - 1].end;
+    std::vector<std::size_t> cuts;
+    while (last < segments.size()) {
+        std::size_t end = first_tag_end(html, segments[last - 1].end, segments[last].end);
+        cuts.clear();
+        for (std::size_t k = first; k < last; ++k) cuts.push_back(segments[k].end - begin);
+        std::size_t cut = append_leading_part(out, html.substr(begin, end - begin), cuts, mode);
+        if (cut != 0) {
+            std::size_t k = first;
+            while (segments[k].end - begin != cut) ++k;
+            return k + 1;
+        }
+        // Twice the text each time, so the parses add up to a few times the text at most.
+        std::size_t want = 2 * (segments[last - 1].end - begin);
+        ++last;
+        while (last < segments.size() && segments[last - 1].end - begin < want) ++last;
+    }
+    out += sanitize_html(html.substr(begin), mode);
+    return segments.size();
+}
+
+}  // namespace
+
 std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
     const std::string& html = written.html;
     if (nesting_exceeds(html)) return sanitize_html(limit_nesting(html), mode);
+    const auto& segments = written.segments;
     std::string out;
     out.reserve(html.size());
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < written.segments.size();) {
-        bool raw = written.segments[i].raw;
+    for (std::size_t i = 0; i < segments.size();) {
+        bool raw = segments[i].raw;
         std::size_t j = i;
-        while (j < written.segments.size() && written.segments[j].raw == raw) ++j;
-        std::string_view run = std::string_view(html).substr(begin, written.segments[j - 1].end - begin);
-        bool done = raw ? append_self_contained(out, run, mode) : append_own_markup(out, run, mode);
-        // Everything before this run stands alone, so the parser can take over from here.
-        if (!done) return out + sanitize_html(std::string_view(html).substr(begin), mode);
-        begin = written.segments[j - 1].end;
-        i = j;
+        while (j < segments.size() && segments[j].raw == raw) ++j;
+        std::size_t begin = i == 0 ? 0 : segments[i - 1].end;
+        // What precedes this run stands alone, so the parser would start afresh here.
+        if (!raw && append_own_markup(out, std::string_view(html).substr(begin, segments[j - 1].end - begin), mode)) {
+            i = j;
+            continue;
+        }
+        i = append_through_parser(out, written, i, j, mode);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -102,7 +103,8 @@ class Sanitizer {
 public:
     Sanitizer(const ImageMode& mode, std::size_t size_hint) : mode_(mode) { out_.reserve(size_hint); }
 
-    std::string run(const GumboNode* root) {
+    // Writes the first `count` children of the root (all of them by default).
+    std::string run(const GumboNode* root, std::size_t count = static_cast<std::size_t>(-1)) {
         struct Frame {
             const GumboNode* node;
             std::size_t next_child;
@@ -113,7 +115,8 @@ public:
         while (!stack.empty()) {
             Frame& frame = stack.back();
             const GumboVector& children = frame.node->v.element.children;
-            if (frame.next_child >= children.length) {
+            std::size_t length = frame.node == root ? std::min<std::size_t>(children.length, count) : children.length;
+            if (frame.next_child >= length) {
                 if (!frame.close_tag.empty()) {
                     out_ += "</";
                     out_ += frame.close_tag;
@@ -129,12 +132,13 @@ public:
                 case GUMBO_NODE_CDATA:
                     append_escaped(out_, child->v.text.text, EscapeFor::Text);
                     break;
-                case GUMBO_NODE_ELEMENT: {
+                case GUMBO_NODE_ELEMENT:
+                case GUMBO_NODE_TEMPLATE: {
                     std::string_view close;
                     if (enter_element(child, close)) stack.push_back({child, 0, close});
                     break;
                 }
-                default:  // comments, templates with their content
+                default:  // comments
                     break;
             }
         }
@@ -205,54 +209,114 @@ GumboOptions parse_options(ParseMemory& memory) {
     return options;
 }
 
-// True when the tree accounts for every byte of the input and each element was closed by
-// its own end tag (void elements by their start tag): then nothing of it reaches into what
-// follows, and what precedes cannot change it.
-bool is_self_contained(const GumboNode* root, std::size_t input_length) {
-    std::size_t covered = 0;
-    std::vector<const GumboNode*> pending{root};
+bool is_formatting(GumboTag tag) {
+    switch (tag) {
+        case GUMBO_TAG_A: case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_CODE: case GUMBO_TAG_EM:
+        case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_NOBR: case GUMBO_TAG_S: case GUMBO_TAG_SMALL:
+        case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_TT: case GUMBO_TAG_U:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Where a top-level node of the parse begins and ends in the input, how many input bytes its
+// tokens account for, and whether it leaves the parser as it found it. An element closed
+// without its own end tag ends where the token that closed it begins.
+struct NodeReach {
+    std::size_t start = 0, end = 0, covered = 0;
+    bool clean = true;
+};
+
+NodeReach reach_of(const GumboNode* top) {
+    // Flags that only say the parser supplied a start or an end tag; anything else (moved,
+    // cloned or reconstructed elements) means state that lasts beyond the node.
+    constexpr unsigned kPlainFlags = GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_IMPLIED;
+    NodeReach reach;
+    bool first = true;
+    std::vector<const GumboNode*> pending{top};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
         pending.pop_back();
+        std::size_t start = 0, end = 0;
         if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
             const GumboElement& element = node->v.element;
-            if (node != root) {
-                bool is_void = element.original_end_tag.length == 0 && element.tag != GUMBO_TAG_UNKNOWN &&
-                               is_void_element(gumbo_normalized_tagname(element.tag));
-                auto flags = node->parse_flags & ~(is_void ? GUMBO_INSERTION_IMPLICIT_END_TAG : 0);
-                if (flags != GUMBO_INSERTION_NORMAL || element.original_tag.length == 0) return false;
-                if (!is_void && element.original_end_tag.length == 0) return false;
-                covered += element.original_tag.length + element.original_end_tag.length;
+            unsigned flags = node->parse_flags;
+            bool implicit_end = flags & GUMBO_INSERTION_IMPLICIT_END_TAG;
+            if ((flags & ~kPlainFlags) != 0) reach.clean = false;
+            if (element.original_tag.length == 0 && !(flags & GUMBO_INSERTION_IMPLIED)) reach.clean = false;
+            // Formatting elements and forms closed by something else stay in the parser's
+            // lists and come back in what follows.
+            if (implicit_end && (is_formatting(element.tag) || element.tag == GUMBO_TAG_FORM)) reach.clean = false;
+            start = element.start_pos.offset;
+            end = start + element.original_tag.length;
+            reach.covered += element.original_tag.length;
+            if (implicit_end) {
+                end = std::max<std::size_t>(end, element.end_pos.offset);
+            } else {
+                end = element.end_pos.offset + element.original_end_tag.length;
+                reach.covered += element.original_end_tag.length;
             }
             for (unsigned i = 0; i < element.children.length; ++i) pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
-            continue;
+        } else {
+            std::string_view original(node->v.text.original_text.data, node->v.text.original_text.length);
+            if (node->type == GUMBO_NODE_COMMENT) {
+                bool closed = original.starts_with("<!--") ? original.ends_with("-->") || original.ends_with("--!>") : original.ends_with(">");
+                if (!closed) reach.clean = false;
+            }
+            start = node->v.text.start_pos.offset;
+            end = start + original.size();
+            reach.covered += original.size();
         }
-        std::string_view original(node->v.text.original_text.data, node->v.text.original_text.length);
-        if (node->type == GUMBO_NODE_COMMENT) {
-            bool closed = original.starts_with("<!--") ? original.ends_with("-->") || original.ends_with("--!>") : original.ends_with(">");
-            if (!closed) return false;
-        }
-        covered += original.size();
+        if (first) reach.start = start;
+        first = false;
+        reach.start = std::min(reach.start, start);
+        reach.end = std::max(reach.end, end);
     }
-    return covered == input_length;
+    return reach;
+}
+
+GumboOutput* parse_fragment(ParseMemory& memory, std::string_view html) {
+    GumboOptions options = parse_options(memory);
+    return gumbo_parse_with_options(&options, html.data(), html.size());
 }
 
 }  // namespace
 
-bool append_self_contained(std::string& out, std::string_view html, const ImageMode& mode) {
+std::size_t append_leading_part(std::string& out, std::string_view html, std::span<const std::size_t> cuts,
+                                const ImageMode& mode) {
     ParseMemory memory;
-    GumboOptions options = parse_options(memory);
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-    if (!is_self_contained(output->root, html.size())) return false;
-    out += Sanitizer(mode, html.size()).run(output->root);
-    return true;
+    GumboOutput* output = parse_fragment(memory, html);
+    const GumboVector& children = output->root->v.element.children;
+    std::size_t best = 0, best_count = 0, count = 0, covered = 0, reach = 0;
+    bool clean = true;
+    NodeReach next;
+    bool have_next = false;
+    for (std::size_t cut : cuts) {
+        if (cut == 0 || cut >= html.size()) continue;
+        while (clean && count < children.length) {
+            if (!have_next) next = reach_of(static_cast<const GumboNode*>(children.data[count]));
+            have_next = true;
+            if (next.start >= cut) break;
+            clean = next.clean;
+            covered += next.covered;
+            reach = std::max(reach, next.end);
+            ++count;
+            have_next = false;
+        }
+        if (!clean) break;
+        // Nothing begun before the cut reaches past it, and every byte before it is accounted for.
+        if (reach <= cut && covered == cut) best = cut, best_count = count;
+    }
+    if (best == 0) return 0;
+    out += Sanitizer(mode, best).run(output->root, best_count);
+    return best;
 }
+
 
 std::string sanitize_html(std::string_view html, const ImageMode& mode) {
     ParseMemory memory;
-    GumboOptions options = parse_options(memory);
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-    // The tree is released with `memory`.
+    GumboOutput* output = parse_fragment(memory, html);  // released with `memory`
     return Sanitizer(mode, html.size()).run(output->root);
 }
 

@@ -2,6 +2,7 @@
 // The HTML sanitiser: parses a fragment as a browser would, keeps only allowed elements and
 // attributes, checks URL schemes, forces input values, marks links and lets the attribute
 // filter have the last word, then writes the fragment again.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,13 @@ namespace scriptory {
 
 std::string sanitize_html(std::string_view html, const ImageMode& mode);
 
-// Sanitises a piece of HTML alone when that gives what it gives amid other pieces: the
-// parse accounts for every byte and closes every element by its own end tag. Appends and
-// returns true, or returns false with `out` unchanged.
-bool append_self_contained(std::string& out, std::string_view html, const ImageMode& mode);
+// Parses `html` once and sanitises its longest leading part that ends at one of `cuts`
+// (ascending offsets, each short of the end) and stands alone: nothing begun before the cut
+// reaches past it (an element left open must be closed by the token at the cut, as the end
+// of the input would close it), every byte before it is accounted for, and the parser keeps
+// nothing that would change what follows (no formatting element or form left behind, no
+// moved or cloned nodes). Appends it and returns the cut, or returns 0 with `out` unchanged.
+std::size_t append_leading_part(std::string& out, std::string_view html, std::span<const std::size_t> cuts,
+                                const ImageMode& mode);
 
 }  // namespace scriptory

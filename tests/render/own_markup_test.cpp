@@ -70,6 +70,13 @@ TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
         "```\n<pre>\n\n</pre>\n```\n",
         "> [!NOTE]\n> <p class=\"markdown-alert-title\">Note</p>\n",
         "\n\n",
+        "<p align=\"center\">\n<img src=\"https://e.com/b.svg\">\n\n# Title\n\ntext\n\n<p align=right>\n\n- x\n",
+        "<div>\n\n*a*\n\n</div>\n\n<p>x\n\n- y\n\n<div>\n\n> q\n",
+        "<p><a href=\"https://e.com\">link\n\nnext *one*\n\n<a href=\"#x\">z</a>\n\nlast\n",
+        "<form>\n\n<div>\n\n</form>\n\n<form>\n\npara\n\n</div>\n\nafter\n",
+        "<table><tr><td>\n\n*x*\n\n</td></tr></table>\n\nafter\n",
+        "<template>\n\n*t*\n\n</template>\n\n<textarea>\n\n*not md*\n\n</textarea>\n\nend\n",
+        "<p>open <b>bold\n\nnext\n\n</b>\n\n<p>x</p>\n\ny\n",
     };
     for (const char* doc : cases) {
         WrittenHtml written = write_document(parse_document(doc));
@@ -92,17 +99,46 @@ TEST(OwnMarkup, RefusesMarkupThatTheParserWouldRestructure) {
     EXPECT_EQ(out, "<p data-sourcepos=\"1:1-1:3\">a &amp; \"b\"<br></p>\n");
 }
 
-TEST(SelfContained, AcceptsOnlyPiecesThatCloseEverythingThemselves) {
+// Each piece is followed by the first tag of the block after it, as the renderer hands it over.
+TEST(LeadingPart, CutsOnlyWhereTheRestStartsAfresh) {
     ImageMode mode = ImageMode::link("/d", true);
-    std::string out;
-    EXPECT_TRUE(append_self_contained(out, "<p>a <b onclick=x>b</b><br></p>\n<!-- c -->\n", mode));
-    EXPECT_EQ(out, "<p>a <b>b</b><br></p>\n\n");
-    for (const char* html : {"<div>open\n", "<p>a<b>b</p>\n", "<!-- open\n", "<div title=\"x\n", "</span>\n",
-                             "<table><td>x</td></table>\n", "<script>x\n", "<meta charset=x>\n"}) {
+    constexpr std::string_view kNext = "<p data-sourcepos=\"9:1-9:1\">";
+    struct Case {
+        const char* piece;
+        const char* clean;
+    };
+    const Case accepted[] = {
+        {"<p>a <b onclick=x>b</b><br></p>\n<!-- c -->\n", "<p>a <b>b</b><br></p>\n\n"},
+        // Closed by the paragraph that follows, as the end of the input would close it.
+        {"<p align=\"center\">\n<img src=\"https://e.com/b.svg\">\n", "<p align=\"center\">\n<img src=\"https://e.com/b.svg\">\n</p>"},
+        {"<table><td>x</td></table>\n", "<table><tbody><tr><td>x</td></tr></tbody></table>\n"},
+        {"<meta charset=x>\n", "\n"},
+    };
+    for (const Case& c : accepted) {
+        std::string html = std::string(c.piece) + std::string(kNext);
+        std::size_t cuts[] = {std::string_view(c.piece).size()};
+        std::string out;
+        EXPECT_EQ(append_leading_part(out, html, cuts, mode), cuts[0]) << c.piece;
+        EXPECT_EQ(out, c.clean);
+    }
+    for (const char* piece : {"<div>open\n", "<p>a<b>b</p>\n", "<!-- open\n", "<div title=\"x\n", "</span>\n",
+                              "<script>x\n", "<ul><li>open\n", "<form><div>f</div>\n</div>\n"}) {
+        std::string html = std::string(piece) + std::string(kNext);
+        std::size_t cuts[] = {std::string_view(piece).size()};
         std::string kept = "kept";
-        EXPECT_FALSE(append_self_contained(kept, html, mode)) << html;
+        EXPECT_EQ(append_leading_part(kept, html, cuts, mode), 0u) << piece;
         EXPECT_EQ(kept, "kept");
     }
+}
+
+// The longest part that stands alone is taken; what follows it starts afresh.
+TEST(LeadingPart, TakesTheLastCutThatStandsAlone) {
+    ImageMode mode = ImageMode::link("/d", true);
+    std::string html = "<i>a</i>\n<div>b\n</div>\n<div>open\n<p>";
+    std::size_t cuts[] = {9, 23, 33};
+    std::string out;
+    EXPECT_EQ(append_leading_part(out, html, cuts, mode), 23u);
+    EXPECT_EQ(out, "<i>a</i>\n<div>b\n</div>\n");
 }
 
 }  // namespace

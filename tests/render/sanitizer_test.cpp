@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"<p>a<script>b</script>c<style>d</style>e<!--f-->g</p>", "<p>aceg</p>"},
         CleanCase{"<b onclick=\"x\">t</b>", "<b>t</b>"},
         CleanCase{"<font color=red><center>c</center></font>", "<center>c</center>"},
-        CleanCase{"<template><b>x</b></template>y", "y"},
+        // A disallowed element keeps its content, a template too; only script and style take theirs along.
+        CleanCase{"<template><b>x</b><script>s</script></template>y", "<b>x</b>y"},
         CleanCase{"<svg><g><text>t</text></g></svg>", "t"},
         CleanCase{"<input value=\"v\" class=\"task-list-item-checkbox\" type=\"text\">",
                   "<input class=\"task-list-item-checkbox\" type=\"checkbox\" disabled=\"\">"},

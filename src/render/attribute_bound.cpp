@@ -1,0 +1,225 @@
+#include "render/attribute_bound.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "render/html_policy.hpp"
+
+namespace scriptory {
+
+namespace {
+
+// More than any element keeps; tags up to this many are left alone.
+constexpr std::size_t kManyAttributes = 32;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_lower(std::string_view text, std::string_view lower_name) {
+    if (text.size() != lower_name.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lower(text[i]) != lower_name[i]) return false;
+    }
+    return true;
+}
+
+// Attributes the parser reads itself while it builds the tree.
+bool shapes_tree(std::string_view name) {
+    return name == "type" || name == "color" || name == "face" || name == "size" || name == "encoding";
+}
+
+struct AttributeSpan {
+    std::size_t begin, name_end, end;
+};
+
+// A tag as the HTML tokenizer reads it: name, attributes as written, and where it ends.
+struct Tag {
+    std::size_t name_begin = 0, name_end = 0, end = std::string_view::npos;
+    bool self_closing = false;
+    std::vector<AttributeSpan> attributes;
+};
+
+void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
+    tag.attributes.clear();
+    tag.self_closing = false;
+    tag.end = std::string_view::npos;
+    tag.name_begin = name_begin;
+    std::size_t i = name_begin, n = html.size();
+    while (i < n && !is_space(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    tag.name_end = i;
+    while (true) {
+        while (i < n && is_space(html[i])) ++i;
+        if (i >= n) return;
+        if (html[i] == '/') {
+            if (i + 1 < n && html[i + 1] == '>') {
+                tag.self_closing = true;
+                tag.end = i + 2;
+                return;
+            }
+            ++i;
+            continue;
+        }
+        if (html[i] == '>') {
+            tag.end = i + 1;
+            return;
+        }
+        std::size_t begin = i++;  // a name may begin with "="
+        while (i < n && !is_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+        std::size_t name_end = i;
+        std::size_t j = i;
+        while (j < n && is_space(html[j])) ++j;
+        if (j < n && html[j] == '=') {
+            i = j + 1;
+            while (i < n && is_space(html[i])) ++i;
+            if (i >= n) return;
+            if (html[i] == '"' || html[i] == '\'') {
+                std::size_t close = html.find(html[i], i + 1);
+                if (close == std::string_view::npos) return;
+                i = close + 1;
+            } else if (html[i] != '>') {
+                while (i < n && !is_space(html[i]) && html[i] != '>') ++i;
+            }
+        }
+        tag.attributes.push_back({begin, name_end, i});
+    }
+}
+
+std::string lower_name(std::string_view text) {
+    std::string name(text);
+    for (char& c : name) c = lower(c);
+    return name;
+}
+
+// The tag again with only the attributes the sanitiser or the tree may use, each name once;
+// an end tag keeps none (the parser ignores them).
+std::string bounded_tag(std::string_view html, std::size_t open, const Tag& tag, bool end_tag) {
+    std::string out(html.substr(open, tag.name_end - open));
+    std::vector<std::string> kept;
+    for (const AttributeSpan& attribute : tag.attributes) {
+        if (end_tag) break;
+        std::string name = lower_name(html.substr(attribute.begin, attribute.name_end - attribute.begin));
+        if (!may_keep_attribute(name) && !shapes_tree(name)) continue;
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
+        kept.push_back(std::move(name));
+        out += ' ';
+        out += html.substr(attribute.begin, attribute.end - attribute.begin);
+    }
+    out += tag.self_closing ? "/>" : ">";
+    return out;
+}
+
+struct Replacement {
+    std::size_t begin, end;
+    std::string text;
+};
+
+// Elements whose content the tokenizer reads as text up to their own end tag.
+bool holds_text(std::string_view name) {
+    static constexpr auto kNames = std::to_array<std::string_view>(
+        {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
+    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view known) { return equals_lower(name, known); });
+}
+
+// The end of the text of such an element: its end tag "</name" followed by a space, "/" or ">".
+std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        std::size_t after = at + 2 + name.size();
+        if (after >= html.size()) break;
+        if (equals_lower(html.substr(at + 2, name.size()), lower_name(name)) &&
+            (is_space(html[after]) || html[after] == '/' || html[after] == '>')) {
+            return at;
+        }
+    }
+    return html.size();
+}
+
+std::size_t past(std::string_view html, std::size_t from, std::string_view terminator) {
+    std::size_t at = html.find(terminator, from);
+    return at == std::string_view::npos ? html.size() : at + terminator.size();
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view html) : html_(html) {}
+
+    // Reads the markup that begins with "<" at `open`; returns where the next token may begin.
+    // Wherever the tokenizer's state is unclear (comments, text of script and its kin), the
+    // scanner skips further than the tokenizer would: it leaves a tag alone rather than bound
+    // what the parser takes as text.
+    std::size_t token(std::size_t open) {
+        std::string_view rest = html_.substr(open);
+        if (rest.starts_with("<!--")) return past(html_, open + 4, "-->");
+        if (rest.starts_with("<![CDATA[")) return past(html_, open + 9, "]]>");
+        if (rest.size() < 2) return html_.size();
+        bool end_tag = rest[1] == '/';
+        std::size_t name_begin = open + (end_tag ? 2 : 1);
+        if (name_begin >= html_.size() || !is_alpha(html_[name_begin])) {
+            if (rest[1] == '!' || rest[1] == '?' || end_tag) return past(html_, open + 1, ">");
+            return open + 1;
+        }
+        read_tag(html_, name_begin, tag_);
+        if (tag_.end == std::string_view::npos) return html_.size();
+        if (tag_.attributes.size() > kManyAttributes) {
+            replacements_.push_back({open, tag_.end, bounded_tag(html_, open, tag_, end_tag)});
+        }
+        std::string_view name = html_.substr(tag_.name_begin, tag_.name_end - tag_.name_begin);
+        if (end_tag) return tag_.end;
+        if (equals_lower(name, "plaintext")) return html_.size();
+        if (holds_text(name)) return text_end(html_, tag_.end, name);
+        return tag_.end;
+    }
+
+    std::vector<Replacement>& replacements() { return replacements_; }
+
+private:
+    std::string_view html_;
+    Tag tag_;
+    std::vector<Replacement> replacements_;
+};
+
+void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
+    std::string html;
+    html.reserve(written.html.size());
+    std::size_t copied = 0, next = 0;
+    std::vector<std::size_t> new_ends;
+    for (HtmlSegment& segment : written.segments) {
+        // A tag that crosses the end of a segment stays whole in it.
+        while (next < replacements.size() && replacements[next].begin < segment.end) {
+            html.append(written.html, copied, replacements[next].begin - copied);
+            html += replacements[next].text;
+            copied = replacements[next].end;
+            ++next;
+        }
+        if (copied < segment.end) html.append(written.html, copied, segment.end - copied), copied = segment.end;
+        segment.end = html.size();
+    }
+    html.append(written.html, copied, std::string::npos);
+    written.html = std::move(html);
+}
+
+}  // namespace
+
+void bound_attributes(WrittenHtml& written) {
+    std::string_view html = written.html;
+    const auto& segments = written.segments;
+    Scanner scanner(html);
+    std::size_t segment = 0;
+    for (std::size_t at = 0; at < html.size();) {
+        while (segment < segments.size() && segments[segment].end <= at) ++segment;
+        std::size_t limit = segment < segments.size() ? segments[segment].end : html.size();
+        // Our own markup holds no raw HTML: outside a tag, nothing in it needs reading.
+        if (segment < segments.size() && !segments[segment].raw) {
+            at = limit;
+            continue;
+        }
+        std::size_t open = html.find('<', at);
+        if (open == std::string_view::npos) break;
+        at = open >= limit ? limit : scanner.token(open);
+    }
+    if (!scanner.replacements().empty()) apply(written, scanner.replacements());
+}
+
+}  // namespace scriptory

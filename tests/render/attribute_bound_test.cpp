@@ -1,0 +1,64 @@
+#include "render/attribute_bound.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render/render_markdown.hpp"
+#include "render/sanitizer.hpp"
+
+namespace scriptory {
+namespace {
+
+std::string many_attributes(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return list;
+}
+
+WrittenHtml raw_block(const std::string& html) { return {html, {{html.size(), true}}}; }
+
+// What the sanitiser makes of a tag is the same with and without the bound.
+TEST(AttributeBound, KeepsWhatTheSanitiserWouldKeep) {
+    const std::string flood = many_attributes(200);
+    const std::string cases[] = {
+        "<div" + flood + " class=\"anchor\" id=\"a\" CLASS=\"footnotes\">x</div>\n",
+        "<p>t <a" + flood + " href=\"https://e.com/\" title='t' hreflang=en>l</a></p>\n",
+        "<img" + flood + " src=\"https://e.com/a.png\" alt=a width=3/>\n",
+        "<svg><font" + flood + " color=red>out of svg</font></svg>\n",
+        "<input" + flood + " type=\"text\" checked>\n",
+        "<div" + flood + " align=>x</div" + flood + ">\n",
+        "<div" + flood + " =x a/b title=\"q\"/ >y</div>\n",
+        // Text that only looks like a tag stays as written.
+        "<textarea><b" + flood + "></textarea>\n<!-- <b" + flood + "> -->\n<p title=\"<b" + flood + ">\">z</p>\n",
+        "<div" + flood,
+    };
+    ImageMode mode = ImageMode::link("/d", true);
+    for (const std::string& html : cases) {
+        WrittenHtml written = raw_block(html);
+        bound_attributes(written);
+        EXPECT_EQ(written.segments.back().end, written.html.size());
+        EXPECT_EQ(sanitize_html(written.html, mode), sanitize_html(html, mode)) << html.substr(0, 40);
+    }
+}
+
+TEST(AttributeBound, LeavesOnlyAFewAttributesOfAFlood) {
+    std::string text = "<div" + many_attributes(50000) + " class=\"anchor\">\nx\n</div>\n\n*after*\n";
+    WrittenHtml written = write_document(parse_document(text));
+    EXPECT_LT(written.html.size(), 400u) << written.html.substr(0, 200);
+    EXPECT_EQ(render_markdown(text, ImageMode::link("/d", true)),
+              "<div class=\"anchor\">\nx\n</div>\n<p data-sourcepos=\"5:1-5:7\"><em data-sourcepos=\"5:1-5:7\">after</em></p>\n");
+}
+
+// Segments after a bounded tag still end where their blocks end.
+TEST(AttributeBound, MovesTheSegmentEnds) {
+    std::string first = "<p" + many_attributes(40) + ">a</p>\n", second = "<p data-sourcepos=\"3:1-3:1\">b</p>\n";
+    WrittenHtml written{first + second, {{first.size(), true}, {first.size() + second.size(), false}}};
+    bound_attributes(written);
+    EXPECT_EQ(written.html, "<p>a</p>\n" + second);
+    EXPECT_EQ(written.segments[0].end, 9u);
+    EXPECT_EQ(written.segments[1].end, written.html.size());
+}
+
+}  // namespace
+}  // namespace scriptory
