@@ -1,5 +1,7 @@
 #include "render/clean_markup.hpp"
 
+#include <algorithm>
+
 #include "render/attribute_filter.hpp"
 #include "render/html_policy.hpp"
 #include "render/url_check.hpp"
@@ -18,6 +20,17 @@ void set_forced(std::vector<HtmlAttribute>& attributes, std::string_view name, s
         }
     }
     attributes.push_back({name, std::string(value)});
+}
+
+// A heading with no text has the id "u-" alone; the filter leaves a bare "#" as it is, so the
+// heading's anchor link is pointed at that id here.
+void link_empty_heading_anchor(std::vector<HtmlAttribute>& attributes) {
+    auto named = [&](std::string_view name) {
+        return std::find_if(attributes.begin(), attributes.end(), [&](const HtmlAttribute& a) { return a.name == name; });
+    };
+    auto href = named("href");
+    if (href == attributes.end() || href->value != "#" || named("data-heading-content") == attributes.end()) return;
+    href->value = "#" + std::string(kIdPrefix);
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ void write_clean_start_tag(std::string& out, std::string_view name, std::vector<
             attributes.pop_back();
         }
     }
+    if (name == "a") link_empty_heading_anchor(attributes);
     out += '<';
     out += name;
     for (const HtmlAttribute& attribute : attributes) {

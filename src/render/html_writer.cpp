@@ -34,15 +34,44 @@ ExtensionKind extension_kind(cmark_node* node) {
     return ExtensionKind::None;
 }
 
-bool is_task_item(cmark_node* node) {
+bool is_parsed_task_item(cmark_node* node) {
     return cmark_node_get_type(node) == CMARK_NODE_ITEM && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
+}
+
+bool in_block_quote(cmark_node* node) {
+    for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+        if (cmark_node_get_type(up) == CMARK_NODE_BLOCK_QUOTE) return true;
+    }
+    return false;
+}
+
+// The box of a task item that the parser left unmarked: it reads task markers only at the start
+// of a line, so items inside block quotes keep "[ ]" as text. 0 when the item holds none, else
+// the character in the box.
+char unmarked_task_box(cmark_node* item, const SourceLines& lines) {
+    if (cmark_node_get_type(item) != CMARK_NODE_ITEM || is_parsed_task_item(item) || !in_block_quote(item)) return 0;
+    cmark_node* paragraph = cmark_node_first_child(item);
+    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH) return 0;
+    cmark_node* text = cmark_node_first_child(paragraph);
+    if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT || *cmark_node_get_literal(text) != '[') return 0;
+    int line = cmark_node_get_start_line(paragraph);
+    if (line != cmark_node_get_start_line(item)) return 0;
+    std::string_view source = lines.line(line);
+    auto column = static_cast<std::size_t>(std::max(cmark_node_get_start_column(paragraph) - 1, 0));
+    if (column > source.size()) return 0;
+    std::string_view rest = source.substr(column);
+    if (rest.size() < 3 || rest[0] != '[' || rest[2] != ']') return 0;
+    if (rest[1] != ' ' && rest[1] != 'x' && rest[1] != 'X') return 0;
+    // Like the parser, a box needs a space or tab after it.
+    if (rest.size() <= 3 || (rest[3] != ' ' && rest[3] != '\t')) return 0;
+    return rest[1];
 }
 
 // Characters a URL may hold as written; every other byte is percent-encoded.
 bool is_href_safe(unsigned char c) {
     if (c >= 0x80 || c <= 0x20 || c == 0x7F) return false;
     switch (c) {
-        case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        case '"': case '<': case '>': case '[': case '\\': case ']': case '^': case '`': case '{': case '|': case '}':
             return false;
         default:
             return true;
@@ -184,6 +213,7 @@ private:
 
     // Writes the node's opening or closing part; true when its children are written already.
     bool visit(cmark_node* node, bool entering) {
+        if (box_to_skip_ < 0 && cmark_node_get_type(node) != CMARK_NODE_TEXT) box_to_skip_ = 0;
         switch (cmark_node_get_type(node)) {
             case CMARK_NODE_DOCUMENT: return false;
             case CMARK_NODE_BLOCK_QUOTE: block_quote(node, entering); return false;
@@ -205,7 +235,7 @@ private:
                 return false;
             case CMARK_NODE_PARAGRAPH: paragraph(node, entering); return false;
             case CMARK_NODE_FOOTNOTE_DEFINITION: footnote_definition(node, entering); return false;
-            case CMARK_NODE_TEXT: append_html_escaped(out_, cmark_node_get_literal(node)); return false;
+            case CMARK_NODE_TEXT: text(cmark_node_get_literal(node)); return false;
             case CMARK_NODE_SOFTBREAK: out_ += '\n'; return false;
             case CMARK_NODE_LINEBREAK:
                 out_ += "<br";
@@ -236,6 +266,25 @@ private:
             case ExtensionKind::None: break;
         }
         return false;
+    }
+
+    void text(std::string_view literal) {
+        if (box_to_skip_ > 0) {
+            std::size_t skip = std::min<std::size_t>(box_to_skip_, literal.size());
+            box_to_skip_ -= static_cast<int>(skip);
+            literal.remove_prefix(skip);
+            // The white space after the box goes with it, as a paragraph drops its leading spaces.
+            if (box_to_skip_ == 0) {
+                std::size_t spaces = literal.find_first_not_of(" \t");
+                literal.remove_prefix(spaces == std::string_view::npos ? literal.size() : spaces);
+                if (literal.empty()) box_to_skip_ = -1;  // spaces may continue in the next text
+            }
+        } else if (box_to_skip_ < 0) {
+            std::size_t spaces = literal.find_first_not_of(" \t");
+            literal.remove_prefix(spaces == std::string_view::npos ? literal.size() : spaces);
+            if (!literal.empty()) box_to_skip_ = 0;
+        }
+        append_html_escaped(out_, literal);
     }
 
     void block_quote(cmark_node* node, bool entering) {
@@ -274,7 +323,7 @@ private:
         cr();
         out_ += bullet ? "<ul" : "<ol";
         for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-            if (is_task_item(child)) {
+            if (is_parsed_task_item(child) || unmarked_task_box(child, lines_)) {
                 out_ += " class=\"contains-task-list\"";
                 break;
             }
@@ -295,16 +344,20 @@ private:
             return;
         }
         cr();
-        if (!is_task_item(node)) {
+        char box = unmarked_task_box(node, lines_);
+        if (!box && !is_parsed_task_item(node)) {
             out_ += "<li";
             block_span(node);
             out_ += '>';
             return;
         }
+        // The box of an unmarked item is left out of its text, as the parser leaves it out.
+        if (box) box_to_skip_ = 3;
+        bool checked = box ? box != ' ' : cmark_gfm_extensions_get_tasklist_item_checked(node);
         out_ += "<li class=\"task-list-item\"";
         block_span(node);
         out_ += "><input type=\"checkbox\" class=\"task-list-item-checkbox\"";
-        if (cmark_gfm_extensions_get_tasklist_item_checked(node)) out_ += " checked=\"\"";
+        if (checked) out_ += " checked=\"\"";
         out_ += " disabled=\"\"> ";
     }
 
@@ -591,6 +644,7 @@ private:
     unsigned columns_ = 0, cell_index_ = 0;
     bool body_open_ = false, row_header_ = false;
     bool raw_seen_ = false, in_footnotes_ = false;
+    int box_to_skip_ = 0;  // characters of an unmarked task box still to leave out; -1: its spaces
     cmark_node* row_ = nullptr;
 };
 

@@ -181,6 +181,28 @@ d</p>
     {"FrontMatter", "---\ntitle: x\n---\n# T\n",
      R"(<h1 id="u-t" data-sourcepos="4:1-4:3">T<a href="#u-t" aria-label="Link to heading 'T'" data-heading-content="T" class="anchor" rel="noopener noreferrer"></a></h1>
 )"},
+    {"EmptyHeadingsLinkToTheirIds", "## \n#\n",
+     R"(<h2 id="u-" data-sourcepos="1:1-1:3"><a href="#u-" aria-label="Link to heading ''" data-heading-content="" class="anchor" rel="noopener noreferrer"></a></h2>
+<h1 id="u--1" data-sourcepos="2:1-2:1"><a href="#u--1" aria-label="Link to heading ''" data-heading-content="" class="anchor" rel="noopener noreferrer"></a></h1>
+)"},
+    {"BracketsInDestinationsEscaped", "[a](<https://e.com/[1]>) <https://example.com/\\[\\>\n",
+     R"(<p data-sourcepos="1:1-1:50"><a data-sourcepos="1:1-1:24" href="https://e.com/%5B1%5D" rel="noopener noreferrer">a</a> <a data-sourcepos="1:26-1:50" href="https://example.com/%5C%5B%5C" rel="noopener noreferrer">https://example.com/\[\</a></p>
+)"},
+    {"QuotedTaskItems", "> - [ ] x\n> 1. [x] y\n>\n> > * [X] *z*\n",
+     R"(<blockquote data-sourcepos="1:1-4:13">
+<ul class="contains-task-list" data-sourcepos="1:3-1:9">
+<li class="task-list-item" data-sourcepos="1:3-1:9"><input type="checkbox" class="task-list-item-checkbox" disabled=""> x</li>
+</ul>
+<ol class="contains-task-list" data-sourcepos="2:3-3:1">
+<li class="task-list-item" data-sourcepos="2:3-3:1"><input type="checkbox" class="task-list-item-checkbox" checked="" disabled=""> y</li>
+</ol>
+<blockquote data-sourcepos="4:3-4:13">
+<ul class="contains-task-list" data-sourcepos="4:5-4:13">
+<li class="task-list-item" data-sourcepos="4:5-4:13"><input type="checkbox" class="task-list-item-checkbox" checked="" disabled=""> <em data-sourcepos="4:11-4:13">z</em></li>
+</ul>
+</blockquote>
+</blockquote>
+)"},
     {"FrontMatterWithoutEnd", "---\nno end\n", R"(<hr data-sourcepos="1:1-1:3">
 <p data-sourcepos="2:1-2:6">no end</p>
 )"},
@@ -188,6 +210,24 @@ d</p>
 
 INSTANTIATE_TEST_SUITE_P(Goldens, DocumentContractTest, ::testing::ValuesIn(kGoldens),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// Inside a block quote a task item renders as it does outside one.
+TEST(RenderMarkdown, QuotedTaskItemsMatchTopLevelOnes) {
+    auto without_positions = [](std::string html) {
+        for (std::size_t at; (at = html.find(" data-sourcepos=\"")) != std::string::npos;) {
+            html.erase(at, html.find('"', at + 17) + 1 - at);
+        }
+        return html;
+    };
+    for (const char* list : {"- [ ] a\n- [x] b *c*\n", "1. [X]   spaced `code`\n", "- [ ]\tt\n  - [ ] nested\n",
+                             "- [ ] x\n\n- [x] loose\n", "- [x]\n", "- [ ] \n", "- [ ]x not a task\n", "- [y] neither\n"}) {
+        std::string quoted = "> ";
+        for (const char* c = list; *c; ++c) quoted += *c == '\n' && c[1] ? "\n> " : std::string(1, *c);
+        std::string inside = without_positions(preview(quoted));
+        std::string expected = "<blockquote>\n" + without_positions(preview(list)) + "</blockquote>\n";
+        EXPECT_EQ(inside, expected) << quoted;
+    }
+}
 
 TEST(RenderMarkdown, InlineLinesFollowBackslashBreaksAndLinkDefinitions) {
     // The parser alone would place "c" and the second link on the lines before them.

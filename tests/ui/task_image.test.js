@@ -48,6 +48,21 @@ describe("task boxes", () => {
     assert.equal(await line(page, 6), "- [ ] two", "one undo takes back one toggle");
   });
 
+  test("tasks inside block quotes tick from the preview too", { skip }, async () => {
+    const { page } = await openDoc(browser, { path: DIR + "/quoted.md" });
+    const cases = [
+      { label: "gamma", line: 6, after: "> > * [x] gamma", checked: true },
+      { label: "beta", line: 4, after: "> 1. [ ] beta", checked: false },
+      { label: "alpha", line: 3, after: "> - [x] alpha", checked: true },
+    ];
+    for (const { label, line: n, after, checked } of cases) {
+      await page.click(box(label));
+      assert.equal(await line(page, n), after, label);
+      await rendered(page);
+      assert.equal(await page.isChecked(box(label)), checked, label);
+    }
+  });
+
   test("while the preview lags behind the text a click renders instead of editing", { skip }, async () => {
     const { page } = await openDoc(browser);
     await page.evaluate(() => __fake.hold("render"));

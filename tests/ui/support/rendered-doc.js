@@ -45,6 +45,7 @@ export const FILES = {
   [NOTES]: { text: TEXT },
   [DIR + "/other.md"]: { text: "# Other\n\n## Setup\n" },
   [DIR + "/n.md"]: { text: "# N\n" },
+  [DIR + "/quoted.md"]: { text: "# Quoted\n\n> - [ ] alpha\n> 1. [x] beta\n>\n> > * [ ] gamma\n" },
 };
 
 /**
