@@ -81,9 +81,11 @@ void add_files(Corpus& corpus, const fs::path& folder, std::size_t limit) {
     }
 }
 
-// What makes the corpus representative, counted in the parsed trees.
+// What makes the corpus representative, counted in the parsed trees, and its code blocks
+// (first word of the info string, code) for timing the highlighter alone.
 struct Features {
     int fenced_with_info = 0, html_blocks = 0, inline_html = 0, images = 0;
+    std::vector<std::pair<std::string, std::string>> code_blocks;
 };
 
 Features count_features(const Corpus& corpus) {
@@ -95,7 +97,12 @@ Features count_features(const Corpus& corpus) {
             if (event != CMARK_EVENT_ENTER) continue;
             cmark_node* node = cmark_iter_get_node(iter);
             switch (cmark_node_get_type(node)) {
-                case CMARK_NODE_CODE_BLOCK: features.fenced_with_info += *cmark_node_get_fence_info(node) != '\0'; break;
+                case CMARK_NODE_CODE_BLOCK: {
+                    std::string info = cmark_node_get_fence_info(node);
+                    features.fenced_with_info += !info.empty();
+                    features.code_blocks.emplace_back(info.substr(0, info.find_first_of(" \t")), cmark_node_get_literal(node));
+                    break;
+                }
                 case CMARK_NODE_HTML_BLOCK: ++features.html_blocks; break;
                 case CMARK_NODE_HTML_INLINE: ++features.inline_html; break;
                 case CMARK_NODE_IMAGE: ++features.images; break;
@@ -246,7 +253,7 @@ int main(int argc, char** argv) {
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    Samples bare, full, parse, write, sanitize;
+    Samples bare, full, parse, write, sanitize, highlight, rerender;
     std::vector<Samples> shape_times(shapes.size());
     for (int round = 0; round < rounds; ++round) {
         time_into(bare, [&] {
@@ -266,6 +273,20 @@ int main(int argc, char** argv) {
         time_into(sanitize, [&] {
             for (const auto& html : written) sink += sanitize_written_html(html, mode).size();
         });
+        time_into(highlight, [&] {
+            std::string out;
+            for (const auto& [language, code] : features.code_blocks) highlight_code(out, language, code), out.clear();
+        });
+        // Typing in one document: each render follows one of the same text, so the memo of
+        // highlighted blocks holds that document's blocks (up to its bound).
+        double again = 0;
+        for (const auto& doc : corpus.docs) {
+            sink += render_markdown(doc, mode).size();
+            auto start = Clock::now();
+            sink += render_markdown(doc, mode).size();
+            again += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        rerender.seconds.push_back(again);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
         }
@@ -278,6 +299,9 @@ int main(int argc, char** argv) {
                 per_mb(bare.median(), mb));
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (target 2x, at most 4x)\n", "render_markdown (full)",
                 per_mb(full.min(), mb), per_mb(full.median(), mb), full.min() / bare.min(), full.median() / bare.median());
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "render_markdown again (same text, memo warm)",
+                per_mb(rerender.min(), mb), per_mb(rerender.median(), mb), rerender.min() / bare.min(),
+                rerender.median() / bare.median());
     double steps = parse.median() + write.median() + sanitize.median();
     const std::pair<const char*, const Samples*> parts[] = {
         {"  parse (parse_document)", &parse}, {"  our writer, highlighting included (write_document)", &write},
@@ -286,6 +310,11 @@ int main(int argc, char** argv) {
         std::printf("%-52s %12.1f %12.1f   %.0f%% of the steps\n", name, per_mb(samples->min(), mb),
                     per_mb(samples->median(), mb), 100.0 * samples->median() / steps);
     }
+    std::printf("%-52s %12.1f %12.1f   %.0f%% of the steps; without it the steps take %.2fx, %.2fx bare\n",
+                "    of the writer: highlighting the code blocks", per_mb(highlight.min(), mb),
+                per_mb(highlight.median(), mb), 100.0 * highlight.median() / steps,
+                (parse.min() + write.min() + sanitize.min() - highlight.min()) / bare.min(),
+                (steps - highlight.median()) / bare.median());
 
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
                 "against real Markdown per MB (min, median; target 2x)");

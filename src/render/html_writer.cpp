@@ -127,18 +127,26 @@ public:
     HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts)
         : root_(root), lines_(lines), alerts_(alerts), positions_(root, lines) {}
 
-    WrittenHtml write(std::size_t size_hint) {
-        out_.reserve(size_hint + size_hint / 2 + 64);
+    WrittenHtml write(std::size_t size_hint, bool release_blocks) {
+        // Our markup is a few times the text; capacity that is never written costs no memory,
+        // while growing by copies would hold two buffers at once.
+        out_.reserve(5 * size_hint + 64);
         std::vector<HtmlSegment> segments;
-        cmark_iter* iter = cmark_iter_new(root_);
-        cmark_event_type event;
-        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            bool entering = event == CMARK_EVENT_ENTER;
-            if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-            if (cmark_node_parent(node) == root_ && (!entering || is_leaf_block(node))) end_segment(segments, node);
+        for (cmark_node* block = cmark_node_first_child(root_); block;) {
+            cmark_iter* iter = cmark_iter_new(block);
+            cmark_event_type event;
+            while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+                cmark_node* node = cmark_iter_get_node(iter);
+                bool entering = event == CMARK_EVENT_ENTER;
+                if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+                if (node == block && (!entering || is_leaf_block(node))) end_segment(segments, node);
+            }
+            cmark_iter_free(iter);
+            cmark_node* next = cmark_node_next(block);
+            // Footnote definitions may be reached from one another, so they stay to the end.
+            if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) cmark_node_free(block);
+            block = next;
         }
-        cmark_iter_free(iter);
         return {std::move(out_), std::move(segments)};
     }
 
@@ -651,8 +659,8 @@ private:
 }  // namespace
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint) {
-    return HtmlWriter(root, lines, alerts).write(size_hint);
+                                std::size_t size_hint, bool release_blocks) {
+    return HtmlWriter(root, lines, alerts).write(size_hint, release_blocks);
 }
 
 }  // namespace scriptory

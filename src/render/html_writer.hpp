@@ -23,8 +23,10 @@ struct WrittenHtml {
     std::vector<HtmlSegment> segments;  // in order; each begins where the one before ends
 };
 
-// `size_hint` is the length of the text, to size the output once.
+// `size_hint` is the length of the text, to size the output once. With `release_blocks`, each
+// top-level block is freed once written (the tree is then used up), so the tree and our
+// markup of it are not held whole at once.
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint);
+                                std::size_t size_hint, bool release_blocks = false);
 
 }  // namespace scriptory

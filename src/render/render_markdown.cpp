@@ -73,9 +73,11 @@ ParsedDocument parse_document(std::string_view text) {
     return document;
 }
 
-WrittenHtml write_document(const ParsedDocument& document) {
+namespace {
+
+WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks) {
     SourceLines lines(document.source);
-    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size());
+    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size(), release_blocks);
     bound_attributes(written);
     if (written.html.find("<p class=\"markdown-alert-title\">") == std::string::npos) return written;
     // Titles never cross from one block into the next, so each block is translated alone.
@@ -93,6 +95,17 @@ WrittenHtml write_document(const ParsedDocument& document) {
     return written;
 }
 
+}  // namespace
+
+WrittenHtml write_document(const ParsedDocument& document) { return write_parsed(document, false); }
+
+WrittenHtml write_document(ParsedDocument&& document) {
+    WrittenHtml written = write_parsed(document, true);
+    document.tree.reset();
+    std::string().swap(document.source);
+    return written;
+}
+
 namespace {
 
 // The first tag of the text from `from` on, within `to`: the token at a cut that tells the
@@ -100,6 +113,30 @@ namespace {
 std::size_t first_tag_end(std::string_view html, std::size_t from, std::size_t to) {
     std::size_t close = html.find('>', from);
     return close < to ? close + 1 : to;
+}
+
+// Raw HTML made only of comments and white space, as documents put notes for their tools:
+// the parser drops the comments, keeps the white space and is left as it was. Appends the
+// white space and returns true, or returns false with `out` unchanged.
+bool append_comments_only(std::string& out, std::string_view html) {
+    std::string kept;
+    for (std::size_t at = 0; at < html.size();) {
+        char c = html[at];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            kept += c;
+            ++at;
+            continue;
+        }
+        if (html.compare(at, 4, "<!--") != 0) return false;
+        std::size_t close = html.find("-->", at + 4);
+        if (close == std::string_view::npos) return false;
+        std::string_view body = html.substr(at + 4, close - at - 4);
+        // These end a comment earlier than its "-->".
+        if (body.starts_with('>') || body.starts_with("->") || body.find("--!>") != std::string_view::npos) return false;
+        at = close + 3;
+    }
+    out += kept;
+    return true;
 }
 
 // Sanitises through the HTML parser from segment `first` on, in windows that grow until the
@@ -145,7 +182,8 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
         while (j < segments.size() && segments[j].raw == raw) ++j;
         std::size_t begin = i == 0 ? 0 : segments[i - 1].end;
         // What precedes this run stands alone, so the parser would start afresh here.
-        if (!raw && append_own_markup(out, std::string_view(html).substr(begin, segments[j - 1].end - begin), mode)) {
+        std::string_view run = std::string_view(html).substr(begin, segments[j - 1].end - begin);
+        if (raw ? append_comments_only(out, run) : append_own_markup(out, run, mode)) {
             i = j;
             continue;
         }
@@ -155,6 +193,7 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
 }
 
 std::string render_markdown(std::string_view text, const ImageMode& mode) {
+    // The tree goes block by block as our markup of it grows, and is gone before the sanitiser's.
     return sanitize_written_html(write_document(parse_document(text)), mode);
 }
 

@@ -26,6 +26,8 @@ struct ParsedDocument {
 };
 ParsedDocument parse_document(std::string_view text);
 WrittenHtml write_document(const ParsedDocument& document);
+// The same, using the tree up as it writes (it frees each block once written).
+WrittenHtml write_document(ParsedDocument&& document);
 std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode);
 
 }  // namespace scriptory

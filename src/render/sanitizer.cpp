@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -228,10 +229,30 @@ struct NodeReach {
     bool clean = true;
 };
 
-NodeReach reach_of(const GumboNode* top) {
-    // Flags that only say the parser supplied a start or an end tag; anything else (moved,
-    // cloned or reconstructed elements) means state that lasts beyond the node.
-    constexpr unsigned kPlainFlags = GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_IMPLIED;
+// True when the token at `at` is a start or end tag named `name`: a formatting element that
+// such a token closes was closed by the parser's adoption of that tag, which also takes it out
+// of the list of formatting elements to reopen.
+bool closed_by_same_tag(std::string_view html, std::size_t at, const char* name) {
+    std::string_view rest = html.substr(std::min(at, html.size()));
+    if (!rest.starts_with('<')) return false;
+    rest.remove_prefix(rest.starts_with("</") ? 2 : 1);
+    std::size_t length = std::strlen(name);
+    if (rest.size() <= length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = rest[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i]) return false;
+    }
+    char after = rest[length];
+    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\f' || after == '\r';
+}
+
+NodeReach reach_of(const GumboNode* top, std::string_view html) {
+    // Flags of nodes whose parse left nothing behind once they are closed; converted end tags
+    // and the like may not account for their bytes.
+    constexpr unsigned kKnownFlags = GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_IMPLIED |
+                                     GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED |
+                                     GUMBO_INSERTION_ADOPTION_AGENCY_MOVED | GUMBO_INSERTION_FOSTER_PARENTED;
+    constexpr unsigned kClone = GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED;
     NodeReach reach;
     bool first = true;
     std::vector<const GumboNode*> pending{top};
@@ -243,18 +264,24 @@ NodeReach reach_of(const GumboNode* top) {
             const GumboElement& element = node->v.element;
             unsigned flags = node->parse_flags;
             bool implicit_end = flags & GUMBO_INSERTION_IMPLICIT_END_TAG;
-            if ((flags & ~kPlainFlags) != 0) reach.clean = false;
-            if (element.original_tag.length == 0 && !(flags & GUMBO_INSERTION_IMPLIED)) reach.clean = false;
-            // Formatting elements and forms closed by something else stay in the parser's
-            // lists and come back in what follows.
-            if (implicit_end && (is_formatting(element.tag) || element.tag == GUMBO_TAG_FORM)) reach.clean = false;
+            bool clone = flags & kClone;
+            if ((flags & ~kKnownFlags) != 0) reach.clean = false;
+            if (element.original_tag.length == 0 && !(flags & GUMBO_INSERTION_IMPLIED) && !clone) reach.clean = false;
+            // A formatting element closed by anything but its own tag stays in the parser's list
+            // and is opened again in what follows; a form left open keeps later forms out.
+            if (implicit_end && is_formatting(element.tag) &&
+                !closed_by_same_tag(html, element.end_pos.offset, gumbo_normalized_tagname(element.tag))) {
+                reach.clean = false;
+            }
+            if (implicit_end && element.tag == GUMBO_TAG_FORM) reach.clean = false;
             start = element.start_pos.offset;
             end = start + element.original_tag.length;
-            reach.covered += element.original_tag.length;
+            // A clone stands on the start tag of the element it copies.
+            if (!clone) reach.covered += element.original_tag.length;
             if (implicit_end) {
                 end = std::max<std::size_t>(end, element.end_pos.offset);
             } else {
-                end = element.end_pos.offset + element.original_end_tag.length;
+                end = std::max<std::size_t>(end, element.end_pos.offset + element.original_end_tag.length);
                 reach.covered += element.original_end_tag.length;
             }
             for (unsigned i = 0; i < element.children.length; ++i) pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
@@ -295,7 +322,7 @@ std::size_t append_leading_part(std::string& out, std::string_view html, std::sp
     for (std::size_t cut : cuts) {
         if (cut == 0 || cut >= html.size()) continue;
         while (clean && count < children.length) {
-            if (!have_next) next = reach_of(static_cast<const GumboNode*>(children.data[count]));
+            if (!have_next) next = reach_of(static_cast<const GumboNode*>(children.data[count]), html);
             have_next = true;
             if (next.start >= cut) break;
             clean = next.clean;

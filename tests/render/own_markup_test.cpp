@@ -77,6 +77,10 @@ TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
         "<table><tr><td>\n\n*x*\n\n</td></tr></table>\n\nafter\n",
         "<template>\n\n*t*\n\n</template>\n\n<textarea>\n\n*not md*\n\n</textarea>\n\nend\n",
         "<p>open <b>bold\n\nnext\n\n</b>\n\n<p>x</p>\n\ny\n",
+        "<a name=\"x\" />\n\n# Heading\n\ntext\n\n<a name=\"y\"/>\n\n## Next *one*\n\n<a id=z>\n\n- item\n",
+        "<i>open\n\n*a*\n\n<p><b>x</p>\n\n`c`\n\n</i>\n\nz\n",
+        "<!-- YAML\nadded: v1\n-->\n\n<!-- a --> <!-- b -->\n\ntext\n\n<!-- c --!> d -->\n\n<!--> e\n\n<!---> f\n\n<!-- g --->\n",
+        "<!-- x -->\t<b>y</b>\n\n<!-- open\n\n*z*\n",
     };
     for (const char* doc : cases) {
         WrittenHtml written = write_document(parse_document(doc));
@@ -129,6 +133,18 @@ TEST(LeadingPart, CutsOnlyWhereTheRestStartsAfresh) {
         EXPECT_EQ(append_leading_part(kept, html, cuts, mode), 0u) << piece;
         EXPECT_EQ(kept, "kept");
     }
+}
+
+// An anchor written as "<a name=x />" stays open until the next link closes it; after that
+// link nothing is left behind.
+TEST(LeadingPart, CutsAfterTheLinkThatClosesAnOpenAnchor) {
+    ImageMode mode = ImageMode::link("/d", true);
+    std::string prefix = "<a name=\"x\" />\n<h1 id=\"t\">T<a href=\"#t\"></a></h1>\n";
+    std::string html = prefix + "<p data-sourcepos=\"3:1-3:1\">";
+    std::size_t cuts[] = {16, prefix.size()};
+    std::string out;
+    EXPECT_EQ(append_leading_part(out, html, cuts, mode), prefix.size());
+    EXPECT_EQ(out, sanitize_html(prefix, mode));
 }
 
 // The longest part that stands alone is taken; what follows it starts afresh.

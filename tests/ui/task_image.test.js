@@ -27,6 +27,15 @@ describe("task boxes", () => {
       };
     });
   const box = (label) => `#app-preview li:has-text("${label}") > input.task-list-item-checkbox`;
+  // Clicks each case's box in turn: its source line changes, and the redrawn box follows.
+  const tickInTurn = async (page, cases) => {
+    for (const { label, line: n, after, checked } of cases) {
+      await page.click(box(label));
+      assert.equal(await line(page, n), after, label);
+      await rendered(page);
+      assert.equal(await page.isChecked(box(label)), checked, label);
+    }
+  };
 
   test("a click ticks or clears the task in the text as one undo step, and the redrawn box follows", { skip }, async () => {
     const { page } = await openDoc(browser);
@@ -36,12 +45,7 @@ describe("task boxes", () => {
       { label: "two", line: 6, after: "- [ ] two", checked: false },
       { label: "numbered", line: 8, after: "1. [x] numbered", checked: true },
     ];
-    for (const { label, line: n, after, checked } of cases) {
-      await page.click(box(label));
-      assert.equal(await line(page, n), after, label);
-      await rendered(page);
-      assert.equal(await page.isChecked(box(label)), checked, label);
-    }
+    await tickInTurn(page, cases);
     assert.deepEqual(await page.evaluate(() => __events), ["input.task", "input.task", "input.task"]);
     await withApp(page, (app) => app.editor.undo());
     assert.equal(await line(page, 8), "1. [ ] numbered");
@@ -55,12 +59,7 @@ describe("task boxes", () => {
       { label: "beta", line: 4, after: "> 1. [ ] beta", checked: false },
       { label: "alpha", line: 3, after: "> - [x] alpha", checked: true },
     ];
-    for (const { label, line: n, after, checked } of cases) {
-      await page.click(box(label));
-      assert.equal(await line(page, n), after, label);
-      await rendered(page);
-      assert.equal(await page.isChecked(box(label)), checked, label);
-    }
+    await tickInTurn(page, cases);
   });
 
   test("while the preview lags behind the text a click renders instead of editing", { skip }, async () => {
