@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "render/alert_titles.hpp"
+#include "render/free_memory.hpp"
 #include "render/heading_anchor.hpp"
 #include "render/highlight.hpp"
 #include "render/html_escape.hpp"
@@ -125,14 +127,19 @@ std::string_view chunk_text(const cmark_chunk& chunk) {
 class HtmlWriter {
 public:
     HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts)
-        : root_(root), lines_(lines), alerts_(alerts), positions_(root, lines) {}
+        : root_(root), lines_(lines), alerts_(alerts), positions_(lines) {}
 
     WrittenHtml write(std::size_t size_hint, bool release_blocks) {
         // Our markup is a few times the text; capacity that is never written costs no memory,
         // while growing by copies would hold two buffers at once.
         out_.reserve(5 * size_hint + 64);
         std::vector<HtmlSegment> segments;
+        // The freed blocks go back to the system now and then, as the output takes their place.
+        constexpr std::size_t kReleaseStep = 16 * 1024 * 1024;
+        std::size_t released_at = 0;
         for (cmark_node* block = cmark_node_first_child(root_); block;) {
+            // One block's inline places at a time: the table stays small for any document.
+            positions_.measure(block);
             cmark_iter* iter = cmark_iter_new(block);
             cmark_event_type event;
             while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
@@ -144,7 +151,13 @@ public:
             cmark_iter_free(iter);
             cmark_node* next = cmark_node_next(block);
             // Footnote definitions may be reached from one another, so they stay to the end.
-            if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) cmark_node_free(block);
+            if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) {
+                cmark_node_free(block);
+                if (out_.size() >= released_at + kReleaseStep) {
+                    return_free_memory();
+                    released_at = out_.size();
+                }
+            }
             block = next;
         }
         return {std::move(out_), std::move(segments)};
@@ -157,7 +170,14 @@ private:
     }
 
     // Closes the segment of a top-level block; the footnote definitions share one section.
+    // Titles never cross from one block into the next, so each block is translated alone.
     void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
+        std::size_t begin = segments.empty() ? 0 : segments.back().end;
+        if (out_.find("<p class=\"markdown-alert-title\">", begin) != std::string::npos) {
+            std::string block = out_.substr(begin);
+            translate_alert_titles(block);
+            out_.replace(begin, std::string::npos, block);
+        }
         bool footnote = cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION;
         if (footnote && in_footnotes_ && !segments.empty()) {
             segments.back().end = out_.size();

@@ -97,7 +97,9 @@ void* tag_of(std::size_t index) { return reinterpret_cast<void*>(static_cast<std
 
 }  // namespace
 
-InlinePositions::InlinePositions(cmark_node* root, const SourceLines& lines) : lines_(lines) {
+void InlinePositions::measure(cmark_node* root) {
+    const SourceLines& lines = lines_;
+    spans_.clear();
     cmark_iter* iter = cmark_iter_new(root);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {

@@ -17,9 +17,12 @@ struct SourceSpan {
 
 class InlinePositions {
 public:
-    // Measures every inline node of the tree; the nodes carry an index into this table in
-    // their user data until the tree is freed.
-    InlinePositions(cmark_node* root, const SourceLines& lines);
+    explicit InlinePositions(const SourceLines& lines) : lines_(lines) {}
+
+    // Measures every inline node under `root` (the whole tree or one top-level block), in
+    // place of what was measured before; the nodes carry an index into this table in their
+    // user data.
+    void measure(cmark_node* root);
 
     SourceSpan of(cmark_node* node) const;
 

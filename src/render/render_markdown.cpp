@@ -7,6 +7,7 @@
 #include "commands/utf8.hpp"
 #include "render/alerts.hpp"
 #include "render/attribute_bound.hpp"
+#include "render/free_memory.hpp"
 #include "render/front_matter.hpp"
 #include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
@@ -14,46 +15,9 @@
 #include "render/own_markup.hpp"
 #include "render/sanitizer.hpp"
 #include "render/source_lines.hpp"
+#include "render/text_replace.hpp"
 
 namespace scriptory {
-
-namespace {
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kAlertTitles = {{
-    {"Note", "Примечание"},
-    {"Tip", "Совет"},
-    {"Important", "Важно"},
-    {"Warning", "Внимание"},
-    {"Caution", "Осторожно"},
-}};
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = text.find(from);
-    if (at == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (; at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
-// English alert titles become Russian, wherever that exact title paragraph stands.
-void translate_alert_titles(std::string& html) {
-    constexpr std::string_view kOpen = "<p class=\"markdown-alert-title\">";
-    if (html.find(kOpen) == std::string::npos) return;
-    for (const auto& [english, russian] : kAlertTitles) {
-        std::string from = std::string(kOpen) + std::string(english) + "</p>";
-        std::string to = std::string(kOpen) + std::string(russian) + "</p>";
-        replace_all(html, from, to);
-    }
-}
-
-}  // namespace
 
 ParsedDocument parse_document(std::string_view text) {
     ParsedDocument document;
@@ -75,23 +39,13 @@ ParsedDocument parse_document(std::string_view text) {
 
 namespace {
 
+// Markup from which a large document's freed tree is worth handing back to the system.
+constexpr std::size_t kLargeMarkup = 16 * 1024 * 1024;
+
 WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks) {
     SourceLines lines(document.source);
     WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size(), release_blocks);
     bound_attributes(written);
-    if (written.html.find("<p class=\"markdown-alert-title\">") == std::string::npos) return written;
-    // Titles never cross from one block into the next, so each block is translated alone.
-    std::string html;
-    html.reserve(written.html.size());
-    std::size_t begin = 0;
-    for (HtmlSegment& segment : written.segments) {
-        std::string block = written.html.substr(begin, segment.end - begin);
-        translate_alert_titles(block);
-        begin = segment.end;
-        html += block;
-        segment.end = html.size();
-    }
-    written.html = std::move(html);
     return written;
 }
 
@@ -103,6 +57,8 @@ WrittenHtml write_document(ParsedDocument&& document) {
     WrittenHtml written = write_parsed(document, true);
     document.tree.reset();
     std::string().swap(document.source);
+    // What the tree held goes back before the sanitiser's output takes its place.
+    if (written.html.size() >= kLargeMarkup) return_free_memory();
     return written;
 }
 
@@ -175,7 +131,8 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
     if (nesting_exceeds(html)) return sanitize_html(limit_nesting(html), mode);
     const auto& segments = written.segments;
     std::string out;
-    out.reserve(html.size());
+    // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
+    out.reserve(html.size() + html.size() / 8);
     for (std::size_t i = 0; i < segments.size();) {
         bool raw = segments[i].raw;
         std::size_t j = i;
