@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/utf8.hpp"
 #include "render/clean_markup.hpp"
 #include "render/html_policy.hpp"
 
@@ -143,6 +144,9 @@ public:
                     break;
             }
         }
+        // The parser writes a numeric reference far beyond U+10FFFF as one stray byte; read it
+        // as a browser does, U+FFFD, so the answer stays valid UTF-8.
+        if (!is_valid_utf8(out_)) return lossy_utf8(out_);
         return std::move(out_);
     }
 

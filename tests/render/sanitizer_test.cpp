@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"<font color=red><center>c</center></font>", "<center>c</center>"},
         // A disallowed element keeps its content, a template too; only script and style take theirs along.
         CleanCase{"<template><b>x</b><script>s</script></template>y", "<b>x</b>y"},
+        CleanCase{"<p title=\"&#x73dddddddddddddddddddd;\">&#x73dddddddddddddddddddddd;|&#99999999999999;</p>",
+                  "<p title=\"\xEF\xBF\xBD\">\xEF\xBF\xBD|\xEF\xBF\xBD</p>"},
         CleanCase{"<svg><g><text>t</text></g></svg>", "t"},
         CleanCase{"<input value=\"v\" class=\"task-list-item-checkbox\" type=\"text\">",
                   "<input class=\"task-list-item-checkbox\" type=\"checkbox\" disabled=\"\">"},
