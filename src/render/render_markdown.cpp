@@ -71,6 +71,59 @@ std::size_t first_tag_end(std::string_view html, std::size_t from, std::size_t t
     return close < to ? close + 1 : to;
 }
 
+// True when HTML ends where the HTML tokenizer is back in plain text: not inside a tag, an
+// attribute value or a comment.
+bool ends_in_text(std::string_view html) {
+    enum class State { Text, Name, BeforeAttribute, Attribute, AfterAttribute, BeforeValue, Quoted, Unquoted, Comment, Bogus };
+    State state = State::Text;
+    char quote = 0;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t at = 0; at < html.size(); ++at) {
+        char c = html[at];
+        switch (state) {
+            case State::Text:
+                if (c != '<' || at + 1 >= html.size()) break;
+                if (html.compare(at, 4, "<!--") == 0) state = State::Comment, at += 3;
+                else if (html[at + 1] == '!' || html[at + 1] == '?') state = State::Bogus;
+                else if (letter(html[at + 1]) || html[at + 1] == '/') state = State::Name;
+                break;
+            case State::Comment:
+                if (html.compare(at, 3, "-->") == 0) state = State::Text, at += 2;
+                break;
+            case State::Bogus:
+                if (c == '>') state = State::Text;
+                break;
+            case State::Name:
+            case State::Attribute:
+                if (c == '>') state = State::Text;
+                else if (space(c)) state = state == State::Name ? State::BeforeAttribute : State::AfterAttribute;
+                else if (c == '/') state = State::BeforeAttribute;
+                else if (c == '=' && state == State::Attribute) state = State::BeforeValue;
+                break;
+            case State::BeforeAttribute:
+            case State::AfterAttribute:
+                if (c == '>') state = State::Text;
+                else if (c == '=' && state == State::AfterAttribute) state = State::BeforeValue;
+                else if (!space(c) && c != '/') state = State::Attribute;
+                break;
+            case State::BeforeValue:
+                if (c == '"' || c == '\'') quote = c, state = State::Quoted;
+                else if (c == '>') state = State::Text;
+                else if (!space(c)) state = State::Unquoted;
+                break;
+            case State::Quoted:
+                if (c == quote) state = State::BeforeAttribute;
+                break;
+            case State::Unquoted:
+                if (c == '>') state = State::Text;
+                else if (space(c)) state = State::BeforeAttribute;
+                break;
+        }
+    }
+    return state == State::Text;
+}
+
 // Raw HTML made only of comments and white space, as documents put notes for their tools:
 // the parser drops the comments, keeps the white space and is left as it was. Appends the
 // white space and returns true, or returns false with `out` unchanged.
@@ -107,6 +160,9 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
     std::vector<std::size_t> cuts;
     while (last < segments.size()) {
         std::size_t end = first_tag_end(html, segments[last - 1].end, segments[last].end);
+        // The window's last token must be whole to tell what the open elements become; when it
+        // is not (a tag or value running past the window), only the whole rest parses as one.
+        if (!ends_in_text(html.substr(segments[last - 1].end, end - segments[last - 1].end))) break;
         cuts.clear();
         for (std::size_t k = first; k < last; ++k) cuts.push_back(segments[k].end - begin);
         std::size_t cut = append_leading_part(out, html.substr(begin, end - begin), cuts, mode);

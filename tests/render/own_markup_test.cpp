@@ -81,6 +81,9 @@ TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
         "<i>open\n\n*a*\n\n<p><b>x</p>\n\n`c`\n\n</i>\n\nz\n",
         "<!-- YAML\nadded: v1\n-->\n\n<!-- a --> <!-- b -->\n\ntext\n\n<!-- c --!> d -->\n\n<!--> e\n\n<!---> f\n\n<!-- g --->\n",
         "<!-- x -->\t<b>y</b>\n\n<!-- open\n\n*z*\n",
+        // A tag, or a quoted value holding '>', that runs on past the next block.
+        "<ol>\n\nt\n<p\n\nt",
+        "<p align=center>\n\n# T\n\n<div align=\"c\n>x\n\n*y*\n\n</div>\n\nz\n",
     };
     for (const char* doc : cases) {
         WrittenHtml written = write_document(parse_document(doc));
