@@ -1,283 +1,274 @@
-import {parser as cmParser, GFM, Subscript, Superscript, Emoji} from "../dist/index.js"
-import {compareTree} from "./compare-tree.js"
-import {SpecParser} from "./spec.js"
+/* eslint-disable no-unused-vars */
+/* eslint-disable no-use-before-define */
+// For TS consumers who use Node and don't have dom in their tsconfig lib, import the necessary types here.
+/// <reference lib="dom" />
 
-const parser = cmParser.configure([GFM, Subscript, Superscript, Emoji])
+declare module 'highlight.js/private' {
+    import { CompiledMode, Mode, Language } from "highlight.js";
 
-const specParser = new SpecParser(parser, {
-  __proto__: null as any,
-  Th: "Strikethrough",
-  tm: "StrikethroughMark",
-  TB: "Table",
-  TH: "TableHeader",
-  TR: "TableRow",
-  TC: "TableCell",
-  tb: "TableDelimiter",
-  T: "Task",
-  t: "TaskMarker",
-  Sub: "Subscript",
-  sub: "SubscriptMark",
-  Sup: "Superscript",
-  sup: "SuperscriptMark",
-  ji: "Emoji"
-})
+    type MatchType = "begin" | "end" | "illegal"
+    type EnhancedMatch = RegExpMatchArray & {rule: CompiledMode, type: MatchType}
+    type AnnotatedError = Error & {mode?: Mode | Language, languageName?: string, badRule?: Mode}
 
-function test(name: string, spec: string, p = parser) {
-  it(name, () => {
-    let {tree, doc} = specParser.parse(spec, name)
-    compareTree(p.parse(doc), tree)
-  })
+    type KeywordData = [string, number];
+    type KeywordDict = Record<string, KeywordData>
+}
+declare module 'highlight.js' {
+
+    import { KeywordDict } from "highlight.js/private";
+
+    export type HLJSApi = PublicApi & ModesAPI
+
+    export interface VuePlugin {
+        install: (vue: any) => void
+    }
+
+    // perhaps make this an interface?
+    type RegexEitherOptions = {
+        capture?: boolean
+    }
+
+    interface PublicApi {
+        highlight(code: string, options: HighlightOptions): HighlightResult
+        /** @deprecated use `highlight(code, {language: ..., ignoreIllegals: ...})` */
+        highlight(languageName: string, code: string, ignoreIllegals?: boolean): HighlightResult
+        highlightAuto: (code: string, languageSubset?: string[]) => AutoHighlightResult
+        highlightBlock: (element: HTMLElement) => void
+        highlightElement: (element: HTMLElement) => void
+        configure: (options: Partial<HLJSOptions>) => void
+        initHighlighting: () => void
+        initHighlightingOnLoad: () => void
+        highlightAll: () => void
+        registerLanguage: (languageName: string, language: LanguageFn) => void
+        unregisterLanguage: (languageName: string) => void
+        listLanguages: () => string[]
+        registerAliases: (aliasList: string | string[], { languageName } : {languageName: string}) => void
+        getLanguage: (languageName: string) => Language | undefined
+        autoDetection: (languageName: string) => boolean
+        inherit: <T>(original: T, ...args: Record<string, any>[]) => T
+        addPlugin: (plugin: HLJSPlugin) => void
+        removePlugin: (plugin: HLJSPlugin) => void
+        debugMode: () => void
+        safeMode: () => void
+        versionString: string
+        vuePlugin: () => VuePlugin
+        regex: {
+            concat: (...args: (RegExp | string)[]) => string,
+            lookahead: (re: RegExp | string) => string,
+            either: (...args: (RegExp | string)[] | [...(RegExp | string)[], RegexEitherOptions]) => string,
+            optional: (re: RegExp | string) => string,
+            anyNumberOfTimes: (re: RegExp | string) => string
+        }
+        newInstance: () => HLJSApi
+    }
+
+    interface ModesAPI {
+        SHEBANG: (mode?: Partial<Mode> & {binary?: string | RegExp}) => Mode
+        BACKSLASH_ESCAPE: Mode
+        QUOTE_STRING_MODE: Mode
+        APOS_STRING_MODE: Mode
+        PHRASAL_WORDS_MODE: Mode
+        COMMENT: (begin: string | RegExp, end: string | RegExp, modeOpts?: Mode | {}) => Mode
+        C_LINE_COMMENT_MODE: Mode
+        C_BLOCK_COMMENT_MODE: Mode
+        HASH_COMMENT_MODE: Mode
+        NUMBER_MODE: Mode
+        C_NUMBER_MODE: Mode
+        BINARY_NUMBER_MODE: Mode
+        REGEXP_MODE: Mode
+        TITLE_MODE: Mode
+        UNDERSCORE_TITLE_MODE: Mode
+        METHOD_GUARD: Mode
+        END_SAME_AS_BEGIN: (mode: Mode) => Mode
+        // built in regex
+        IDENT_RE: string
+        UNDERSCORE_IDENT_RE: string
+        MATCH_NOTHING_RE: string
+        NUMBER_RE: string
+        C_NUMBER_RE: string
+        BINARY_NUMBER_RE: string
+        RE_STARTERS_RE: string
+    }
+
+    export type LanguageFn = (hljs: HLJSApi) => Language
+    export type CompilerExt = (mode: Mode, parent: Mode | Language | null) => void
+
+    export interface HighlightResult {
+        code?: string
+        relevance : number
+        value : string
+        language? : string
+        illegal : boolean
+        errorRaised? : Error
+        // * for auto-highlight
+        secondBest? : Omit<HighlightResult, 'second_best'>
+        // private
+        _illegalBy? : illegalData
+        _emitter : Emitter
+        _top? : Language | CompiledMode
+    }
+    export interface AutoHighlightResult extends HighlightResult {}
+
+    export interface illegalData {
+        message: string
+        context: string
+        index: number
+        resultSoFar : string
+        mode: CompiledMode
+    }
+
+    export type BeforeHighlightContext = {
+        code: string,
+        language: string,
+        result?: HighlightResult
+    }
+    export type PluginEvent = keyof HLJSPlugin;
+    export type HLJSPlugin = {
+        'after:highlight'?: (result: HighlightResult) => void,
+        'before:highlight'?: (context: BeforeHighlightContext) => void,
+        'after:highlightElement'?: (data: { el: Element, result: HighlightResult, text: string}) => void,
+        'before:highlightElement'?: (data: { el: Element, language: string}) => void,
+        // TODO: Old API, remove with v12
+        'after:highlightBlock'?: (data: { block: Element, result: HighlightResult, text: string}) => void,
+        'before:highlightBlock'?: (data: { block: Element, language: string}) => void,
+    }
+
+    interface EmitterConstructor {
+        new (opts: any): Emitter
+    }
+
+    export interface HighlightOptions {
+        language: string
+        ignoreIllegals?: boolean
+    }
+
+    export interface HLJSOptions {
+        noHighlightRe: RegExp
+        languageDetectRe: RegExp
+        classPrefix: string
+        cssSelector: string
+        languages?: string[]
+        __emitter: EmitterConstructor
+        ignoreUnescapedHTML?: boolean
+        throwUnescapedHTML?: boolean
+    }
+
+    export interface CallbackResponse {
+        data: Record<string, any>
+        ignoreMatch: () => void
+        isMatchIgnored: boolean
+    }
+
+    export type ModeCallback = (match: RegExpMatchArray, response: CallbackResponse) => void
+    export type Language = LanguageDetail & Partial<Mode>
+    export interface Mode extends ModeCallbacks, ModeDetails {}
+
+    export interface LanguageDetail {
+        name?: string
+        unicodeRegex?: boolean
+        rawDefinition?: () => Language
+        aliases?: string[]
+        disableAutodetect?: boolean
+        contains: (Mode)[]
+        case_insensitive?: boolean
+        keywords?: string | string[] | Record<string, string | string[] | RegExp>
+        isCompiled?: boolean,
+        exports?: any,
+        classNameAliases?: Record<string, string>
+        compilerExtensions?: CompilerExt[]
+        supersetOf?: string
+    }
+
+    // technically private, but exported for convenience as this has
+    // been a pretty stable API and is quite useful
+    export interface Emitter {
+        startScope(name: string): void
+        endScope(): void
+        addText(text: string): void
+        toHTML(): string
+        finalize(): void
+        __addSublanguage(emitter: Emitter, subLanguageName: string): void
+    }
+
+    export type HighlightedHTMLElement = HTMLElement & {result?: object, secondBest?: object, parentNode: HTMLElement}
+
+    /* modes */
+
+    interface ModeCallbacks {
+        "on:end"?: Function,
+        "on:begin"?: ModeCallback
+    }
+
+    export interface CompiledLanguage extends LanguageDetail, CompiledMode {
+        isCompiled: true
+        contains: CompiledMode[]
+        keywords: Record<string, any>
+    }
+
+    export type CompiledScope = Record<number, string> & {_emit?: Record<number, boolean>, _multi?: boolean, _wrap?: string};
+
+    export type CompiledMode = Omit<Mode, 'contains'> &
+        {
+            begin?: RegExp | string
+            end?: RegExp | string
+            scope?: string
+            contains: CompiledMode[]
+            keywords: KeywordDict
+            data: Record<string, any>
+            terminatorEnd: string
+            keywordPatternRe: RegExp
+            beginRe: RegExp
+            endRe: RegExp
+            illegalRe: RegExp
+            matcher: any
+            isCompiled: true
+            starts?: CompiledMode
+            parent?: CompiledMode
+            beginScope?: CompiledScope
+            endScope?: CompiledScope
+        }
+
+    interface ModeDetails {
+        begin?: RegExp | string | (RegExp | string)[]
+        match?: RegExp | string | (RegExp | string)[]
+        end?: RegExp | string | (RegExp | string)[]
+        // deprecated in favor of `scope`
+        className?: string
+        scope?: string | Record<number, string>
+        beginScope?: string | Record<number, string>
+        endScope?: string | Record<number, string>
+        contains?: ("self" | Mode)[]
+        endsParent?: boolean
+        endsWithParent?: boolean
+        endSameAsBegin?: boolean
+        skip?: boolean
+        excludeBegin?: boolean
+        excludeEnd?: boolean
+        returnBegin?: boolean
+        returnEnd?: boolean
+        __beforeBegin?: Function
+        parent?: Mode
+        starts?:Mode
+        lexemes?: string | RegExp
+        keywords?: string | string[] | Record<string, string | string[] | RegExp>
+        beginKeywords?: string
+        relevance?: number
+        illegal?: string | RegExp | Array<string | RegExp>
+        variants?: Mode[]
+        cachedVariants?: Mode[]
+        // parsed
+        subLanguage?: string | string[]
+        isCompiled?: boolean
+        label?: string
+    }
+
+    const hljs : HLJSApi;
+    export default hljs;
+
 }
 
-describe("Extension", () => {
-  test("Tables (example 198)", `
-{TB:{TH:{tb:|} {TC:foo} {tb:|} {TC:bar} {tb:|}}
-{tb:| --- | --- |}
-{TR:{tb:|} {TC:baz} {tb:|} {TC:bim} {tb:|}}}`)
-
-  test("Tables (example 199)", `
-{TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:defghi} {tb:|}}
-{tb::-: | -----------:}
-{TR:{TC:bar} {tb:|} {TC:baz}}}`)
-
-  test("Tables (example 200)", `
-{TB:{TH:{tb:|} {TC:f{Esc:\\|}oo}  {tb:|}}
-{tb:| ------ |}
-{TR:{tb:|} {TC:b {C:{c:\`}\\|{c:\`}} az} {tb:|}}
-{TR:{tb:|} {TC:b {St:{e:**}{Esc:\\|}{e:**}} im} {tb:|}}}`)
-
-  test("Tables (example 201)", `
-{TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:def} {tb:|}}
-{tb:| --- | --- |}
-{TR:{tb:|} {TC:bar} {tb:|} {TC:baz} {tb:|}}}
-{Q:{q:>} {P:bar}}`)
-
-  test("Tables (example 202)", `
-{TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:def} {tb:|}}
-{tb:| --- | --- |}
-{TR:{tb:|} {TC:bar} {tb:|} {TC:baz} {tb:|}}
-{TR:{TC:bar}}}
-
-{P:bar}`)
-
-  test("Tables (example 203)", `
-{P:| abc | def |
-| --- |
-| bar |}`)
-
-  test("Tables (example 204)", `
-{TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:def} {tb:|}}
-{tb:| --- | --- |}
-{TR:{tb:|} {TC:bar} {tb:|}}
-{TR:{tb:|} {TC:bar} {tb:|} {TC:baz} {tb:|} {TC:boo} {tb:|}}}`)
-
-  test("Tables (example 205)", `
-{TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:def} {tb:|}}
-{tb:| --- | --- |}}`)
-
-  test("Tables (in blockquote)", `
-{Q:{q:>} {TB:{TH:{tb:|} {TC:one} {tb:|} {TC:two} {tb:|}}
-{q:>} {tb:| --- | --- |}
-{q:>} {TR:{tb:|} {TC:123} {tb:|} {TC:456} {tb:|}}}
-{q:>}
-{q:>} {P:Okay}}`)
-
-  test("Tables (empty header)", `
-{TB:{TH:{tb:|} {tb:|} {tb:|}}
-{tb:| :-: | :-: |}
-{TR:{tb:|} {TC:One} {tb:|} {TC:Two} {tb:|}}}`)
-
-  test("Tables (nested list)", `
-{BL:{LI:{l:-} {TB:{TH:{tb:|} {TC:Table} {tb:|}}
-  {tb:|:--|}}
-  {BL:{LI:{l:-} {TB:{TH:{tb:|} {TC:Table} {tb:|}}
-    {tb:|:--|}}
-    {BL:{LI:{l:-} {TB:{TH:{tb:|} {TC:Table} {tb:|}}
-      {tb:|:--|}}}}}}}}`)
-
-  test("Tables (end paragraph)", `
-{P:Hello}
-{TB:{TH:{tb:|} {TC:foo} {tb:|} {TC:bar} {tb:|}}
-{tb:| --- | --- |}
-{TR:{tb:|} {TC:baz} {tb:|} {TC:bim} {tb:|}}}`)
-
-  test("Tables (invalid tables don't end paragraph)", `
-{P:Hello
-| abc | def |
-| --- |
-| bar |}`)
-
-  test("Tables (end paragraph in list)", `
-{BL:{LI: {l:-} {P:para}}}
- {TB:{TH:{tb:|} {TC:abc} {tb:|} {TC:def} {tb:|}}
- {tb:| --- | --- |}
- {TR:{tb:|} {TC:bar} {tb:|} {TC:baz} {tb:|}}}`)
-
-  test("Task list (example 279)", `
-{BL:{LI:{l:-} {T:{t:[ ]} foo}}
-{LI:{l:-} {T:{t:[x]} bar}}}`)
-
-  test("Task list (example 280)", `
-{BL:{LI:{l:-} {T:{t:[x]} foo}
-  {BL:{LI:{l:-} {T:{t:[ ]} bar}}
-  {LI:{l:-} {T:{t:[x]} baz}}}}
-{LI:{l:-} {T:{t:[ ]} bim}}}`)
-
-  test("Autolink (example 622)", `
-{P:{URL:www.commonmark.org}}`)
-
-  test("Autolink (example 623)", `
-{P:Visit {URL:www.commonmark.org/help} for more information.}`)
-
-  test("Autolink (example 624)", `
-{P:Visit {URL:www.commonmark.org}.}
-
-{P:Visit {URL:www.commonmark.org/a.b}.}`)
-
-  test("Autolink (example 625)", `
-{P:{URL:www.google.com/search?q=Markup+(business)}}
-
-{P:{URL:www.google.com/search?q=Markup+(business)}))}
-
-{P:({URL:www.google.com/search?q=Markup+(business)})}
-
-{P:({URL:www.google.com/search?q=Markup+(business)}}`)
-
-  test("Autolink (example 626)", `
-{P:{URL:www.google.com/search?q=(business))+ok}}`)
-
-  test("Autolink (example 627)", `
-{P:{URL:www.google.com/search?q=commonmark&hl=en}}
-
-{P:{URL:www.google.com/search?q=commonmark}{Entity:&hl;}}`)
-
-  test("Autolink (example 628)", `
-{P:{URL:www.commonmark.org/he}<lp}`)
-
-  test("Autolink (example 629)", `
-{P:{URL:http://commonmark.org}}
-
-{P:(Visit {URL:https://encrypted.google.com/search?q=Markup+(business)})}`)
-
-  test("Autolink (example 630)", `
-{P:{URL:foo@bar.baz}}`)
-
-  test("Autolink (example 631)", `
-{P:hello@mail+xyz.example isn't valid, but {URL:hello+xyz@mail.example} is.}`)
-
-  test("Autolink (example 632)", `
-{P:{URL:a.b-c_d@a.b}}
-
-{P:{URL:a.b-c_d@a.b}.}
-
-{P:a.b-c_d@a.b-}
-
-{P:a.b-c_d@a.b_}`)
-
-  test("Autolink (example 633)", `
-{P:{URL:mailto:foo@bar.baz}}
-
-{P:{URL:mailto:a.b-c_d@a.b}}
-
-{P:{URL:mailto:a.b-c_d@a.b}.}
-
-{P:{URL:mailto:a.b-c_d@a.b}/}
-
-{P:mailto:a.b-c_d@a.b-}
-
-{P:mailto:a.b-c_d@a.b_}
-
-{P:{URL:xmpp:foo@bar.baz}}
-
-{P:{URL:xmpp:foo@bar.baz}.}`)
-
-  test("Autolink (example 634)", `
-{P:{URL:xmpp:foo@bar.baz/txt}}
-
-{P:{URL:xmpp:foo@bar.baz/txt@bin}}
-
-{P:{URL:xmpp:foo@bar.baz/txt@bin.com}}`)
-
-  test("Autolink (example 635)", `
-{P:{URL:xmpp:foo@bar.baz/txt}/bin}`)
-
-  test("Task list (in ordered list)", `
-{OL:{LI:{l:1.} {T:{t:[X]} Okay}}}`)
-
-  test("Task list (versus table)", `
-{BL:{LI:{l:-} {TB:{TH:{TC:[ ] foo} {tb:|} {TC:bar}}
-  {tb:--- | ---}}}}`)
-
-  test("Task list (versus setext header)", `
-{OL:{LI:{l:1.} {SH1:{Ln:{L:[}X{L:]}} foo
-   {h:===}}}}`)
-
-  test("Strikethrough (example 491)", `
-{P:{Th:{tm:~~}Hi{tm:~~}} Hello, world!}`)
-
-  test("Strikethrough (example 492)", `
-{P:This ~~has a}
-
-{P:new paragraph~~.}`)
-
-  test("Strikethrough (nested)", `
-{P:Nesting {St:{e:**}with {Th:{tm:~~}emphasis{tm:~~}}{e:**}}.}`)
-
-  test("Strikethrough (overlapping)", `
-{P:One {St:{e:**}two ~~three{e:**}} four~~}
-
-{P:One {Th:{tm:~~}two **three{tm:~~}} four**}`)
-
-  test("Strikethrough (escaped)", `
-{P:A {Esc:\\~}~b c~~}`)
-
-  test("Strikethrough around spaces", `
-{P:One ~~ two~~ three {Th:{tm:~~}.foo.{tm:~~}} a~~.foo.~~a {Th:{tm:~~}blah{tm:~~}}.}`)
-
-  test("Subscript", `
-{P:One {Sub:{sub:~}two{sub:~}} {Em:{e:*}one {Sub:{sub:~}two{sub:~}}{e:*}}}`)
-
-  test("Subscript (no spaces)", `
-{P:One ~two three~}`)
-
-  test("Subscript (escapes)", `
-{P:One {Sub:{sub:~}two{Esc:\\ }th{Esc:\\~}ree{sub:~}}}`)
-
-  test("Superscript", `
-{P:One {Sup:{sup:^}two{sup:^}} {Em:{e:*}one {Sup:{sup:^}two{sup:^}}{e:*}}}`)
-
-  test("Superscript (no spaces)", `
-{P:One ^two three^}`)
-
-  test("Superscript (escapes)", `
-{P:One {Sup:{sup:^}two{Esc:\\ }th{Esc:\\^}ree{sup:^}}}`)
-
-  test("Emoji", `
-{P:Hello {ji::smile:} {ji::100:}}`)
-
-  test("Emoji (format)", `
-{P:Hello :smi le: :1.00: ::}`)
-
-  test("Disable syntax", `
-{BL:{LI:{l:-} {P:List still {Em:{e:*}works{e:*}}}}}
-
-{P:> No quote, no ^sup^}
-
-{P:No setext either
-===}`, parser.configure({remove: ["Superscript", "Blockquote", "SetextHeading"]}))
-
-  test("Autolink (.co.uk)", `
-{P:{URL:www.blah.co.uk/path}}`)
-
-  test("Autolink (email .co.uk)", `
-{P:{URL:foo@bar.co.uk}}`)
-
-  test("Autolink (http://www.foo-bar.com/)", `
-{P:{URL:http://www.foo-bar.com/}}`)
-
-  test("Autolink (exclude underscores)", `
-{P:http://www.foo_/ http://foo_.com}`)
-
-  test("Autolink (in image)", `
-{P:{Im:{L:![}Link: {URL:http://foo.com/}{L:]}{L:(}{URL:x.jpg}{L:)}}}`)
-})
+declare module 'highlight.js/lib/languages/*' {
+    import { LanguageFn } from "highlight.js";
+    const defineLanguage: LanguageFn;
+    export default defineLanguage;
+}
