@@ -205,8 +205,7 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
         result['stopped'] = 'over the memory cap' if isinstance(stopped, OverCap) else 'timed out'
         result['web'], result['app'] = family_memory(program.process.pid)
     finally:
-        harness.stop_process(program.process)
-        program.home.remove()
+        program.stop()
     return result
 
 
@@ -263,8 +262,7 @@ def program_startup(env):
                          timeout=30, interval=0.01, what='the page to be ready')
         return time.monotonic() - start
     finally:
-        harness.stop_process(program.process)
-        program.home.remove()
+        program.stop()
 
 
 def fmt(values, unit_scale=1.0, digits=2):
