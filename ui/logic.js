@@ -592,7 +592,7 @@ function statsOf(words, chars) {
 }
 
 /** The number of words in `text`, as `stats` counts them. */
-export function countWords(text) {
+function countWords(text) {
   let words = 0;
   WORD.lastIndex = 0;
   while (WORD.exec(text) !== null) words++;
