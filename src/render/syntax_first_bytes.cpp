@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,43 +65,22 @@ bool join_texts(Piece& a, const Piece& b) {
     return true;
 }
 
-ByteSet all_bytes() {
+// The bytes of the given inclusive ranges.
+ByteSet byte_ranges(std::initializer_list<std::pair<unsigned, unsigned>> ranges) {
     ByteSet set;
-    set.add_range(0, 0xFF);
+    for (auto [first, last] : ranges) set.add_range(first, last);
     return set;
 }
 
-ByteSet word_bytes() {
-    ByteSet set;
-    set.add_range('a', 'z');
-    set.add_range('A', 'Z');
-    set.add_range('0', '9');
-    set.add('_');
-    set.add_range(0x80, 0xFF);  // letters and digits of other scripts
-    return set;
-}
+// Bytes from 0x80 on stand in the sets of \w, \s and \d for the letters, spaces and digits of
+// other scripts.
+constexpr std::pair<unsigned, unsigned> beyond_ascii{0x80, 0xFF};
 
-ByteSet space_bytes() {
-    ByteSet set;
-    for (unsigned char c : std::string_view(" \t\n\v\f\r")) set.add(c);
-    set.add_range(0x80, 0xFF);
-    return set;
-}
-
-ByteSet digit_bytes() {
-    ByteSet set;
-    set.add_range('0', '9');
-    set.add_range(0x80, 0xFF);
-    return set;
-}
-
-ByteSet hex_bytes() {
-    ByteSet set;
-    set.add_range('0', '9');
-    set.add_range('a', 'f');
-    set.add_range('A', 'F');
-    return set;
-}
+ByteSet all_bytes() { return byte_ranges({{0, 0xFF}}); }
+ByteSet word_bytes() { return byte_ranges({{'a', 'z'}, {'A', 'Z'}, {'0', '9'}, {'_', '_'}, beyond_ascii}); }
+ByteSet space_bytes() { return byte_ranges({{'\t', '\r'}, {' ', ' '}, beyond_ascii}); }
+ByteSet digit_bytes() { return byte_ranges({{'0', '9'}, beyond_ascii}); }
+ByteSet hex_bytes() { return byte_ranges({{'0', '9'}, {'a', 'f'}, {'A', 'F'}}); }
 
 class Reader {
 public:
@@ -176,9 +156,7 @@ private:
             skip_extended_space();
             char c = peek();
             if (c == '*' || c == '?') {
-                item.nullable = true;
-                item.required.reset();
-                give_up_texts(item);
+                may_be_left_out(item);
                 ++at_;
             } else if (c == '+') {
                 ++at_;
@@ -189,11 +167,7 @@ private:
                     at_ = saved;  // not a quantifier: a plain "{", read as the next atom
                     return item;
                 }
-                if (*minimum == 0) {
-                    item.nullable = true;
-                    item.required.reset();
-                    give_up_texts(item);
-                }
+                if (*minimum == 0) may_be_left_out(item);
             } else {
                 return item;
             }
@@ -202,6 +176,12 @@ private:
             // Lazy and possessive forms.
             if (peek() == '?' || peek() == '+') ++at_;
         }
+    }
+
+    static void may_be_left_out(Piece& item) {
+        item.nullable = true;
+        item.required.reset();
+        give_up_texts(item);
     }
 
     // Reads {n}, {n,}, {,m} or {n,m}; the least count, or nothing when it is not one of them.
@@ -314,7 +294,6 @@ private:
     Piece group() {
         ++at_;  // "("
         Flags saved = flags_;
-        Piece inner;
         bool transparent = false;
         bool looks_ahead = false;  // what it looks at lies after the match's start
         if (peek() == '?') {
@@ -348,12 +327,7 @@ private:
                 return option_group(saved);
             }
         }
-        inner = alternation();
-        if (peek() != ')') throw Unknown{};
-        ++at_;
-        // Options set inside a group end with it; case folding only ever widens the set.
-        flags_.extended = saved.extended;
-        flags_.ignore_case = saved.ignore_case || flags_.ignore_case;
+        Piece inner = group_body(saved);
         if (transparent) {
             Piece piece = zero_width();
             if (looks_ahead) piece.required = inner.required;
@@ -384,9 +358,15 @@ private:
             return zero_width();
         }
         flags_ = flags;
+        return group_body(saved);
+    }
+
+    // What a group holds, up to and with its ")".
+    Piece group_body(Flags saved) {
         Piece inner = alternation();
         if (peek() != ')') throw Unknown{};
         ++at_;
+        // Options set inside a group end with it; case folding only ever widens the set.
         flags_.extended = saved.extended;
         flags_.ignore_case = saved.ignore_case || flags_.ignore_case;
         return inner;
@@ -420,6 +400,8 @@ private:
         else set.add(static_cast<unsigned char>(value));
         return set;
     }
+
+    static bool is_class_letter(char e) { return std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos; }
 
     // A class escape such as \w, or a single character; false when the escape is neither.
     bool class_escape(char e, ByteSet& set) {
@@ -476,7 +458,7 @@ private:
         ByteSet set;
         if (!class_escape(e, set)) throw Unknown{};  // \G, \K, back references, \R, \X, ...
         // An escaped character that is a single ASCII byte stands for itself.
-        if (std::string_view("wWsSdDhHpP").find(e) == std::string_view::npos) {
+        if (!is_class_letter(e)) {
             int byte = single_byte_of(set);
             if (byte >= 0 && !set.has(0x80)) return character(std::string(1, static_cast<char>(byte)));
         }
@@ -515,53 +497,57 @@ private:
             }
             if (c == '&' && peek(1) == '&') throw Unknown{};  // intersections
             // One member: a character, perhaps the start of a range, or a class escape.
-            int low = -1;
-            if (c == '\\') {
-                ++at_;
-                if (!more()) throw Unknown{};
-                char e = peek();
-                ++at_;
-                ByteSet member;
-                if (e == 'b') {
-                    low = 0x08;
-                } else if (!class_escape(e, member)) {
-                    throw Unknown{};
-                } else if (std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos) {
-                    set.add_all(member);
-                    widened = widened || e == 'p' || e == 'P';
-                    continue;
-                } else {
-                    low = single_byte_of(member);
-                }
-            } else {
-                low = single_byte_of(written_character());
+            ClassMember low = class_member();
+            if (low.escape_set) {
+                set.add_all(*low.escape_set);
+                widened = widened || low.widened;
+                continue;
             }
             if (peek() == '-' && peek(1) != ']' && more()) {
                 ++at_;
-                int high = -1;
-                if (peek() == '\\') {
-                    ++at_;
-                    if (!more()) throw Unknown{};
-                    char e = peek();
-                    ++at_;
-                    ByteSet member;
-                    if (e == 'b') high = 0x08;
-                    else if (!class_escape(e, member) || std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos)
-                        throw Unknown{};
-                    else high = single_byte_of(member);
-                } else if (peek() == '[') {
-                    throw Unknown{};
-                } else {
-                    high = single_byte_of(written_character());
-                }
-                add_class_range(set, low, high);
+                if (peek() == '[') throw Unknown{};
+                ClassMember high = class_member();
+                if (high.escape_set) throw Unknown{};
+                add_class_range(set, low.byte, high.byte);
             } else {
-                add_class_range(set, low, low);
+                add_class_range(set, low.byte, low.byte);
             }
         }
         set = folded(set);
         if (negated && widened) return all_bytes();
         return negated ? set.ascii_complement() : set;
+    }
+
+    struct ClassMember {
+        int byte = -1;                      // a single character's ASCII byte; -1 beyond ASCII
+        std::optional<ByteSet> escape_set;  // or the bytes of a class escape such as \w
+        bool widened = false;               // a property, taken as any byte
+    };
+
+    ClassMember class_member() {
+        if (!more()) throw Unknown{};
+        ClassMember member;
+        if (peek() != '\\') {
+            member.byte = single_byte_of(written_character());
+            return member;
+        }
+        ++at_;
+        if (!more()) throw Unknown{};
+        char e = peek();
+        ++at_;
+        if (e == 'b') {
+            member.byte = 0x08;  // a backspace inside a class
+            return member;
+        }
+        ByteSet set;
+        if (!class_escape(e, set)) throw Unknown{};
+        if (is_class_letter(e)) {
+            member.escape_set = set;
+            member.widened = e == 'p' || e == 'P';
+        } else {
+            member.byte = single_byte_of(set);
+        }
+        return member;
     }
 
     // The one ASCII byte a single-character member stands for; -1 for characters beyond ASCII.
