@@ -1,7 +1,7 @@
 // Code highlighting throughput per language, ours next to highlight.js (under node) on the same
 // real code: about 200 KB per language, read from the files of this machine (system headers, the
 // Python library, node_modules, documentation) and from build-cache/bench-code (Go, Rust and
-// Java sources that scripts/setup.d/30-bench-code.sh fetches).
+// Java sources that bench/fetch_code.sh fetches on the first run).
 //   bench_highlight [ROUNDS]   (default 5)
 // Cold: the first use of the grammar (ours: a freshly loaded grammar set, so the grammar is
 // inflated and its patterns compiled; highlight.js: a fresh node process). Warm: the grammar
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -64,6 +65,15 @@ std::vector<Language> languages() {
         {"Shell", "sh", "bash", {"/usr/share/bash-completion/completions"}, {}, {}},
         {"Markdown", "md", "markdown", {modules}, {".md"}, {}},
     };
+}
+
+// Fetches the Go, Rust and Java code on the first run (a download the program itself never needs).
+void fetch_code() {
+    if (fs::exists(kSource + "/build-cache/bench-code/.complete")) return;
+    std::printf("fetching Go, Rust and Java code into build-cache/bench-code (once)\n");
+    std::fflush(stdout);
+    std::string command = "bash '" + kSource + "/bench/fetch_code.sh'";
+    if (std::system(command.c_str()) != 0) std::printf("fetching the code failed: those languages are left out\n");
 }
 
 std::string read_text(const fs::path& path) {
@@ -181,6 +191,7 @@ int main(int argc, char** argv) {
     std::printf("grammar set: %zu bytes, outer layer read in %.2f ms\n", syntax::embedded_syntax_bytes().size(),
                 elapsed_ms(load_start));
 
+    fetch_code();
     std::vector<Language> list = languages();
     std::vector<std::vector<std::string>> code;
     nlohmann::json input{{"languages", nlohmann::json::array()}};
@@ -221,7 +232,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::size_t bytes = total_bytes(code[i]);
         if (code[i].empty()) {
-            std::printf("%-11s no code found (run scripts/setup.sh)\n", list[i].name);
+            std::printf("%-11s no code found (run scripts/setup.sh and bench/fetch_code.sh)\n", list[i].name);
             all_ran = false;
             continue;
         }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fetches real code in the languages that this machine does not otherwise hold (Go, Rust, Java)
-# from Debian's source packages into build-cache/bench-code/, for the highlighting benchmark.
-# Quick when the folder is already there; nothing is installed.
+# from Debian's source packages (about 65 MB of downloads) into build-cache/bench-code/, for the
+# highlighting benchmark, which runs this when the folder is missing. Quick when the folder is
+# already there; nothing is installed.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/.."
 
 target=build-cache/bench-code
 if [ -f "$target/.complete" ]; then
