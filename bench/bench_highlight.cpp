@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "commands/utf8.hpp"
+#include "median_time.hpp"
 #include "render/syntax_data.hpp"
 #include "render/syntax_highlighter.hpp"
 #include "render/syntax_set.hpp"
 
 using namespace scriptory;
+using scriptory::bench::Samples;
 namespace fs = std::filesystem;
 
 namespace {
@@ -169,16 +171,6 @@ HljsRun run_highlight_js(const fs::path& input, std::size_t index) {
     return run;
 }
 
-struct Figures {
-    std::vector<double> ms;
-    double min() const { return *std::min_element(ms.begin(), ms.end()); }
-    double median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
 double mb_per_s(std::size_t bytes, double ms) { return ms > 0 ? static_cast<double>(bytes) / 1e6 / (ms / 1000) : 0; }
 
 }  // namespace
@@ -203,7 +195,7 @@ int main(int argc, char** argv) {
     std::ofstream(input_path) << input.dump();
 
     const syntax::SyntaxSet& shared = syntax::embedded_syntax_set();
-    std::vector<Figures> ours_cold(list.size()), ours_warm(list.size()), theirs_cold(list.size()),
+    std::vector<Samples> ours_cold(list.size()), ours_warm(list.size()), theirs_cold(list.size()),
         theirs_warm(list.size());
     std::vector<bool> theirs_ok(list.size(), true);
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -213,13 +205,13 @@ int main(int argc, char** argv) {
             if (code[i].empty()) continue;
             {
                 syntax::SyntaxSet fresh(syntax::embedded_syntax_bytes());
-                ours_cold[i].ms.push_back(highlight_all_ms(fresh, list[i].token, code[i]));
+                ours_cold[i].values.push_back(highlight_all_ms(fresh, list[i].token, code[i]));
             }
-            ours_warm[i].ms.push_back(highlight_all_ms(shared, list[i].token, code[i]));
+            ours_warm[i].values.push_back(highlight_all_ms(shared, list[i].token, code[i]));
             HljsRun theirs = run_highlight_js(input_path, i);
             theirs_ok[i] = theirs_ok[i] && theirs.ok;
-            theirs_cold[i].ms.push_back(theirs.first_ms);
-            theirs_warm[i].ms.push_back(theirs.later_ms);
+            theirs_cold[i].values.push_back(theirs.first_ms);
+            theirs_warm[i].values.push_back(theirs.later_ms);
         }
     }
     fs::remove(input_path);
@@ -241,7 +233,7 @@ int main(int argc, char** argv) {
             all_ran = false;
             continue;
         }
-        auto column = [&](const Figures& figures) {
+        auto column = [&](const Samples& figures) {
             // The fastest time gives the highest throughput: min time is the max MB/s.
             return std::make_pair(mb_per_s(bytes, figures.min()), mb_per_s(bytes, figures.median()));
         };

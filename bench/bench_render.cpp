@@ -28,12 +28,14 @@
 #include <cmark-gfm.h>
 
 #include "commands/utf8.hpp"
+#include "median_time.hpp"
 #include "render/highlight.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/render_markdown.hpp"
 
 namespace fs = std::filesystem;
 using namespace scriptory;
+using scriptory::bench::Samples;
 
 namespace {
 
@@ -171,23 +173,12 @@ std::vector<Shape> crafted_shapes() {
     return shapes;
 }
 
-// Interleaved samples of one measurement: the minimum and the median, in seconds.
-struct Samples {
-    std::vector<double> seconds;
-    double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double median() const {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
 using Clock = std::chrono::steady_clock;
 
 void time_into(Samples& samples, const std::function<void()>& work) {
     auto start = Clock::now();
     work();
-    samples.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    samples.values.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 long rss_kib() {
@@ -286,7 +277,7 @@ int main(int argc, char** argv) {
             sink += render_markdown(doc, mode).size();
             again += std::chrono::duration<double>(Clock::now() - start).count();
         }
-        rerender.seconds.push_back(again);
+        rerender.values.push_back(again);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
         }
