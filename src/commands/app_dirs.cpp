@@ -48,18 +48,19 @@ Result<std::string> settings_path() { return file_in(config_dir(), "settings.jso
 Result<std::string> recovery_path() { return file_in(data_dir(), "recovery.json"); }
 Result<std::string> offered_drafts_dir() { return file_in(data_dir(), "offered-drafts"); }
 
-int make_folders(const std::string& dir) {
+Result<void, SystemError> make_folders(const std::string& dir) {
     for (std::size_t at = 1; at <= dir.size(); ++at) {
         if (at != dir.size() && dir[at] != '/') continue;
         std::string prefix = dir.substr(0, at);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return Result<void, SystemError>::failure({errno});
     }
-    return 0;
+    return Result<void, SystemError>::success();
 }
 
-int make_parent_folders(const std::string& path) {
+Result<void, SystemError> make_parent_folders(const std::string& path) {
     auto slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return 0;
+    if (slash == std::string::npos || slash == 0) return Result<void, SystemError>::success();
     return make_folders(path.substr(0, slash));
 }
 

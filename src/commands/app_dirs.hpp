@@ -3,6 +3,7 @@
 // $XDG_DATA_HOME/<id>. Resolved on every call, so tests can point the variables elsewhere.
 #include <string>
 
+#include "commands/file_error.hpp"
 #include "commands/result.hpp"
 
 namespace scriptory {
@@ -17,10 +18,10 @@ Result<std::string> recovery_path();
 Result<std::string> offered_drafts_dir();
 
 // Creates the folder and every missing one above it, each with mode 0700 (drafts hold document
-// text, settings the paths of documents). An existing folder is fine. 0, or the errno.
-int make_folders(const std::string& dir);
+// text, settings the paths of documents). An existing folder is fine.
+Result<void, SystemError> make_folders(const std::string& dir);
 // make_folders of the folder that holds `path`, if it names one.
-int make_parent_folders(const std::string& path);
+Result<void, SystemError> make_parent_folders(const std::string& path);
 
 // Deletes a file; every failure is ignored.
 void remove_file_quietly(const std::string& path);

@@ -22,7 +22,10 @@ std::atomic<std::uint64_t> temp_sequence{0};
 
 constexpr const char* kNoProgressText = "failed to write whole buffer";
 
+using Written = Result<void, FileError>;
+
 FileError write_error(int error) { return file_error_from_io(error, FileAccess::Write); }
+Written write_failure(int error) { return Written::failure(write_error(error)); }
 
 struct Target {
     std::string path;
@@ -50,50 +53,49 @@ Result<std::string, FileError> resolve_target(const std::string& path) {
     return path;
 }
 
-std::optional<FileError> check_target(Target& target) {
+Written check_target(Target& target) {
     struct stat info {};
     if (::stat(target.path.c_str(), &info) != 0) {
         int error = errno;
-        if (error == ENOENT) return std::nullopt;
-        return write_error(error);
+        if (error == ENOENT) return Written::success();
+        return write_failure(error);
     }
     // Renaming over a FIFO, socket or device would destroy it, and a folder cannot be replaced.
-    if (!S_ISREG(info.st_mode)) return FileError::not_a_file();
+    if (!S_ISREG(info.st_mode)) return Written::failure(FileError::not_a_file());
     // rename() replaces a read-only file without asking, and as root access() allows everything:
     // the missing owner write bit alone refuses the save.
-    if ((info.st_mode & S_IWUSR) == 0) return FileError::no_write_permission();
+    if ((info.st_mode & S_IWUSR) == 0) return Written::failure(FileError::no_write_permission());
     if (::access(target.path.c_str(), W_OK) != 0) {
         int error = errno;
-        if (error == EACCES || error == EPERM || error == EROFS) return FileError::no_write_permission();
-        return write_error(error);
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return Written::failure(FileError::no_write_permission());
+        return write_failure(error);
     }
     target.old = info;
-    return std::nullopt;
+    return Written::success();
 }
 
 // Large files are written in pieces, and the disk starts writing each piece back at once, so the
 // flush at the end has little left to wait for.
 constexpr std::size_t kWritePiece = 4 << 20;
 
-int write_all(int fd, std::string_view bytes) {
+Written write_all(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         std::size_t piece = std::min(kWritePiece, bytes.size() - done);
         ssize_t n = ::write(fd, bytes.data() + done, piece);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return -1;
+        if (n < 0) return write_failure(errno);
+        if (n == 0) return Written::failure(FileError::io(kNoProgressText));
         // Only a hint: the fsync that follows is what makes the bytes durable.
         (void)::sync_file_range(fd, static_cast<off_t>(done), n, SYNC_FILE_RANGE_WRITE);
         done += static_cast<std::size_t>(n);
     }
-    return 0;
+    return Written::success();
 }
 
-FileError error_of(int error) { return error < 0 ? FileError::io(kNoProgressText) : write_error(error); }
-
 // Gives the new file the old one's permissions; the owner only where we may (best effort).
-int keep_old_mode(int fd, const struct stat& old) {
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+Written keep_old_mode(int fd, const struct stat& old) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return write_failure(errno);
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
         if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
@@ -101,7 +103,7 @@ int keep_old_mode(int fd, const struct stat& old) {
             (void)::fchmod(fd, old.st_mode & 07777);
         }
     }
-    return 0;
+    return Written::success();
 }
 
 void flush_folder(const std::string& folder) {
@@ -112,11 +114,11 @@ void flush_folder(const std::string& folder) {
 }
 
 // Steps after the exclusive create: on failure the first error; the caller removes the file.
-int fill_temp_file(int fd, std::string_view bytes, const Target& target) {
-    if (int error = write_all(fd, bytes)) return error;
-    if (::fsync(fd) != 0) return errno;
+Written fill_temp_file(int fd, std::string_view bytes, const Target& target) {
+    if (auto written = write_all(fd, bytes); !written) return written;
+    if (::fsync(fd) != 0) return write_failure(errno);
     if (target.old) return keep_old_mode(fd, *target.old);
-    return 0;
+    return Written::success();
 }
 
 // The folder's limit on name length: the temporary name must fit, however long the target's.
@@ -129,29 +131,29 @@ std::size_t name_limit(const std::string& folder) {
 
 std::uint64_t next_temp_sequence() { return temp_sequence.load(); }
 
-std::optional<FileError> write_atomic(const std::string& path, std::string_view bytes) {
+Result<void, FileError> write_atomic(const std::string& path, std::string_view bytes) {
     auto resolved = resolve_target(path);
-    if (!resolved) return resolved.error();
+    if (!resolved) return Written::failure(resolved.error());
     Target target{std::move(resolved.value()), std::nullopt};
-    if (auto refused = check_target(target)) return refused;
+    if (auto checked = check_target(target); !checked) return checked;
     std::string folder(parent_folder(target.path).value_or("."));
     auto name = file_name(target.path);
-    if (!name) return FileError::not_a_file();
+    if (!name) return Written::failure(FileError::not_a_file());
 
     remove_stale_temp_files(folder);
     std::string temp = join_path(folder, temp_file_name(*name, temp_sequence.fetch_add(1), name_limit(folder)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return write_error(errno);
+    if (fd < 0) return write_failure(errno);
 
-    int error = fill_temp_file(fd, bytes, target);
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temp.c_str(), target.path.c_str()) != 0) error = errno;
-    if (error) {
+    Written written = fill_temp_file(fd, bytes, target);
+    if (::close(fd) != 0 && written) written = write_failure(errno);
+    if (written && ::rename(temp.c_str(), target.path.c_str()) != 0) written = write_failure(errno);
+    if (!written) {
         ::unlink(temp.c_str());
-        return error_of(error);
+        return written;
     }
     flush_folder(folder);
-    return std::nullopt;
+    return written;
 }
 
 }  // namespace scriptory

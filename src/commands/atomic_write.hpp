@@ -3,11 +3,11 @@
 // the bytes go to a fresh temporary file beside the target, are flushed to the disk, get the old
 // file's mode and owner, and the temporary file is renamed over the target.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands/file_error.hpp"
+#include "commands/result.hpp"
 #include "commands/temp_files.hpp"
 
 namespace scriptory {
@@ -15,7 +15,7 @@ namespace scriptory {
 // Links are followed: the file a link names is replaced and the link stays. Creates no folders.
 // Refuses folders, special files and read-only targets before anything is created. Removes the
 // temporary files that killed writes left in the target's folder.
-std::optional<FileError> write_atomic(const std::string& path, std::string_view bytes);
+Result<void, FileError> write_atomic(const std::string& path, std::string_view bytes);
 
 // The sequence number the next write will take (the counter is process-wide).
 std::uint64_t next_temp_sequence();

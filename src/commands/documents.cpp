@@ -55,23 +55,25 @@ Json saved_file_to_json(const SavedFile& saved) {
     return json;
 }
 
-std::optional<FileError> refuse_non_utf8_path(std::string_view path) {
-    if (is_valid_utf8(path)) return std::nullopt;
-    return FileError::io("путь к файлу не в кодировке UTF-8 — работать с таким файлом нельзя");
+Result<void, FileError> refuse_non_utf8_path(std::string_view path) {
+    if (is_valid_utf8(path)) return Result<void, FileError>::success();
+    return Result<void, FileError>::failure(
+        FileError::io("путь к файлу не в кодировке UTF-8 — работать с таким файлом нельзя"));
 }
 
 Result<FileData> read_job(const std::string& path_text) {
     std::string path = absolute_path(path_text);
-    if (auto refused = refuse_non_utf8_path(path)) return Result<FileData>::failure(refused->text());
+    if (auto usable = refuse_non_utf8_path(path); !usable) return Result<FileData>::failure(usable.error().text());
     auto decoded = read_document(path);
     if (!decoded) return Result<FileData>::failure(decoded.error().text());
     return make_file_data(path, std::move(decoded.value()));
 }
 
-std::optional<std::string> save_job(const std::string& path, std::string_view text, Eol eol, bool bom) {
-    if (auto refused = refuse_non_utf8_path(path)) return refused->text();
-    if (auto failed = write_atomic(path, encode_text(text, eol, bom))) return failed->text();
-    return std::nullopt;
+Result<void> save_job(const std::string& path, std::string_view text, Eol eol, bool bom) {
+    if (auto usable = refuse_non_utf8_path(path); !usable) return Result<void>::failure(usable.error().text());
+    if (auto written = write_atomic(path, encode_text(text, eol, bom)); !written)
+        return Result<void>::failure(written.error().text());
+    return Result<void>::success();
 }
 
 Result<SavedFile> save_document(std::string path, std::string text, Eol eol, bool bom) {
@@ -84,7 +86,7 @@ Result<SavedFile> save_document(std::string path, std::string text, Eol eol, boo
     auto work = std::make_shared<const Work>(Work{std::move(path), std::move(text), eol, bom});
     auto written = start_blocking([work] { return save_job(work->path, work->text, work->eol, work->bom); });
     std::string hash = fnv1a_hex(work->text);
-    if (auto failed = written.get()) return Result<SavedFile>::failure(*failed);
+    if (auto saved = written.get(); !saved) return Result<SavedFile>::failure(saved.error());
     return make_saved_file(work->path, std::move(hash));
 }
 

@@ -49,7 +49,7 @@ Result<FileData> read_job(const std::string& path_text);
 
 // The blocking body of save_file: the text encoded in the document's style and written
 // atomically to the absolute `path`; a failure is its text.
-std::optional<std::string> save_job(const std::string& path, std::string_view text, Eol eol, bool bom);
+Result<void> save_job(const std::string& path, std::string_view text, Eol eol, bool bom);
 
 // save_file's work from a worker thread: save_job runs on the blocking pool while the hash of
 // the text exactly as sent is computed here. The job owns what it writes.
@@ -57,6 +57,6 @@ Result<SavedFile> save_document(std::string path, std::string text, Eol eol, boo
 
 // A path whose bytes are not UTF-8 has no faithful text: the page would send back another
 // path. Such paths are refused with this error.
-std::optional<FileError> refuse_non_utf8_path(std::string_view path);
+Result<void, FileError> refuse_non_utf8_path(std::string_view path);
 
 }  // namespace scriptory

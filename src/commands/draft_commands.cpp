@@ -83,7 +83,7 @@ Answer update_draft(CommandContext& ctx, const Args& args) {
     if (!ctx.app.dirty.load()) return Answer::success();
     auto path = own_draft_file(ctx.app.draft_files, data.value());
     if (!path) return Answer::failure(path.error());
-    if (auto error = write_draft(path.value(), draft)) return Answer::failure(error->text());
+    if (auto written = write_draft(path.value(), draft); !written) return Answer::failure(written.error().text());
     ctx.app.draft = std::move(draft);
     return Answer::success();
 }

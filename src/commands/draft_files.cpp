@@ -80,8 +80,8 @@ std::string draft_file_in(const std::string& data_dir, std::uint64_t n) {
 }
 
 Result<LockedDraftFile> claim_draft_file(const std::string& data_dir) {
-    if (int error = make_folders(data_dir))
-        return Result<LockedDraftFile>::failure(file_error_from_io(error, FileAccess::Write).text());
+    if (auto made = make_folders(data_dir); !made)
+        return Result<LockedDraftFile>::failure(file_error_from_io(made.error().number, FileAccess::Write).text());
     for (std::uint64_t n = 0; n < kMostSlots; ++n) {
         std::string path = draft_file_in(data_dir, n);
         LockTry attempt = try_lock(path);

@@ -14,8 +14,9 @@ DraftFile read_draft(const std::string& path) {
     return {DraftFile::State::Valid, std::move(draft.value()), {}};
 }
 
-std::optional<FileError> write_draft(const std::string& path, const Draft& draft) {
-    if (int error = make_parent_folders(path)) return file_error_from_io(error, FileAccess::Write);
+Result<void, FileError> write_draft(const std::string& path, const Draft& draft) {
+    if (auto made = make_parent_folders(path); !made)
+        return Result<void, FileError>::failure(file_error_from_io(made.error().number, FileAccess::Write));
     return write_atomic(path, draft_text(draft));
 }
 

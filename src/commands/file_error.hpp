@@ -21,6 +21,12 @@ struct FileError {
     std::string text() const;
 };
 
+// A failed system call's error number, not yet given a text: each caller tells it its own way
+// (as a FileError, or as the system's text).
+struct SystemError {
+    int number = 0;
+};
+
 // Whether the failed call was reading or writing: a refused read must never speak of writing.
 enum class FileAccess { Read, Write };
 

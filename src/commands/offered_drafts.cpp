@@ -64,7 +64,7 @@ std::optional<std::string> offer_recovery(const std::string& recovery_file,
         return std::nullopt;
     }
     if (read.state == DraftFile::State::Unreadable) return read.read_error.text();
-    if (int error = make_folders(folder)) return system_error_text(error);
+    if (auto made = make_folders(folder); !made) return system_error_text(made.error().number);
     std::string stem = folder + "/" + decimal_text(read.draft.saved_at) + "-";
     for (std::uint64_t n = 0;; ++n) {
         int error = rename_no_replace(recovery_file, stem + decimal_text(n) + std::string(kExtension));

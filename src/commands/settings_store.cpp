@@ -20,8 +20,9 @@ Settings load_settings(const std::string& path) {
     return settings ? normalize_settings(std::move(settings.value())) : default_settings();
 }
 
-std::optional<FileError> save_settings_file(const std::string& path, const Settings& settings) {
-    if (int error = make_parent_folders(path)) return file_error_from_io(error, FileAccess::Write);
+Result<void, FileError> save_settings_file(const std::string& path, const Settings& settings) {
+    if (auto made = make_parent_folders(path); !made)
+        return Result<void, FileError>::failure(file_error_from_io(made.error().number, FileAccess::Write));
     return write_atomic(path, settings_file_text(settings));
 }
 
@@ -31,7 +32,7 @@ std::optional<std::string> change_settings(const std::function<void(Settings&)>&
     std::lock_guard lock(settings_file_mutex);
     Settings settings = load_settings(path.value());
     change(settings);
-    if (auto error = save_settings_file(path.value(), settings)) return error->text();
+    if (auto saved = save_settings_file(path.value(), settings); !saved) return saved.error().text();
     return std::nullopt;
 }
 

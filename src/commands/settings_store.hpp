@@ -14,7 +14,7 @@ namespace scriptory {
 Settings load_settings(const std::string& path);
 
 // Creates the folder, then writes the file form atomically.
-std::optional<FileError> save_settings_file(const std::string& path, const Settings& settings);
+Result<void, FileError> save_settings_file(const std::string& path, const Settings& settings);
 
 // Reads settings.json, applies `change` and writes the result, as one step against every other
 // change made through here, so two writers finishing together cannot lose each other's change.

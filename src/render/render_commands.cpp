@@ -18,7 +18,7 @@ std::string render_job(const RenderRequest& request) {
     return render_markdown(request.text, ImageMode::link(request.dir, request.remote_images));
 }
 
-std::optional<FileError> export_job(const std::string& path, const std::string& text,
+Result<void, FileError> export_job(const std::string& path, const std::string& text,
                                     const std::string& title, const std::optional<std::string>& dir) {
     std::string page = build_export_html(text, title, document_folder(dir), export_stylesheet());
     return write_atomic(absolute_path(path), page);
@@ -34,8 +34,8 @@ Answer export_html(CommandContext&, const Args& args) {
     std::string text = args.string("text");
     std::string title = args.string("title");
     std::optional<std::string> dir = args.optional_string("dir");
-    auto error = run_blocking([&] { return export_job(path, text, title, dir); });
-    if (error) return Answer::failure(error->text());
+    auto written = run_blocking([&] { return export_job(path, text, title, dir); });
+    if (!written) return Answer::failure(written.error().text());
     return Answer::success();
 }
 

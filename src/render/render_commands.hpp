@@ -5,6 +5,7 @@
 
 #include "commands/file_error.hpp"
 #include "commands/page_contract.hpp"
+#include "commands/result.hpp"
 #include "render/render_request.hpp"
 
 namespace scriptory {
@@ -14,7 +15,7 @@ Answer export_html(CommandContext& ctx, const Args& args);
 
 // The work of the two commands, run on the blocking pool.
 std::string render_job(const RenderRequest& request);
-std::optional<FileError> export_job(const std::string& path, const std::string& text,
-                                    const std::string& title, const std::optional<std::string>& dir);
+Result<void, FileError> export_job(const std::string& path, const std::string& text,
+                                   const std::string& title, const std::optional<std::string>& dir);
 
 }  // namespace scriptory

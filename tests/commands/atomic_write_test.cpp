@@ -32,7 +32,7 @@ mode_t mode_of(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-std::string text_of(const std::optional<FileError>& error) { return error ? error->text() : "ok"; }
+std::string text_of(const Result<void, FileError>& written) { return written ? "ok" : written.error().text(); }
 
 TEST(WriteAtomicTest, CreatesANewFileWithTheDefaultMode) {
     TempDir dir;

@@ -111,7 +111,7 @@ TEST_P(FileWatchChangeTest, CountsOnlyChangesOfTheWatchedFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileWatchChangeTest,
     ::testing::Values(
-        ChangeCase{"replaced by a rename", [](const std::string& f) { ASSERT_FALSE(write_atomic(f, "new")); }, 1},
+        ChangeCase{"replaced by a rename", [](const std::string& f) { ASSERT_TRUE(write_atomic(f, "new")); }, 1},
         ChangeCase{"deleted", [](const std::string& f) { std::filesystem::remove(f); }, 1},
         ChangeCase{"renamed away", [](const std::string& f) { std::filesystem::rename(f, f + ".old"); }, 1},
         ChangeCase{"mode changed",

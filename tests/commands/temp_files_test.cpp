@@ -69,7 +69,7 @@ TEST(WriteAtomicTest, ATargetWithAVeryLongNameIsWrittenInPlace) {
     TempDir dir;
     std::string target = dir / (repeated("я", 125) + ".md");
     write_file_bytes(target, "old");
-    ASSERT_EQ(write_atomic(target, "новый"), std::nullopt);
+    ASSERT_TRUE(write_atomic(target, "новый"));
     EXPECT_EQ(read_file_bytes(target), "новый");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -90,7 +90,7 @@ TEST(WriteAtomicTest, RemovesWhatKilledWritesLeftInTheFolderAndNothingElse) {
     std::filesystem::create_directory(dir / folder_like);
     std::filesystem::create_symlink(dir / "notes.txt", dir / link_like);
 
-    ASSERT_EQ(write_atomic(dir / "a.md", "new"), std::nullopt);
+    ASSERT_TRUE(write_atomic(dir / "a.md", "new"));
     for (const auto& name : stale) EXPECT_FALSE(file_exists(dir / name)) << name;
     for (const auto& name : kept) EXPECT_TRUE(file_exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / folder_like));
@@ -105,7 +105,7 @@ TEST(WriteAtomicTest, AnotherUsersLeftOverIsNotOurs) {
     std::string name = ".a.md.scpt-" + std::to_string(testing::ended_process_id()) + "-3.tmp";
     write_file_bytes(dir / name, "theirs");
     ASSERT_EQ(::chown((dir / name).c_str(), testing::kNobody, testing::kNobody), 0);
-    ASSERT_EQ(write_atomic(dir / "a.md", "new"), std::nullopt);
+    ASSERT_TRUE(write_atomic(dir / "a.md", "new"));
     EXPECT_TRUE(file_exists(dir / name));
 }
 

@@ -130,8 +130,8 @@ TEST_F(ExportCommand, AReadOnlyFolderAnswersTheNoWritePermissionText) {
     // The export runs as an unprivileged user; the child answers 0 when the text is the one
     // the page shows for every write into a read-only place.
     int answer = testing::run_as_unprivileged_user([&] {
-        auto error = export_job(target, "# a\n", "t", std::nullopt);
-        return error && error->text() == "нет прав на запись (файл или папка только для чтения)" ? 0 : 1;
+        auto written = export_job(target, "# a\n", "t", std::nullopt);
+        return !written && written.error().text() == "нет прав на запись (файл или папка только для чтения)" ? 0 : 1;
     });
     EXPECT_EQ(answer, 0);
     EXPECT_FALSE(testing::file_exists(target));
