@@ -140,7 +140,7 @@ Result<void, FileError> write_atomic(const std::string& path, std::string_view b
     auto name = file_name(target.path);
     if (!name) return Written::failure(FileError::not_a_file());
 
-    remove_stale_temp_files(folder);
+    remove_stale_temp_files_once(folder);
     std::string temp = join_path(folder, temp_file_name(*name, temp_sequence.fetch_add(1), name_limit(folder)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return write_failure(errno);

@@ -13,8 +13,8 @@
 namespace scriptory {
 
 // Links are followed: the file a link names is replaced and the link stays. Creates no folders.
-// Refuses folders, special files and read-only targets before anything is created. Removes the
-// temporary files that killed writes left in the target's folder.
+// Refuses folders, special files and read-only targets before anything is created. The first
+// write of a run into a folder removes the temporary files that killed writes left there.
 Result<void, FileError> write_atomic(const std::string& path, std::string_view bytes);
 
 // The sequence number the next write will take (the counter is process-wide).

@@ -97,7 +97,7 @@ Answer startup(CommandContext& ctx, const Args&) {
     auto data_folder = data_dir();
     if (!data_folder) return Answer::failure(data_folder.error());
 
-    remove_stale_temp_files(data_folder.value());
+    remove_stale_temp_files_once(data_folder.value());
     offer_left_over_drafts(ctx.app, data_folder.value(), folder.value());
     Json offered = Json::array();
     for (const auto& draft : check_disk_changed(offered_drafts(ctx.app, folder.value())))

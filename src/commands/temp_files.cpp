@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 #include "commands/file_error.hpp"
 
@@ -32,6 +34,15 @@ std::string_view cut_at_character(std::string_view text, std::size_t bytes) {
 }
 
 bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The folders swept in this run; writes come from many threads.
+std::mutex swept_mutex;
+std::unordered_set<std::string> swept_folders;
+
+bool first_sweep_of(const std::string& folder) {
+    std::lock_guard lock(swept_mutex);
+    return swept_folders.insert(folder).second;
+}
 
 }  // namespace
 
@@ -73,6 +84,11 @@ void remove_stale_temp_files(const std::string& folder) {
         if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
         (void)::unlinkat(dir_fd, entry->d_name, 0);
     }
+}
+
+void remove_stale_temp_files_once(const std::string& folder) {
+    // Swept outside the lock: a write into another folder never waits for this listing.
+    if (first_sweep_of(folder)) remove_stale_temp_files(folder);
 }
 
 }  // namespace scriptory

@@ -1,7 +1,7 @@
 #pragma once
 // The temporary files of atomic writes: ".NAME.scpt-PID-N.tmp" beside the target, NAME being
 // the target's name, PID our process and N the write's number in it. A write that is killed
-// leaves its file behind; the next write into that folder removes it.
+// leaves its file behind; the first write of a later run into that folder removes it.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -26,5 +26,10 @@ std::optional<pid_t> temp_file_owner(std::string_view name);
 // Deletes the temporary files in the folder that are ours (the name's pattern, a regular file
 // of our user) and whose process is gone. Everything else is left alone; failures are ignored.
 void remove_stale_temp_files(const std::string& folder);
+
+// remove_stale_temp_files, the first time this run asks for the folder (as the text given) and
+// never again: what killed runs left is there from the start, and reading a large folder on
+// every save would cost each save that much.
+void remove_stale_temp_files_once(const std::string& folder);
 
 }  // namespace scriptory

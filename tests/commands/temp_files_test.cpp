@@ -1,5 +1,5 @@
 // The temporary names of atomic writes: long targets still fit, and what killed writes left
-// behind is removed by the next write into the folder, nothing else.
+// behind is removed by the first write of a run into the folder, nothing else.
 #include "commands/temp_files.hpp"
 
 #include <gtest/gtest.h>
@@ -97,6 +97,27 @@ TEST(WriteAtomicTest, RemovesWhatKilledWritesLeftInTheFolderAndNothingElse) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / link_like));
     EXPECT_EQ(read_file_bytes(dir / "notes.txt"), "keep");
     EXPECT_EQ(read_file_bytes(dir / "a.md"), "new");
+}
+
+TEST(WriteAtomicTest, OnlyTheFirstWriteOfTheRunIntoAFolderLooksForLeftOvers) {
+    TempDir dir, other;
+    std::string gone = std::to_string(testing::ended_process_id());
+    std::string left = ".a.md.scpt-" + gone + "-1.tmp";
+    write_file_bytes(dir / left, "left by a killed write");
+    ASSERT_TRUE(write_atomic(dir / "a.md", "one"));
+    EXPECT_FALSE(file_exists(dir / left));
+
+    // One that turns up later is not looked for again in this run, whichever file is written.
+    std::string later = ".b.md.scpt-" + gone + "-2.tmp";
+    write_file_bytes(dir / later, "left by a killed write");
+    ASSERT_TRUE(write_atomic(dir / "a.md", "two"));
+    ASSERT_TRUE(write_atomic(dir / "b.md", "three"));
+    EXPECT_TRUE(file_exists(dir / later));
+
+    // Every other folder has a first write of its own.
+    write_file_bytes(other / left, "left by a killed write");
+    ASSERT_TRUE(write_atomic(other / "a.md", "four"));
+    EXPECT_FALSE(file_exists(other / left));
 }
 
 TEST(WriteAtomicTest, AnotherUsersLeftOverIsNotOurs) {
