@@ -37,9 +37,8 @@ std::string draft_text(const Draft& draft) {
 }
 
 Result<Draft> draft_from_json(const Json& record) {
-    try {
-        RecordFields fields(record, "struct Draft", kFields, ArrayForm::ExactlyAll);
-        Draft draft;
+    Draft draft;
+    auto read = read_record(record, "struct Draft", kFields, ArrayForm::ExactlyAll, [&draft](const RecordFields& fields) {
         draft.path = fields.text_or_null(kPath);
         draft.text = fields.text(kText);
         auto eol = eol_from_json(fields.required(kEol));
@@ -48,10 +47,9 @@ Result<Draft> draft_from_json(const Json& record) {
         draft.bom = fields.flag(kBom);
         draft.disk_hash = fields.text_or_null(kDiskHash);
         draft.saved_at = fields.whole_number(kSavedAt, std::numeric_limits<std::uint64_t>::max());
-        return draft;
-    } catch (const RecordError& error) {
-        return Result<Draft>::failure(error.what());
-    }
+    });
+    if (!read) return Result<Draft>::failure(read.error());
+    return draft;
 }
 
 Result<Draft> draft_from_text(std::string_view text) {

@@ -24,7 +24,7 @@ namespace {
 void offer_left_over_drafts(App& app, const std::string& data, const std::string& folder) {
     std::vector<DraftOfferedInPlace> stayed;
     for (auto& file : left_over_draft_files(data)) {
-        if (!offer_recovery(file.path, folder)) continue;  // moved, or no draft and deleted
+        if (offer_recovery(file.path, folder)) continue;  // moved, or no draft and deleted
         DraftFile read = read_draft(file.path);
         if (read.state == DraftFile::State::Valid)
             stayed.push_back({std::string(), std::move(file), std::move(read.draft)});

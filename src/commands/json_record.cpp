@@ -2,12 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "commands/command_args.hpp"
 #include "commands/file_error.hpp"
 
 namespace scriptory {
+
+namespace {
+
+// Why a value could not be read as the record; the message names the record and the key. It
+// never leaves read_record, which turns it into the failure.
+class RecordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+Result<void> read_record(const Json& record, std::string_view record_name,
+                         std::span<const std::string_view> fields, ArrayForm array_form,
+                         const std::function<void(const RecordFields&)>& read) {
+    try {
+        read(RecordFields(record, record_name, fields, array_form));
+        return Result<void>::success();
+    } catch (const RecordError& error) {
+        return Result<void>::failure(error.what());
+    }
+}
 
 std::optional<Json> parse_record_text(std::string_view text,
                                       std::span<const std::string_view> fields) {

@@ -3,22 +3,17 @@
 // plain standard JSON, and every value is type-checked by hand, since a loose reader would
 // silently truncate 15.5 to 15 or wrap -1 into a huge number.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/page_contract.hpp"
+#include "commands/result.hpp"
 
 namespace scriptory {
-
-// Why a value could not be read as the record; the message names the record and the key.
-class RecordError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The text of a record file: one object or array, no byte-order mark, no comments, and no key
 // of `fields` given twice at the top level (other keys may repeat). None when any of it fails.
@@ -28,12 +23,19 @@ std::optional<Json> parse_record_text(std::string_view text,
 // How many elements the array form of a record may have.
 enum class ArrayForm { UpToAll, ExactlyAll };
 
+class RecordFields;
+
+// Reads one record: `read` takes its values from the fields. The first wrong value ends the
+// reading, and the failure is its text, which names the record and the key.
+Result<void> read_record(const Json& record, std::string_view record_name,
+                         std::span<const std::string_view> fields, ArrayForm array_form,
+                         const std::function<void(const RecordFields&)>& read);
+
 // The fields of one record given as an object (keys in any order, unknown keys skipped) or as
-// an array (values in field order). Every accessor throws RecordError on a wrong type.
+// an array (values in field order). An accessor that meets a value of the wrong type, and
+// refuse, end the reading of read_record.
 class RecordFields {
 public:
-    RecordFields(const Json& record, std::string_view record_name,
-                 std::span<const std::string_view> fields, ArrayForm array_form);
 
     // The field's value, or nullptr when it was not given.
     const Json* find(std::size_t field) const;
@@ -49,7 +51,7 @@ public:
     double number(std::size_t field) const;
     std::vector<std::string> texts(std::size_t field) const;
 
-    // The field's value; a missing one throws.
+    // The field's value; a missing one ends the reading.
     const Json& required(std::size_t field) const;
 
     [[noreturn]] void fail(std::size_t field, std::string_view expected) const;
@@ -57,6 +59,10 @@ public:
     [[noreturn]] void refuse(std::size_t field, std::string_view why) const;
 
 private:
+    RecordFields(const Json& record, std::string_view record_name,
+                 std::span<const std::string_view> fields, ArrayForm array_form);
+    friend Result<void> read_record(const Json&, std::string_view, std::span<const std::string_view>,
+                                    ArrayForm, const std::function<void(const RecordFields&)>&);
 
     std::string_view record_name_;
     std::vector<std::string_view> names_;

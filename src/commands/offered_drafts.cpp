@@ -22,15 +22,17 @@ namespace {
 
 constexpr std::string_view kExtension = ".json";
 
+using Moved = Result<void, SystemError>;
+
 // Renames without ever replacing `to`: EEXIST when it exists. File systems without the
 // no-replace rename get a hard link and an unlink, which refuse to replace just the same.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+Moved rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Moved::success();
     int error = errno;
-    if (error != EINVAL && error != ENOSYS) return error;
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (error != EINVAL && error != ENOSYS) return Moved::failure({error});
+    if (::link(from.c_str(), to.c_str()) != 0) return Moved::failure({errno});
     ::unlink(from.c_str());
-    return 0;
+    return Moved::success();
 }
 
 bool newer_first(const StoredDraft& a, const StoredDraft& b) {
@@ -54,22 +56,22 @@ bool is_offered_draft_id(std::string_view id) {
            std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
 
-std::optional<std::string> offer_recovery(const std::string& recovery_file,
-                                          const std::string& folder) {
+Result<void> offer_recovery(const std::string& recovery_file, const std::string& folder) {
     struct stat info {};
-    if (::stat(recovery_file.c_str(), &info) != 0) return std::nullopt;
+    if (::stat(recovery_file.c_str(), &info) != 0) return Result<void>::success();
     DraftFile read = read_draft(recovery_file);
     if (read.state == DraftFile::State::Invalid) {
         remove_file_quietly(recovery_file);
-        return std::nullopt;
+        return Result<void>::success();
     }
-    if (read.state == DraftFile::State::Unreadable) return read.read_error.text();
-    if (auto made = make_folders(folder); !made) return system_error_text(made.error().number);
+    if (read.state == DraftFile::State::Unreadable) return Result<void>::failure(read.read_error.text());
+    if (auto made = make_folders(folder); !made)
+        return Result<void>::failure(system_error_text(made.error().number));
     std::string stem = folder + "/" + decimal_text(read.draft.saved_at) + "-";
     for (std::uint64_t n = 0;; ++n) {
-        int error = rename_no_replace(recovery_file, stem + decimal_text(n) + std::string(kExtension));
-        if (error == 0) return std::nullopt;
-        if (error != EEXIST) return system_error_text(error);
+        auto moved = rename_no_replace(recovery_file, stem + decimal_text(n) + std::string(kExtension));
+        if (moved) return Result<void>::success();
+        if (moved.error().number != EEXIST) return Result<void>::failure(system_error_text(moved.error().number));
     }
 }
 

@@ -2,13 +2,13 @@
 // Offered drafts: left-over recovery drafts moved aside at start, one file each in the folder
 // "offered-drafts" beside recovery.json, named "<savedAt>-<n>.json" and offered at every start
 // until the page discards them.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/draft.hpp"
 #include "commands/page_contract.hpp"
+#include "commands/result.hpp"
 
 namespace scriptory {
 
@@ -29,8 +29,7 @@ bool is_offered_draft_id(std::string_view id);
 // Moves a valid recovery.json into the folder under the first free name for its savedAt; an
 // invalid one is deleted, an unreadable one left where it is. Never replaces a file of the
 // folder, even one that appears while the name is chosen. A failure answers its text.
-std::optional<std::string> offer_recovery(const std::string& recovery_file,
-                                          const std::string& folder);
+Result<void> offer_recovery(const std::string& recovery_file, const std::string& folder);
 
 // Every offered draft, newest first: larger savedAt first, then the id greater byte by byte.
 // Invalid drafts are deleted; files that cannot be read and names that are not "<id>.json"

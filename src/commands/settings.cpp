@@ -88,9 +88,8 @@ void push_recent(Settings& settings, const std::string& path) {
 }
 
 Result<Settings> settings_from_json(const Json& record) {
-    try {
-        RecordFields fields(record, "struct Settings", kFields, ArrayForm::UpToAll);
-        Settings s;
+    Settings s;
+    auto read = read_record(record, "struct Settings", kFields, ArrayForm::UpToAll, [&s](const RecordFields& fields) {
         if (fields.has(kTheme)) s.theme = fields.text(kTheme);
         if (fields.has(kMode)) s.mode = fields.text(kMode);
         if (fields.has(kSidebar)) s.sidebar = fields.flag(kSidebar);
@@ -102,10 +101,9 @@ Result<Settings> settings_from_json(const Json& record) {
         if (fields.has(kRemoteImages)) s.remote_images = fields.flag(kRemoteImages);
         if (fields.has(kSyncScroll)) s.sync_scroll = fields.flag(kSyncScroll);
         if (fields.has(kRecent)) s.recent = fields.texts(kRecent);
-        return s;
-    } catch (const RecordError& error) {
-        return Result<Settings>::failure(error.what());
-    }
+    });
+    if (!read) return Result<Settings>::failure(read.error());
+    return s;
 }
 
 Result<Settings> settings_from_text(std::string_view text) {

@@ -9,12 +9,14 @@
 
 #include "commands/atomic_write.hpp"
 #include "support/child_process.hpp"
+#include "support/outcome.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
 namespace {
 
 using testing::file_exists;
+using testing::outcome;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
@@ -32,12 +34,10 @@ mode_t mode_of(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-std::string text_of(const Result<void, FileError>& written) { return written ? "ok" : written.error().text(); }
-
 TEST(WriteAtomicTest, CreatesANewFileWithTheDefaultMode) {
     TempDir dir;
     mode_t old_mask = ::umask(022);
-    EXPECT_EQ(text_of(write_atomic(dir / "new.md", "hello")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "new.md", "hello")), "ok");
     ::umask(old_mask);
     EXPECT_EQ(read_file_bytes(dir / "new.md"), "hello");
     EXPECT_EQ(mode_of(dir / "new.md"), 0644u);
@@ -48,10 +48,10 @@ TEST(WriteAtomicTest, ReplacesTheContentAndKeepsTheMode) {
     TempDir dir;
     write_file_bytes(dir / "a.md", "old content that is longer");
     ASSERT_EQ(::chmod((dir / "a.md").c_str(), 0640), 0);
-    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "new")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "a.md", "new")), "ok");
     EXPECT_EQ(read_file_bytes(dir / "a.md"), "new");
     EXPECT_EQ(mode_of(dir / "a.md"), 0640u);
-    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "a.md", "")), "ok");
     EXPECT_EQ(std::filesystem::file_size(dir / "a.md"), 0u);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.md"});
 }
@@ -61,7 +61,7 @@ TEST(WriteAtomicTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
     std::filesystem::create_directory(dir / "real");
     write_file_bytes(dir / "real/target.md", "old");
     std::filesystem::create_symlink("real/target.md", dir / "link.md");
-    EXPECT_EQ(text_of(write_atomic(dir / "link.md", "new")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "link.md", "new")), "ok");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.md"));
     EXPECT_EQ(read_file_bytes(dir / "real/target.md"), "new");
     EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"target.md"});
@@ -71,7 +71,7 @@ TEST(WriteAtomicTest, ADanglingRelativeLinkCreatesItsDestinationBesideTheLink) {
     TempDir dir;
     std::filesystem::create_directory(dir / "links");
     std::filesystem::create_symlink("made.md", dir / "links/link.md");
-    EXPECT_EQ(text_of(write_atomic(dir / "links/link.md", "made")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "links/link.md", "made")), "ok");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "links/link.md"));
     EXPECT_EQ(read_file_bytes(dir / "links/made.md"), "made");
 }
@@ -81,7 +81,7 @@ TEST(WriteAtomicTest, RefusesAReadOnlyTargetEvenAsRootAndLeavesNothing) {
     write_file_bytes(dir / "ro.md", "keep");
     ASSERT_EQ(::chmod((dir / "ro.md").c_str(), 0444), 0);
     std::uint64_t before = next_temp_sequence();
-    EXPECT_EQ(text_of(write_atomic(dir / "ro.md", "lost")), "нет прав на запись (файл или папка только для чтения)");
+    EXPECT_EQ(outcome(write_atomic(dir / "ro.md", "lost")), "нет прав на запись (файл или папка только для чтения)");
     EXPECT_EQ(read_file_bytes(dir / "ro.md"), "keep");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ro.md"});
     EXPECT_EQ(next_temp_sequence(), before) << "a refused call takes no sequence number";
@@ -93,7 +93,7 @@ TEST(WriteAtomicTest, RefusesFoldersSpecialFilesAndPathsWithoutAName) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (std::string path : {dir / "folder", dir / "folder/", dir / "fifo", std::string("/"),
                              dir / "folder/..", std::string("/dev/null")}) {
-        EXPECT_EQ(text_of(write_atomic(path, "x")), "это не файл") << path;
+        EXPECT_EQ(outcome(write_atomic(path, "x")), "это не файл") << path;
     }
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "folder"}));
     EXPECT_TRUE(names_in(dir / "folder").empty());
@@ -101,7 +101,7 @@ TEST(WriteAtomicTest, RefusesFoldersSpecialFilesAndPathsWithoutAName) {
 
 TEST(WriteAtomicTest, AMissingFolderIsNotFoundAndNothingIsCreated) {
     TempDir dir;
-    EXPECT_EQ(text_of(write_atomic(dir / "missing/a.md", "x")), "файл не найден");
+    EXPECT_EQ(outcome(write_atomic(dir / "missing/a.md", "x")), "файл не найден");
     EXPECT_FALSE(file_exists(dir / "missing"));
 }
 
@@ -112,8 +112,8 @@ TEST(WriteAtomicTest, ConsecutiveCallsTakeConsecutiveNumbersAndAnExistingTempNam
     // The name the second call will want is taken: the first call must have used n.
     std::string blocker = dir / temp_file_name("b.md", n + 1);
     write_file_bytes(blocker, "someone else's");
-    EXPECT_EQ(text_of(write_atomic(dir / "a.md", "a")), "ok");
-    EXPECT_EQ(text_of(write_atomic(dir / "b.md", "b")), "File exists (os error 17)");
+    EXPECT_EQ(outcome(write_atomic(dir / "a.md", "a")), "ok");
+    EXPECT_EQ(outcome(write_atomic(dir / "b.md", "b")), "File exists (os error 17)");
     EXPECT_EQ(read_file_bytes(blocker), "someone else's");
     EXPECT_EQ(read_file_bytes(dir / "b.md"), "keep b");
     EXPECT_EQ(next_temp_sequence(), n + 2);
@@ -128,7 +128,7 @@ TEST(WriteAtomicTest, AFailedWriteRemovesTheTempFileAndKeepsTheOldContent) {
     write_file_bytes(dir / "a.md", "old");
     // A real write failure: the file-size limit makes write() fail with EFBIG part-way.
     std::string text = testing::run_with_file_size_limit(4096, [&] {
-        return text_of(write_atomic(dir / "a.md", std::string(1 << 20, 'x')));
+        return outcome(write_atomic(dir / "a.md", std::string(1 << 20, 'x')));
     });
     EXPECT_EQ(text, "File too large (os error 27)");
     EXPECT_EQ(read_file_bytes(dir / "a.md"), "old");
@@ -144,7 +144,7 @@ TEST(WriteAtomicTest, AFolderThatRefusesWritingLeavesNothing) {
         ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     }
     std::string text = testing::run_as_nobody([&] {
-        return text_of(write_atomic(dir / "a.md", "new")) + "|" + text_of(write_atomic(dir / "b.md", "new"));
+        return outcome(write_atomic(dir / "a.md", "new")) + "|" + outcome(write_atomic(dir / "b.md", "new"));
     });
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(text, "нет прав на запись (файл или папка только для чтения)|"

@@ -14,12 +14,14 @@
 #include "commands/content_hash.hpp"
 #include "commands/draft_store.hpp"
 #include "commands/file_error.hpp"
+#include "support/outcome.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
 namespace {
 
 using testing::file_exists;
+using testing::outcome;
 using testing::read_file_bytes;
 using testing::write_file_bytes;
 
@@ -67,7 +69,7 @@ protected:
 };
 
 TEST_F(OfferedDraftsTest, NothingLeftOverMeansNothingOfferedAndNoFolderMade) {
-    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
     EXPECT_TRUE(list_offered_drafts(folder).empty());
     EXPECT_FALSE(file_exists(folder));
 }
@@ -75,7 +77,7 @@ TEST_F(OfferedDraftsTest, NothingLeftOverMeansNothingOfferedAndNoFolderMade) {
 TEST_F(OfferedDraftsTest, AnInvalidRecoveryFileIsDeleted) {
     for (const char* bytes : {"", "{", "{}", "\xEF\xBB\xBF{\"text\":\"a\",\"eol\":\"lf\",\"bom\":false,\"savedAt\":1}"}) {
         write_file_bytes(recovery, bytes);
-        EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+        EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
         EXPECT_FALSE(file_exists(recovery)) << bytes;
         EXPECT_TRUE(list_offered_drafts(folder).empty());
     }
@@ -87,7 +89,7 @@ TEST_F(OfferedDraftsTest, TheRecoveryFileTakesTheFirstFreeNameForItsTime) {
     std::string bytes = draft_text(draft_at(500, "третий"));
     write_file_bytes(recovery, bytes);
 
-    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
     EXPECT_FALSE(file_exists(recovery));
     EXPECT_EQ(read_file_bytes(offered("500-2.json")), bytes);
     // The names already taken keep what they held.
@@ -98,14 +100,14 @@ TEST_F(OfferedDraftsTest, TheRecoveryFileTakesTheFirstFreeNameForItsTime) {
 
 TEST_F(OfferedDraftsTest, TheMadeFolderIsPrivate) {
     write_file_bytes(recovery, draft_text(draft_at(9)));
-    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
 }
 
 TEST_F(OfferedDraftsTest, ARecoveryFileThatCannotBeMovedStaysWhereItIs) {
     write_file_bytes(folder, "a file where the folder should be");
     write_file_bytes(recovery, draft_text(draft_at(9)));
-    EXPECT_NE(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_NE(outcome(offer_recovery(recovery, folder)), "ok");
     EXPECT_EQ(read_file_bytes(recovery), draft_text(draft_at(9)));
 }
 
@@ -114,7 +116,7 @@ TEST_F(OfferedDraftsTest, AnObjectFormLineEndingIsADraftToOfferNotToDelete) {
     const char* bytes = R"({"path":null,"text":"x","eol":{"crlf":null},"bom":false,"diskHash":null,"savedAt":3})";
     write_file_bytes(offered("3-0.json"), bytes);
     write_file_bytes(recovery, R"({"text":"y","eol":{"lf":null},"bom":false,"savedAt":4})");
-    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
     auto listed = list_offered_drafts(folder);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].draft.text, "y");
@@ -159,14 +161,14 @@ TEST_F(OfferedDraftsTest, WhatCannotBeReadIsKeptNotDeleted) {
     }
     {
         DescriptorLimit limit(0);
-        EXPECT_EQ(offer_recovery(recovery, folder), system_error_text(EMFILE));
+        EXPECT_EQ(outcome(offer_recovery(recovery, folder)), system_error_text(EMFILE));
     }
     EXPECT_EQ(read_file_bytes(offered("1-0.json")), draft_text(draft_at(1)));
     EXPECT_EQ(read_file_bytes(recovery), draft_text(draft_at(4)));
     EXPECT_TRUE(std::filesystem::is_directory(offered("2-0.json")));
     EXPECT_TRUE(std::filesystem::is_fifo(offered("3-0.json")));
     // Once the fault has passed the drafts are there again.
-    EXPECT_EQ(offer_recovery(recovery, folder), std::nullopt);
+    EXPECT_EQ(outcome(offer_recovery(recovery, folder)), "ok");
     EXPECT_EQ(listed_ids(), (std::vector<std::string>{"4-0", "1-0"}));
 }
 

@@ -12,12 +12,14 @@
 #include "commands/atomic_write.hpp"
 #include "commands/utf8.hpp"
 #include "support/child_process.hpp"
+#include "support/outcome.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
 namespace {
 
 using testing::file_exists;
+using testing::outcome;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
@@ -69,7 +71,7 @@ TEST(WriteAtomicTest, ATargetWithAVeryLongNameIsWrittenInPlace) {
     TempDir dir;
     std::string target = dir / (repeated("я", 125) + ".md");
     write_file_bytes(target, "old");
-    ASSERT_TRUE(write_atomic(target, "новый"));
+    ASSERT_EQ(outcome(write_atomic(target, "новый")), "ok");
     EXPECT_EQ(read_file_bytes(target), "новый");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -90,7 +92,7 @@ TEST(WriteAtomicTest, RemovesWhatKilledWritesLeftInTheFolderAndNothingElse) {
     std::filesystem::create_directory(dir / folder_like);
     std::filesystem::create_symlink(dir / "notes.txt", dir / link_like);
 
-    ASSERT_TRUE(write_atomic(dir / "a.md", "new"));
+    ASSERT_EQ(outcome(write_atomic(dir / "a.md", "new")), "ok");
     for (const auto& name : stale) EXPECT_FALSE(file_exists(dir / name)) << name;
     for (const auto& name : kept) EXPECT_TRUE(file_exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / folder_like));
@@ -104,19 +106,19 @@ TEST(WriteAtomicTest, OnlyTheFirstWriteOfTheRunIntoAFolderLooksForLeftOvers) {
     std::string gone = std::to_string(testing::ended_process_id());
     std::string left = ".a.md.scpt-" + gone + "-1.tmp";
     write_file_bytes(dir / left, "left by a killed write");
-    ASSERT_TRUE(write_atomic(dir / "a.md", "one"));
+    ASSERT_EQ(outcome(write_atomic(dir / "a.md", "one")), "ok");
     EXPECT_FALSE(file_exists(dir / left));
 
     // One that turns up later is not looked for again in this run, whichever file is written.
     std::string later = ".b.md.scpt-" + gone + "-2.tmp";
     write_file_bytes(dir / later, "left by a killed write");
-    ASSERT_TRUE(write_atomic(dir / "a.md", "two"));
-    ASSERT_TRUE(write_atomic(dir / "b.md", "three"));
+    ASSERT_EQ(outcome(write_atomic(dir / "a.md", "two")), "ok");
+    ASSERT_EQ(outcome(write_atomic(dir / "b.md", "three")), "ok");
     EXPECT_TRUE(file_exists(dir / later));
 
     // Every other folder has a first write of its own.
     write_file_bytes(other / left, "left by a killed write");
-    ASSERT_TRUE(write_atomic(other / "a.md", "four"));
+    ASSERT_EQ(outcome(write_atomic(other / "a.md", "four")), "ok");
     EXPECT_FALSE(file_exists(other / left));
 }
 
@@ -126,7 +128,7 @@ TEST(WriteAtomicTest, AnotherUsersLeftOverIsNotOurs) {
     std::string name = ".a.md.scpt-" + std::to_string(testing::ended_process_id()) + "-3.tmp";
     write_file_bytes(dir / name, "theirs");
     ASSERT_EQ(::chown((dir / name).c_str(), testing::kNobody, testing::kNobody), 0);
-    ASSERT_TRUE(write_atomic(dir / "a.md", "new"));
+    ASSERT_EQ(outcome(write_atomic(dir / "a.md", "new")), "ok");
     EXPECT_TRUE(file_exists(dir / name));
 }
 
