@@ -2,6 +2,8 @@
 
 namespace scriptory {
 
+Answer answer_of(const Result<void>& done) { return done ? Answer::success() : Answer::failure(done.error()); }
+
 Json drag_payload_json(const DragPayload& payload) {
     static constexpr const char* kStates[] = {"enter", "over", "leave", "drop"};
     Json json = Json::object();

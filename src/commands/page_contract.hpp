@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/result.hpp"
+
 namespace scriptory {
 
 using Json = nlohmann::ordered_json;
@@ -31,6 +33,9 @@ private:
     Json value_;
     std::string error_;
 };
+
+// A step that gives the page nothing: null when done, or its failure text.
+Answer answer_of(const Result<void>& done);
 
 // The web view that made a call; opaque to everything but the shell.
 struct CallOrigin {

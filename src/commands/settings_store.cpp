@@ -26,14 +26,14 @@ Result<void, FileError> save_settings_file(const std::string& path, const Settin
     return write_atomic(path, settings_file_text(settings));
 }
 
-std::optional<std::string> change_settings(const std::function<void(Settings&)>& change) {
+Result<void> change_settings(const std::function<void(Settings&)>& change) {
     auto path = settings_path();
-    if (!path) return path.error();
+    if (!path) return Result<void>::failure(path.error());
     std::lock_guard lock(settings_file_mutex);
     Settings settings = load_settings(path.value());
     change(settings);
-    if (auto saved = save_settings_file(path.value(), settings); !saved) return saved.error().text();
-    return std::nullopt;
+    if (auto saved = save_settings_file(path.value(), settings); !saved) return Result<void>::failure(saved.error().text());
+    return Result<void>::success();
 }
 
 void remember_recent(const std::string& path) {

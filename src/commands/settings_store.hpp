@@ -1,10 +1,10 @@
 #pragma once
 // settings.json: read anew on every use, written whole and atomically. Nothing is cached.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "commands/file_error.hpp"
+#include "commands/result.hpp"
 #include "commands/settings.hpp"
 
 namespace scriptory {
@@ -19,7 +19,7 @@ Result<void, FileError> save_settings_file(const std::string& path, const Settin
 // Reads settings.json, applies `change` and writes the result, as one step against every other
 // change made through here, so two writers finishing together cannot lose each other's change.
 // The failure text: the folder could not be resolved, or the write failed.
-std::optional<std::string> change_settings(const std::function<void(Settings&)>& change);
+Result<void> change_settings(const std::function<void(Settings&)>& change);
 
 // Moves a document just opened or saved to the front of the recent list. Every failure is
 // ignored: the open or save that calls it has succeeded already.
