@@ -18,10 +18,6 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
-Answer from_error(const std::optional<std::string>& error) {
-    return error ? Answer::failure(*error) : Answer::success();
-}
-
 }  // namespace
 
 Answer quit(CommandContext& ctx, const Args&) {
@@ -35,7 +31,7 @@ Answer quit(CommandContext& ctx, const Args&) {
     return Answer::success();
 }
 
-Answer print_page(CommandContext& ctx, const Args&) { return from_error(ctx.shell.print(ctx.origin)); }
+Answer print_page(CommandContext& ctx, const Args&) { return answer_of(ctx.shell.print(ctx.origin)); }
 
 Answer close_window(CommandContext& ctx, const Args&) {
     ctx.shell.close_main_window();
@@ -73,12 +69,12 @@ Answer open_external(CommandContext& ctx, const Args& args) {
     std::string target = args.string("target");
     std::string lowered = ascii_lower(target);
     for (const char* scheme : {"http://", "https://", "mailto:"}) {
-        if (lowered.starts_with(scheme)) return from_error(ctx.shell.open_address(target));
+        if (lowered.starts_with(scheme)) return answer_of(ctx.shell.open_address(target));
     }
     std::string path = absolute_path(target);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return Answer::failure("файл не найден: " + lossy_utf8(path));
-    return from_error(ctx.shell.reveal_path(path));
+    return answer_of(ctx.shell.reveal_path(path));
 }
 
 }  // namespace scriptory

@@ -77,18 +77,18 @@ int app_main(int argc, char** argv) {
     // Never destroyed, like App: workers may still emit while the process ends.
     shell = built.value().release();
 
-    auto setup = [&]() -> Result<bool> {
+    auto setup = [&]() -> Result<void> {
         try {
             std::thread(warm_up_syntaxes).detach();
         } catch (const std::system_error& error) {
-            return Result<bool>::failure(std::string("не удалось запустить поток: ") + error.what());
+            return Result<void>::failure(std::string("не удалось запустить поток: ") + error.what());
         }
         auto window = shell->create_main_window();
         if (!window) return window;
         queue_pending_paths(*app, *shell,
                             collect_path_arguments(static_cast<int>(argument_pointers.size()),
                                                    argument_pointers.data()));
-        return true;
+        return Result<void>::success();
     };
     int code = shell->run(setup);
     on_exit(*app);

@@ -2,9 +2,9 @@
 
 namespace scriptory {
 
-std::optional<std::string> HeadlessShell::print(CallOrigin) { return kNoWindowText; }
-std::optional<std::string> HeadlessShell::open_address(const std::string&) { return kNoWindowText; }
-std::optional<std::string> HeadlessShell::reveal_path(const std::string&) { return kNoWindowText; }
+Result<void> HeadlessShell::print(CallOrigin) { return Result<void>::failure(kNoWindowText); }
+Result<void> HeadlessShell::open_address(const std::string&) { return Result<void>::failure(kNoWindowText); }
+Result<void> HeadlessShell::reveal_path(const std::string&) { return Result<void>::failure(kNoWindowText); }
 
 void HeadlessShell::emit(std::string_view event, const Json& payload) {
     std::lock_guard lock(mutex_);

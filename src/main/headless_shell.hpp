@@ -15,10 +15,10 @@ public:
 
     void exit_loop(int code) override { exit_code = code; }
     void close_main_window() override {}
-    std::optional<std::string> print(CallOrigin) override;
+    Result<void> print(CallOrigin) override;
     void emit(std::string_view event, const Json& payload) override;
-    std::optional<std::string> open_address(const std::string&) override;
-    std::optional<std::string> reveal_path(const std::string&) override;
+    Result<void> open_address(const std::string&) override;
+    Result<void> reveal_path(const std::string&) override;
 
     std::atomic<int> exit_code{-1};
 

@@ -20,24 +20,24 @@ public:
         std::lock_guard lock(mutex);
         ++close_requests;
     }
-    std::optional<std::string> print(CallOrigin) override {
+    Result<void> print(CallOrigin) override {
         std::lock_guard lock(mutex);
         ++print_requests;
-        return print_error;
+        return done_unless(print_error);
     }
     void emit(std::string_view event, const Json& payload) override {
         std::lock_guard lock(mutex);
         events.emplace_back(std::string(event), payload);
     }
-    std::optional<std::string> open_address(const std::string& address) override {
+    Result<void> open_address(const std::string& address) override {
         std::lock_guard lock(mutex);
         opened.push_back(address);
-        return opener_error;
+        return done_unless(opener_error);
     }
-    std::optional<std::string> reveal_path(const std::string& path) override {
+    Result<void> reveal_path(const std::string& path) override {
         std::lock_guard lock(mutex);
         revealed.push_back(path);
-        return opener_error;
+        return done_unless(opener_error);
     }
 
     Result<std::optional<std::string>> choose_file(const FileDialogRequest& request) override {
@@ -52,11 +52,16 @@ public:
     std::vector<int> exit_codes;
     int close_requests = 0;
     int print_requests = 0;
-    std::optional<std::string> print_error;
-    std::optional<std::string> opener_error;
+    std::optional<std::string> print_error;   // the failure print answers, if any
+    std::optional<std::string> opener_error;  // the failure open_address and reveal_path answer
     std::vector<std::pair<std::string, Json>> events;
     std::vector<std::string> opened;
     std::vector<std::string> revealed;
+
+private:
+    static Result<void> done_unless(const std::optional<std::string>& failure) {
+        return failure ? Result<void>::failure(*failure) : Result<void>::success();
+    }
 };
 
 }  // namespace scriptory::testing

@@ -106,16 +106,16 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(int& argc, char**& argv, AppC
     return std::unique_ptr<GtkShell>(new GtkShell(std::move(state)));
 }
 
-Result<bool> GtkShell::create_main_window() {
+Result<void> GtkShell::create_main_window() {
     State& state = *state_;
-    if (state.window) return Result<bool>::failure("окно «main» уже создано");
+    if (state.window) return Result<void>::failure("окно «main» уже создано");
     WebKitSettings* settings = page_settings(kTestBuild);
     GtkWidget* view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context, "user-content-manager",
         state.content_manager, "settings", settings, "is-controlled-by-automation",
         automation_enabled(state) ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
-    if (!view) return Result<bool>::failure("не удалось создать веб-представление");
+    if (!view) return Result<void>::failure("не удалось создать веб-представление");
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_role(GTK_WINDOW(window), "main");
@@ -134,13 +134,13 @@ Result<bool> GtkShell::create_main_window() {
     webkit_web_view_load_uri(state.view, kPageAddress);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(view);
-    return true;
+    return Result<void>::success();
 }
 
-int GtkShell::run(const std::function<Result<bool>()>& on_ready) {
+int GtkShell::run(const std::function<Result<void>()>& on_ready) {
     State& state = *state_;
     struct Ready {
-        const std::function<Result<bool>()>* hook;
+        const std::function<Result<void>()>* hook;
         State* state;
     } ready{&on_ready, &state};
     // First in the loop, ahead of any input or automation request.

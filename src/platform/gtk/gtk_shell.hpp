@@ -45,19 +45,19 @@ public:
 
     // Runs the window loop: `on_ready` first, on the loop's thread, then every event until quit
     // or the window "main" is gone. Answers the loop's exit code.
-    int run(const std::function<Result<bool>()>& on_ready);
+    int run(const std::function<Result<void>()>& on_ready);
 
     // Creates the window "main" on the page's index.html, centred, with its web view.
-    Result<bool> create_main_window();
+    Result<void> create_main_window();
 
     void exit_loop(int code) override;
     void close_main_window() override;
     void emit(std::string_view event, const Json& payload) override;
     // Opens our own print dialog for the calling web view and answers at once.
-    std::optional<std::string> print(CallOrigin origin) override;
-    std::optional<std::string> open_address(const std::string& address) override;
+    Result<void> print(CallOrigin origin) override;
+    Result<void> open_address(const std::string& address) override;
     // Through the file manager's D-Bus interface; without one, opens the parent folder.
-    std::optional<std::string> reveal_path(const std::string& path) override;
+    Result<void> reveal_path(const std::string& path) override;
     // From a worker: the dialog runs on the main thread, modal to the window "main".
     Result<std::optional<std::string>> choose_file(const FileDialogRequest& request) override;
 

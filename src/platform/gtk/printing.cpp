@@ -169,20 +169,20 @@ void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* c
         job);
 }
 
-std::optional<std::string> GtkShell::print(CallOrigin origin) {
-    if (!origin.web_view || !WEBKIT_IS_WEB_VIEW(origin.web_view)) return "нет страницы для печати";
+Result<void> GtkShell::print(CallOrigin origin) {
+    if (!origin.web_view || !WEBKIT_IS_WEB_VIEW(origin.web_view)) return Result<void>::failure("нет страницы для печати");
     auto* view = WEBKIT_WEB_VIEW(origin.web_view);
     // A second request while the dialog is open brings that dialog forward.
     if (auto* open = static_cast<GtkWindow*>(g_object_get_data(G_OBJECT(view), kDialogKey))) {
         gtk_window_present(open);
-        return std::nullopt;
+        return Result<void>::success();
     }
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : state_->window;
     GtkWidget* dialog = new_print_dialog(parent, view);
     g_object_set_data(G_OBJECT(view), kDialogKey, dialog);
     gtk_widget_show(dialog);
-    return std::nullopt;
+    return Result<void>::success();
 }
 
 }  // namespace scriptory

@@ -10,15 +10,15 @@ constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr int kBusQueryTimeoutMs = 1000;
 
-std::optional<std::string> launch_default_for(const char* uri) {
+Result<void> launch_default_for(const char* uri) {
     GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gdk_display_get_default());
     GError* error = nullptr;
     bool launched = g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(launch), &error);
     g_object_unref(launch);
-    if (launched) return std::nullopt;
+    if (launched) return Result<void>::success();
     std::string text = error ? error->message : "не удалось открыть адрес";
     g_clear_error(&error);
-    return text;
+    return Result<void>::failure(std::move(text));
 }
 
 std::string file_uri(const std::string& path) {
@@ -28,11 +28,11 @@ std::string file_uri(const std::string& path) {
     return text;
 }
 
-std::optional<std::string> open_parent_folder(const std::string& path) {
+Result<void> open_parent_folder(const std::string& path) {
     char* parent = g_path_get_dirname(path.c_str());
     std::string uri = file_uri(parent);
     g_free(parent);
-    if (uri.empty()) return "не удалось открыть папку файла";
+    if (uri.empty()) return Result<void>::failure("не удалось открыть папку файла");
     return launch_default_for(uri.c_str());
 }
 
@@ -85,13 +85,13 @@ void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data
 
 }  // namespace
 
-std::optional<std::string> GtkShell::open_address(const std::string& address) {
+Result<void> GtkShell::open_address(const std::string& address) {
     return launch_default_for(address.c_str());
 }
 
-std::optional<std::string> GtkShell::reveal_path(const std::string& path) {
+Result<void> GtkShell::reveal_path(const std::string& path) {
     std::string uri = file_uri(path);
-    if (uri.empty()) return "не удалось показать файл: путь не абсолютный";
+    if (uri.empty()) return Result<void>::failure("не удалось показать файл: путь не абсолютный");
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus || !file_manager_reachable(bus)) {
         if (bus) g_object_unref(bus);
@@ -104,7 +104,7 @@ std::optional<std::string> GtkShell::reveal_path(const std::string& path) {
                            g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                            nullptr, on_show_items_answered, new RevealJob{path});
     g_object_unref(bus);
-    return std::nullopt;
+    return Result<void>::success();
 }
 
 }  // namespace scriptory
