@@ -11,11 +11,4 @@ else
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIPTORY_TEST_HOOKS=ON -DSCRIPTORY_WERROR=ON)
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-# A compiler process takes up to about 700 MB: start no more of them than free memory allows,
-# and none while the machine is already busier than its processors (other builds beside ours).
-jobs="$(nproc)"
-available_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)"
-memory_jobs=$((available_kb / 716800))
-((memory_jobs < 1)) && memory_jobs=1
-((memory_jobs < jobs)) && jobs=$memory_jobs
-cmake --build "$dir" -- -j"$jobs" -l"$(nproc)"
+cmake --build "$dir" -- $(bash scripts/build-jobs.sh)

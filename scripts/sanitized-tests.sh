@@ -16,7 +16,7 @@ dir="$root/build-$kind"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIPTORY_TEST_HOOKS=ON \
   -D"$option"=ON >/dev/null
 # Quiet unless it fails; then the end of the build's output says why.
-cmake --build "$dir" --target scriptory_test_programs -- -j"$(nproc)" >"$dir/build.log" 2>&1 \
+cmake --build "$dir" --target scriptory_test_programs -- $(bash "$root/scripts/build-jobs.sh") >"$dir/build.log" 2>&1 \
   || { tail -n 80 "$dir/build.log"; exit 1; }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

@@ -10,5 +10,5 @@ out="$build/fuzz"
 [ -f "$out/CMakeCache.txt" ] || rm -rf "$out/build.ninja" "$out/.ninja_deps" "$out/.ninja_log" "$out/obj" "$out/librender.a"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DSCRIPTORY_FUZZ=ON -DSCRIPTORY_TESTS=OFF >/dev/null
-cmake --build "$out" --target render_fuzz -- -j"$(nproc)" >"$out/build.log" 2>&1 \
+cmake --build "$out" --target render_fuzz -- $(bash "$root/scripts/build-jobs.sh") >"$out/build.log" 2>&1 \
   || { tail -n 80 "$out/build.log"; exit 1; }
