@@ -10,6 +10,7 @@ import base64
 import contextlib
 import ctypes
 import ctypes.util
+import functools
 import json
 import os
 import shutil
@@ -170,20 +171,21 @@ def find_windows(pid):
     return [int(line) for line in out.stdout.split()]
 
 
-_SLOW_DISK = {}
+@functools.cache
+def _slow_fsync_shim():
+    """helpers/slow_fsync.c built once per test run, removed at exit."""
+    folder = tempfile.mkdtemp(prefix='scriptory-shim-')
+    shim = os.path.join(folder, 'slow_fsync.so')
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'helpers', 'slow_fsync.c')
+    subprocess.run(['cc', '-shared', '-fPIC', '-O2', '-o', shim, source, '-ldl'], check=True)
+    atexit.register(shutil.rmtree, folder, True)
+    return shim
 
 
 def slow_disk_env(ms):
-    """The environment that gives the program a slow disk: a shim, built once per test run,
-    preloaded into it so that every fsync and fdatasync waits `ms` milliseconds first."""
-    if 'shim' not in _SLOW_DISK:
-        folder = tempfile.mkdtemp(prefix='scriptory-shim-')
-        shim = os.path.join(folder, 'slow_fsync.so')
-        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'helpers', 'slow_fsync.c')
-        subprocess.run(['cc', '-shared', '-fPIC', '-O2', '-o', shim, source, '-ldl'], check=True)
-        atexit.register(shutil.rmtree, folder, True)
-        _SLOW_DISK['shim'] = shim
-    return {'LD_PRELOAD': _SLOW_DISK['shim'], 'SLOW_FSYNC_PROGRAM': 'scriptory', 'SLOW_FSYNC_MS': str(ms)}
+    """The environment that gives the program a slow disk: a shim preloaded into it so that
+    every fsync and fdatasync waits `ms` milliseconds first."""
+    return {'LD_PRELOAD': _slow_fsync_shim(), 'SLOW_FSYNC_PROGRAM': 'scriptory', 'SLOW_FSYNC_MS': str(ms)}
 
 
 # ---------------------------------------------------------------- the program
