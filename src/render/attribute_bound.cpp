@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/html_policy.hpp"
+#include "render/html_tag_reader.hpp"
 
 namespace scriptory {
 
@@ -14,8 +15,6 @@ namespace {
 // More than any element keeps; tags up to this many are left alone.
 constexpr std::size_t kManyAttributes = 32;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equals_lower(std::string_view text, std::string_view lower_name) {
@@ -29,62 +28,6 @@ bool equals_lower(std::string_view text, std::string_view lower_name) {
 // Attributes the parser reads itself while it builds the tree.
 bool shapes_tree(std::string_view name) {
     return name == "type" || name == "color" || name == "face" || name == "size" || name == "encoding";
-}
-
-struct AttributeSpan {
-    std::size_t begin, name_end, end;
-};
-
-// A tag as the HTML tokenizer reads it: name, attributes as written, and where it ends.
-struct Tag {
-    std::size_t name_begin = 0, name_end = 0, end = std::string_view::npos;
-    bool self_closing = false;
-    std::vector<AttributeSpan> attributes;
-};
-
-void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
-    tag.attributes.clear();
-    tag.self_closing = false;
-    tag.end = std::string_view::npos;
-    tag.name_begin = name_begin;
-    std::size_t i = name_begin, n = html.size();
-    while (i < n && !is_space(html[i]) && html[i] != '/' && html[i] != '>') ++i;
-    tag.name_end = i;
-    while (true) {
-        while (i < n && is_space(html[i])) ++i;
-        if (i >= n) return;
-        if (html[i] == '/') {
-            if (i + 1 < n && html[i + 1] == '>') {
-                tag.self_closing = true;
-                tag.end = i + 2;
-                return;
-            }
-            ++i;
-            continue;
-        }
-        if (html[i] == '>') {
-            tag.end = i + 1;
-            return;
-        }
-        std::size_t begin = i++;  // a name may begin with "="
-        while (i < n && !is_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
-        std::size_t name_end = i;
-        std::size_t j = i;
-        while (j < n && is_space(html[j])) ++j;
-        if (j < n && html[j] == '=') {
-            i = j + 1;
-            while (i < n && is_space(html[i])) ++i;
-            if (i >= n) return;
-            if (html[i] == '"' || html[i] == '\'') {
-                std::size_t close = html.find(html[i], i + 1);
-                if (close == std::string_view::npos) return;
-                i = close + 1;
-            } else if (html[i] != '>') {
-                while (i < n && !is_space(html[i]) && html[i] != '>') ++i;
-            }
-        }
-        tag.attributes.push_back({begin, name_end, i});
-    }
 }
 
 std::string lower_name(std::string_view text) {
@@ -129,7 +72,7 @@ std::size_t text_end(std::string_view html, std::size_t from, std::string_view n
         std::size_t after = at + 2 + name.size();
         if (after >= html.size()) break;
         if (equals_lower(html.substr(at + 2, name.size()), lower_name(name)) &&
-            (is_space(html[after]) || html[after] == '/' || html[after] == '>')) {
+            (is_html_space(html[after]) || html[after] == '/' || html[after] == '>')) {
             return at;
         }
     }
@@ -156,7 +99,7 @@ public:
         if (rest.size() < 2) return html_.size();
         bool end_tag = rest[1] == '/';
         std::size_t name_begin = open + (end_tag ? 2 : 1);
-        if (name_begin >= html_.size() || !is_alpha(html_[name_begin])) {
+        if (name_begin >= html_.size() || !is_ascii_alpha(html_[name_begin])) {
             if (rest[1] == '!' || rest[1] == '?' || end_tag) return past(html_, open + 1, ">");
             return open + 1;
         }

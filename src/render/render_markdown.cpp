@@ -1,7 +1,5 @@
 #include "render/render_markdown.hpp"
 
-#include <array>
-#include <utility>
 #include <vector>
 
 #include "commands/utf8.hpp"
@@ -9,6 +7,7 @@
 #include "render/attribute_bound.hpp"
 #include "render/free_memory.hpp"
 #include "render/front_matter.hpp"
+#include "render/html_tag_reader.hpp"
 #include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/nesting_limit.hpp"
@@ -74,54 +73,27 @@ std::size_t first_tag_end(std::string_view html, std::size_t from, std::size_t t
 // True when HTML ends where the HTML tokenizer is back in plain text: not inside a tag, an
 // attribute value or a comment.
 bool ends_in_text(std::string_view html) {
-    enum class State { Text, Name, BeforeAttribute, Attribute, AfterAttribute, BeforeValue, Quoted, Unquoted, Comment, Bogus };
-    State state = State::Text;
-    char quote = 0;
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    for (std::size_t at = 0; at < html.size(); ++at) {
-        char c = html[at];
-        switch (state) {
-            case State::Text:
-                if (c != '<' || at + 1 >= html.size()) break;
-                if (html.compare(at, 4, "<!--") == 0) state = State::Comment, at += 3;
-                else if (html[at + 1] == '!' || html[at + 1] == '?') state = State::Bogus;
-                else if (letter(html[at + 1]) || html[at + 1] == '/') state = State::Name;
-                break;
-            case State::Comment:
-                if (html.compare(at, 3, "-->") == 0) state = State::Text, at += 2;
-                break;
-            case State::Bogus:
-                if (c == '>') state = State::Text;
-                break;
-            case State::Name:
-            case State::Attribute:
-                if (c == '>') state = State::Text;
-                else if (space(c)) state = state == State::Name ? State::BeforeAttribute : State::AfterAttribute;
-                else if (c == '/') state = State::BeforeAttribute;
-                else if (c == '=' && state == State::Attribute) state = State::BeforeValue;
-                break;
-            case State::BeforeAttribute:
-            case State::AfterAttribute:
-                if (c == '>') state = State::Text;
-                else if (c == '=' && state == State::AfterAttribute) state = State::BeforeValue;
-                else if (!space(c) && c != '/') state = State::Attribute;
-                break;
-            case State::BeforeValue:
-                if (c == '"' || c == '\'') quote = c, state = State::Quoted;
-                else if (c == '>') state = State::Text;
-                else if (!space(c)) state = State::Unquoted;
-                break;
-            case State::Quoted:
-                if (c == quote) state = State::BeforeAttribute;
-                break;
-            case State::Unquoted:
-                if (c == '>') state = State::Text;
-                else if (space(c)) state = State::BeforeAttribute;
-                break;
+    Tag tag;
+    for (std::size_t at = html.find('<'); at != std::string_view::npos && at + 1 < html.size(); at = html.find('<', at)) {
+        char next = html[at + 1];
+        bool end_tag = next == '/' && at + 2 < html.size() && is_ascii_alpha(html[at + 2]);
+        std::size_t end;
+        if (html.compare(at, 4, "<!--") == 0) {
+            end = html.find("-->", at + 4);
+            if (end != std::string_view::npos) end += 3;
+        } else if (is_ascii_alpha(next) || end_tag) {
+            read_tag(html, at + (end_tag ? 2 : 1), tag);
+            end = tag.end;
+        } else if (next == '!' || next == '?' || next == '/') {
+            end = html.find('>', at + 2);
+            if (end != std::string_view::npos) end += 1;
+        } else {
+            end = at + 1;
         }
+        if (end == std::string_view::npos) return false;
+        at = end;
     }
-    return state == State::Text;
+    return true;
 }
 
 // Raw HTML made only of comments and white space, as documents put notes for their tools:

@@ -1,0 +1,50 @@
+#include "render/html_tag_reader.hpp"
+
+namespace scriptory {
+
+void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
+    tag.attributes.clear();
+    tag.self_closing = false;
+    tag.end = std::string_view::npos;
+    tag.name_begin = name_begin;
+    std::size_t i = name_begin, n = html.size();
+    while (i < n && !is_html_space(html[i]) && html[i] != '/' && html[i] != '>') ++i;
+    tag.name_end = i;
+    while (true) {
+        while (i < n && is_html_space(html[i])) ++i;
+        if (i >= n) return;
+        if (html[i] == '/') {
+            if (i + 1 < n && html[i + 1] == '>') {
+                tag.self_closing = true;
+                tag.end = i + 2;
+                return;
+            }
+            ++i;
+            continue;
+        }
+        if (html[i] == '>') {
+            tag.end = i + 1;
+            return;
+        }
+        std::size_t begin = i++;  // a name may begin with "="
+        while (i < n && !is_html_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+        std::size_t name_end = i;
+        std::size_t j = i;
+        while (j < n && is_html_space(html[j])) ++j;
+        if (j < n && html[j] == '=') {
+            i = j + 1;
+            while (i < n && is_html_space(html[i])) ++i;
+            if (i >= n) return;
+            if (html[i] == '"' || html[i] == '\'') {
+                std::size_t close = html.find(html[i], i + 1);
+                if (close == std::string_view::npos) return;
+                i = close + 1;
+            } else if (html[i] != '>') {
+                while (i < n && !is_html_space(html[i]) && html[i] != '>') ++i;
+            }
+        }
+        tag.attributes.push_back({begin, name_end, i});
+    }
+}
+
+}  // namespace scriptory

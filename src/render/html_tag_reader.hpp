@@ -1,0 +1,26 @@
+#pragma once
+// A tag as the HTML tokenizer reads it: its name, its attributes as written and where it
+// ends. Shared by the scans that look at raw HTML before the parser does.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace scriptory {
+
+struct AttributeSpan {
+    std::size_t begin, name_end, end;
+};
+
+struct Tag {
+    std::size_t name_begin = 0, name_end = 0, end = std::string_view::npos;  // npos: runs past the text
+    bool self_closing = false;
+    std::vector<AttributeSpan> attributes;
+};
+
+inline bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Reads the tag whose name begins at `name_begin` (just after "<" or "</") into `tag`.
+void read_tag(std::string_view html, std::size_t name_begin, Tag& tag);
+
+}  // namespace scriptory
