@@ -20,14 +20,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kAlertTit
 
 }  // namespace
 
-void translate_alert_titles(std::string& html) {
+void translate_alert_titles(std::string& html, std::size_t from) {
     constexpr std::string_view kOpen = "<p class=\"markdown-alert-title\">";
-    if (html.find(kOpen) == std::string::npos) return;
+    if (html.find(kOpen, from) == std::string::npos) return;
+    std::string tail = html.substr(from);
     for (const auto& [english, russian] : kAlertTitles) {
-        std::string from = std::string(kOpen) + std::string(english) + "</p>";
-        std::string to = std::string(kOpen) + std::string(russian) + "</p>";
-        replace_all(html, from, to);
+        std::string title = std::string(kOpen) + std::string(english) + "</p>";
+        std::string translated = std::string(kOpen) + std::string(russian) + "</p>";
+        replace_all(tail, title, translated);
     }
+    html.replace(from, std::string::npos, tail);
 }
 
 }  // namespace scriptory

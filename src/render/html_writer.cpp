@@ -172,12 +172,7 @@ private:
     // Closes the segment of a top-level block; the footnote definitions share one section.
     // Titles never cross from one block into the next, so each block is translated alone.
     void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
-        std::size_t begin = segments.empty() ? 0 : segments.back().end;
-        if (out_.find("<p class=\"markdown-alert-title\">", begin) != std::string::npos) {
-            std::string block = out_.substr(begin);
-            translate_alert_titles(block);
-            out_.replace(begin, std::string::npos, block);
-        }
+        translate_alert_titles(out_, segments.empty() ? 0 : segments.back().end);
         bool footnote = cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION;
         if (footnote && in_footnotes_ && !segments.empty()) {
             segments.back().end = out_.size();
