@@ -1,5 +1,6 @@
 #include "render/render_markdown.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/utf8.hpp"
@@ -135,14 +136,10 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
         // The window's last token must be whole to tell what the open elements become; when it
         // is not (a tag or value running past the window), only the whole rest parses as one.
         if (!ends_in_text(html.substr(segments[last - 1].end, end - segments[last - 1].end))) break;
-        cuts.clear();
-        for (std::size_t k = first; k < last; ++k) cuts.push_back(segments[k].end - begin);
+        // The window only grows from `begin`: the cuts of the last one stand, the new ones follow.
+        for (std::size_t k = first + cuts.size(); k < last; ++k) cuts.push_back(segments[k].end - begin);
         std::size_t cut = append_leading_part(out, html.substr(begin, end - begin), cuts, mode);
-        if (cut != 0) {
-            std::size_t k = first;
-            while (segments[k].end - begin != cut) ++k;
-            return k + 1;
-        }
+        if (cut != 0) return first + static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), cut) - cuts.begin()) + 1;
         // Twice the text each time, so the parses add up to a few times the text at most.
         std::size_t want = 2 * (segments[last - 1].end - begin);
         ++last;
