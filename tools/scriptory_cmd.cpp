@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     // Encoded as the bridge encodes answers, so a stray invalid byte prints as U+FFFD, not an abort.
-    std::string out = answer.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string out = json_text(answer.value());
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -33,7 +33,7 @@ Json draft_to_json(const Draft& draft) {
 
 std::string draft_text(const Draft& draft) {
     // Texts reach us as parsed JSON and so are UTF-8; replacing keeps a write from ever throwing.
-    return draft_to_json(draft).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return json_text(draft_to_json(draft));
 }
 
 Result<Draft> draft_from_json(const Json& record) {

@@ -4,6 +4,10 @@ namespace scriptory {
 
 Answer answer_of(const Result<void>& done) { return done ? Answer::success() : Answer::failure(done.error()); }
 
+std::string json_text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Json drag_payload_json(const DragPayload& payload) {
     static constexpr const char* kStates[] = {"enter", "over", "leave", "drop"};
     Json json = Json::object();

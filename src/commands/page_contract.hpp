@@ -1,7 +1,8 @@
 #pragma once
-// The back end's contract with the page, in one place: the JSON values commands take and give,
-// an answer, one command call as the bridge hands it over, the context a command body runs in,
-// the payload of the event "drag", and the failure for a name outside the commands.
+// The back end's contract with the page, in one place: the JSON values commands take and give
+// and their one encoding, an answer, one command call as the bridge hands it over, the context a
+// command body runs in, the payload of the event "drag", and the failure for a name outside the
+// commands.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -15,6 +16,10 @@
 namespace scriptory {
 
 using Json = nlohmann::ordered_json;
+
+// A JSON value as one compact line of text, as the page, the tools and our files get it. An
+// invalid UTF-8 byte in a text comes out as U+FFFD, so encoding never throws.
+std::string json_text(const Json& value);
 
 // What a command gives back to the page: one JSON value, or a plain failure text.
 class Answer {

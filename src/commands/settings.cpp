@@ -30,7 +30,7 @@ std::string allowed_or(std::string value, std::initializer_list<std::string_view
 
 // A JSON string as the file keeps it: standard escapes, every other character as its UTF-8.
 std::string json_string(const std::string& text) {
-    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return json_text(Json(text));
 }
 
 // The shortest text that reads back as the same double, always with a decimal point or exponent.

@@ -8,8 +8,7 @@ Result<void> HeadlessShell::reveal_path(const std::string&) { return Result<void
 
 void HeadlessShell::emit(std::string_view event, const Json& payload) {
     std::lock_guard lock(mutex_);
-    std::fprintf(events_, "%.*s %s\n", static_cast<int>(event.size()), event.data(),
-                 payload.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    std::fprintf(events_, "%.*s %s\n", static_cast<int>(event.size()), event.data(), json_text(payload).c_str());
     std::fflush(events_);
 }
 

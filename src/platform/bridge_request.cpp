@@ -42,7 +42,7 @@ SchemeAnswer bridge_answer(const Answer& answer) {
     out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
     if (answer.ok()) {
         out.content_type = "application/json";
-        out.body = answer.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+        out.body = json_text(answer.value());
     } else {
         out.status = 400;
         out.content_type = "text/plain; charset=utf-8";

@@ -190,8 +190,7 @@ void GtkShell::close_main_window() {
 
 void GtkShell::emit(std::string_view event, const Json& payload) {
     std::string script = "window.__scriptory&&window.__scriptory._emit(" +
-                         Json(std::string(event)).dump(-1, ' ', false, Json::error_handler_t::replace) +
-                         "," + payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+                         json_text(Json(std::string(event))) + "," + json_text(payload) + ")";
     State* state = state_.get();
     post_to_main_thread([state, script = std::move(script)] {
         if (!state->view) return;  // no page to tell; emission errors are ignored

@@ -43,7 +43,7 @@ struct ControlRequest {
 };
 
 void write_control_answer(ControlRequest* request, const Json& answer) {
-    std::string line = answer.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::string line = json_text(answer) + "\n";
     GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(request->connection));
     g_output_stream_write_all(out, line.data(), line.size(), nullptr, nullptr, nullptr);
     g_io_stream_close(G_IO_STREAM(request->connection), nullptr, nullptr);
