@@ -45,7 +45,6 @@ Result<std::string> file_in(Result<std::string> dir, const char* name) {
 }  // namespace
 
 Result<std::string> settings_path() { return file_in(config_dir(), "settings.json"); }
-Result<std::string> recovery_path() { return file_in(data_dir(), "recovery.json"); }
 Result<std::string> offered_drafts_dir() { return file_in(data_dir(), "offered-drafts"); }
 
 Result<void, SystemError> make_folders(const std::string& dir) {

@@ -13,8 +13,7 @@ inline constexpr const char* kAppId = "org.scriptory.Scriptory";
 Result<std::string> config_dir();
 Result<std::string> data_dir();
 Result<std::string> settings_path();
-Result<std::string> recovery_path();
-// The folder of offered drafts, beside recovery.json.
+// The folder of offered drafts, beside the runs' draft files.
 Result<std::string> offered_drafts_dir();
 
 // Creates the folder and every missing one above it, each with mode 0700 (drafts hold document
