@@ -490,6 +490,42 @@ function fill(list, nodes) {
   list.replaceChildren(batch);
 }
 
+// A long outline keeps as elements only the entries near the part of the list in view, with
+// spacers for the rest: thousands of buttons in the sidebar slow every frame of the window,
+// each key typed in the editor included. The entries of a windowed list are all one row high.
+const OUTLINE_WINDOWED_ABOVE = 500;
+const OUTLINE_ROW_PX = 28;
+const OUTLINE_SPARE_ROWS = 20;
+// The entries the windowed list holds as elements, [from, to), or null when it holds them all.
+let outlineRows = null;
+// The lowest heading level of the outline, which its entries are indented from.
+let outlineMinLevel = 1;
+// The index of the marked entry, -1 for none.
+let outlineActive = -1;
+
+function outlineItem(i) {
+  const entry = ui.outline[i];
+  return el(
+    "button",
+    {
+      class: "side-item " + logic.levelClass(entry.level, outlineMinLevel) + (i === outlineActive ? " on" : ""),
+      "data-i": String(i),
+      title: entry.text,
+      onclick: () => {
+        const current = ui.outline[i];
+        if (current) jumpToLine(current.line, current.el);
+      },
+    },
+    el("span", { text: entry.text }),
+  );
+}
+
+function outlineSpacer(rows) {
+  const spacer = el("div", { class: "side-spacer" });
+  spacer.style.height = `${rows * OUTLINE_ROW_PX}px`;
+  return spacer;
+}
+
 /** Rebuilds `ui.outline` and the outline list from the preview's headings. */
 function buildOutline() {
   ui.outline = preview.outline();
@@ -501,36 +537,43 @@ function buildOutline() {
     return;
   }
   shownOutline = shown;
+  outlineRows = null;
+  list.classList.remove("windowed");
   if (ui.outline.length === 0) {
     list.replaceChildren(sideHint(HINT_NO_HEADINGS));
     return;
   }
-  const min = ui.outline.reduce((lowest, entry) => Math.min(lowest, entry.level), 6);
-  fill(
-    list,
-    ui.outline.map((entry, i) =>
-      el(
-        "button",
-        {
-          class: "side-item " + logic.levelClass(entry.level, min),
-          "data-i": String(i),
-          title: entry.text,
-          onclick: () => {
-            const current = ui.outline[i];
-            if (current) jumpToLine(current.line, current.el);
-          },
-        },
-        el("span", { text: entry.text }),
-      ),
-    ),
-  );
+  outlineMinLevel = ui.outline.reduce((lowest, entry) => Math.min(lowest, entry.level), 6);
+  if (ui.outline.length > OUTLINE_WINDOWED_ABOVE) {
+    list.classList.add("windowed");
+    outlineRows = { from: 0, to: 0 };
+    showOutlineRows(true);
+  } else {
+    fill(
+      list,
+      ui.outline.map((_, i) => outlineItem(i)),
+    );
+  }
   markOutline();
+}
+
+/** Brings the windowed outline's elements up to the part of the list in view. */
+function showOutlineRows(force = false) {
+  if (!outlineRows) return;
+  const list = $("outline");
+  const rows = logic.rowsInView(ui.outline.length, OUTLINE_ROW_PX, list.scrollTop - rowsTop(list), list.clientHeight, OUTLINE_SPARE_ROWS);
+  if (!force && rows.from === outlineRows.from && rows.to === outlineRows.to) return;
+  outlineRows = rows;
+  const items = [];
+  for (let i = rows.from; i < rows.to; i++) items.push(outlineItem(i));
+  fill(list, [outlineSpacer(rows.from), ...items, outlineSpacer(ui.outline.length - rows.to)]);
 }
 
 /** Marks the outline entry of the section at the top of the visible pane. */
 function markOutline() {
   const list = $("outline");
   const active = logic.activeEntry(ui.outline, currentLine());
+  outlineActive = active;
   let marked = null;
   for (const child of list.children) {
     const on = child.dataset.i !== undefined && Number(child.dataset.i) === active;
@@ -538,6 +581,19 @@ function markOutline() {
     if (on) marked = child;
   }
   if (marked) revealInList(list, marked);
+  else if (outlineRows && active >= 0) revealRow(list, active);
+}
+
+// Where the first row starts in the list's scrolled content: below the list's own padding.
+const rowsTop = (list) => parseFloat(getComputedStyle(list).paddingTop) || 0;
+
+// Scrolls the windowed list so that entry `i`, which has no element now, comes into view; the
+// list's scroll then makes its element.
+function revealRow(list, i) {
+  const top = rowsTop(list) + i * OUTLINE_ROW_PX;
+  if (top < list.scrollTop) list.scrollTop = top;
+  else if (top + OUTLINE_ROW_PX > list.scrollTop + list.clientHeight) list.scrollTop = top + OUTLINE_ROW_PX - list.clientHeight;
+  showOutlineRows();
 }
 
 /** Marks the outline once both panes have been still for a moment. */
@@ -837,6 +893,11 @@ function wireView() {
   for (const button of document.querySelectorAll(".side-tabs button")) {
     button.addEventListener("click", () => setSideTab(button.dataset.tab));
   }
+  // A windowed outline makes the elements of the rows scrolled into view, or shown when the
+  // list appears or changes size.
+  const outline = $("outline");
+  outline.addEventListener("scroll", () => showOutlineRows(), { passive: true });
+  new ResizeObserver(() => showOutlineRows()).observe(outline);
   const divider = $("divider");
   divider.addEventListener("pointerdown", (e) => {
     if (e.button !== 0) return;

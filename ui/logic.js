@@ -499,6 +499,17 @@ export function levelClass(level, minLevel) {
 }
 
 /**
+ * The rows [from, to) of a list of `count` rows, each `rowPx` high, that lie in view when the
+ * list is scrolled `top` px past its first row and shows `height` px, with `spare` rows more on
+ * each side.
+ */
+export function rowsInView(count, rowPx, top, height, spare) {
+  const from = Math.min(count, Math.max(0, Math.floor(top / rowPx) - spare));
+  const to = Math.min(count, Math.max(0, Math.ceil((top + height) / rowPx) + spare));
+  return { from, to: Math.max(from, to) };
+}
+
+/**
  * The index of the outline entry whose section is at fractional line `line`: the last entry
  * starting at or above half a line below it; -1 above the first heading or without a line.
  */

@@ -16,6 +16,7 @@ import {
   nextTheme,
   plural,
   positionText,
+  rowsInView,
   splitAt,
   splitCss,
   stats,
@@ -79,6 +80,24 @@ test("activeEntry is the last heading at most half a line below the top line", (
   ];
   for (const [line, expected] of cases) assert.equal(activeEntry(entries, line), expected, `line ${line}`);
   assert.equal(activeEntry([], 10), -1);
+});
+
+test("rowsInView covers the rows in view and the spare ones around them, within the list", () => {
+  // count, row px, scrolled px past the first row, px in view, spare rows
+  const cases = [
+    [[1000, 28, 0, 280, 5], { from: 0, to: 15 }],
+    [[1000, 28, 2800, 280, 5], { from: 95, to: 115 }],
+    // A row cut by the top edge is in view.
+    [[1000, 28, 2810, 280, 0], { from: 100, to: 111 }],
+    [[1000, 28, 27_900, 280, 5], { from: 991, to: 1000 }],
+    // Scrolled past the end, or above the first row (the list's padding).
+    [[1000, 28, 40_000, 280, 5], { from: 1000, to: 1000 }],
+    [[1000, 28, -4, 280, 0], { from: 0, to: 10 }],
+    // A list not laid out yet shows only the spare rows.
+    [[1000, 28, 0, 0, 5], { from: 0, to: 5 }],
+    [[0, 28, 0, 280, 5], { from: 0, to: 0 }],
+  ];
+  for (const [args, expected] of cases) assert.deepEqual(rowsInView(...args), expected, args.join(" "));
 });
 
 test("zoom steps stay within 11 and 26 px and step 0 goes back to 15", () => {

@@ -185,6 +185,56 @@ describe("outline", () => {
     assert.deepEqual(seen, { marked: true, inside: true, listScrolled: true, pageScroll: [0, 0, 0] });
   });
 
+  test("a long outline holds only the entries near its view as elements, and marks, reveals and jumps as a short one", async () => {
+    const count = 1500;
+    const text = Array.from({ length: count }, (_, i) => `## Heading ${i}\n\ntext ${i}\n`).join("\n");
+    const { page } = await openSidebar({ text, viewport: { width: 1280, height: 600 } });
+    await render(page);
+    const rows = () =>
+      page.evaluate(() => {
+        const list = document.getElementById("app-outline");
+        const view = list.getBoundingClientRect();
+        const items = [...list.querySelectorAll(".side-item")];
+        const inView = items.filter((n) => {
+          const box = n.getBoundingClientRect();
+          return box.bottom > view.top && box.top < view.bottom;
+        });
+        return {
+          elements: items.length,
+          // Every element stands where its row is and says what its entry says.
+          placed: items.every((n) => n.textContent === `Heading ${n.dataset.i}` && Math.abs(n.offsetTop - items[0].offsetTop - (n.dataset.i - items[0].dataset.i) * 28) < 0.5),
+          inView: inView.map((n) => Number(n.dataset.i)),
+          height: list.scrollHeight,
+        };
+      });
+    const first = await rows();
+    assert.ok(first.elements > 0 && first.elements < 100, `${first.elements} elements`);
+    assert.ok(first.placed);
+    assert.equal(first.inView[0], 0);
+    assert.ok(first.height >= count * 28, `list ${first.height} px high`);
+
+    // Scrolling the list shows the entries of that place.
+    await page.evaluate(() => (document.getElementById("app-outline").scrollTop = 28 * 700));
+    await frames(page, 3);
+    const scrolled = await rows();
+    assert.ok(scrolled.placed);
+    assert.ok(scrolled.inView.length > 5 && scrolled.inView.includes(700), scrolled.inView.join());
+
+    // The section at the top of the editor is marked and revealed, far from the rows shown.
+    await withApp(page, (app) => app.editor.scrollToLine(app.ui.outline[1200].line + 0.2));
+    await frames(page, 3);
+    assert.equal(await markedAs(page, 1200), 1200);
+    const revealed = await rows();
+    assert.ok(revealed.inView.includes(1200), revealed.inView.join());
+
+    // A shown entry jumps to its heading.
+    const target = revealed.inView.find((i) => i < 1195);
+    await page.locator(`#app-outline [data-i="${target}"]`).click();
+    await settled(page);
+    const line = await withApp(page, (app, i) => ({ want: app.ui.outline[i].line, top: app.editor.topLine() }), target);
+    assert.ok(Math.abs(line.top - line.want) < 1, `top ${line.top}, heading at ${line.want}`);
+  });
+
   const LONG = Array.from({ length: 60 }, (_, i) => (i % 10 === 0 ? `## Section ${i}` : `Paragraph ${i} ` + "word ".repeat(30))).join("\n\n") + "\n";
 
   const panes = (page) =>
