@@ -1,6 +1,7 @@
 """Large documents in the real window: the test build under a private Xvfb, split view, the
 default window. For each document (real Markdown: the READMEs and CHANGELOGs under
 node_modules, repeated to size) it prints, beside its target:
+  first    from exec of the program with the document to the preview's first block shown
   open     from exec of the program with the document to its end shown in the preview
   gap      the longest gap between frames from the first key typed to 0.5 s after the preview
            showed the typed word
@@ -35,6 +36,8 @@ MIB = 1024 * 1024
 # The page after its start-up and after an opened document's end reached the preview, painted:
 # a check in a frame callback, answered after that frame was drawn.
 AFTER_PAINT = "await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));"
+BEGUN = ("const a = document.getElementById('app-preview');"
+         " if (!a || !a.firstElementChild) return false; " + AFTER_PAINT + " return true;")
 SHOWN = ("const a = document.getElementById('app-preview'); const last = a && a.lastElementChild;"
          " if (!last || !last.textContent.includes(arguments[0])) return false; "
          + AFTER_PAINT + " return true;")
@@ -192,6 +195,8 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
             if sum(family_memory(program.process.pid, 'VmRSS')) > cap_mb:
                 raise OverCap()
             try:
+                if 'first' not in result and program.control.run(BEGUN, 5):
+                    result['first'] = time.monotonic() - start
                 return program.control.run(SHOWN.replace('arguments[0]', json.dumps(doc.marker)), 5)
             except (OSError, RuntimeError, ValueError):
                 return False
@@ -201,6 +206,7 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
             result.update(type_run(doc, program))
         result['web'], result['app'] = family_memory(program.process.pid)
     except (TimeoutError, OverCap) as stopped:
+        result.setdefault('first', None)
         result.setdefault('open', None)
         result['stopped'] = 'over the memory cap' if isinstance(stopped, OverCap) else 'timed out'
         result['web'], result['app'] = family_memory(program.process.pid)
@@ -319,8 +325,9 @@ def main(argv):
     for doc in docs:
         rows = results[doc.name]
         col = lambda key: [r.get(key) for r in rows]
-        print('%-10s %-8s %s | %.1f s  (%d lines, %.1f MB)' % (doc.name, 'open s', fmt(col('open')), doc.target_open,
-                                                             doc.lines, len(doc.text.encode()) / 1e6))
+        print('%-10s %-8s %s   (%d lines, %.1f MB)' % (doc.name, 'first s', fmt(col('first')), doc.lines,
+                                                     len(doc.text.encode()) / 1e6))
+        print('%-10s %-8s %s | %.1f s' % ('', 'open s', fmt(col('open')), doc.target_open))
         if doc.typing:
             print('%-10s %-8s %s | 0.050 s (0.150 s at most)' % ('', 'gap s', fmt(col('gap'), digits=3)))
             print('%-10s %-8s %s | %.3f s (%.3f s at most)' % ('', 'preview', fmt(col('preview'), digits=3),

@@ -264,7 +264,8 @@ function mountEditing() {
     onSelection: updateStatus,
     onScroll: () => onScroll("editor"),
   });
-  preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate });
+  // Once a large document's last slice is in, its outline and place are brought up to date.
+  preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate, onFilled: afterRender });
   $("preview-scroll").addEventListener("scroll", () => onScroll("preview"), { passive: true });
   // The pane the user works in leads; capture sees the input before the panes' own handlers.
   for (const [pane, lead] of [["editor-pane", "editor"], ["preview-pane", "preview"]]) {
@@ -1242,6 +1243,7 @@ async function exportHtml() {
 async function print() {
   if (!ui.open) return;
   await renderNow();
+  preview.flush();
   try {
     await call("print");
   } catch (e) {
@@ -1441,6 +1443,7 @@ function scrollToAnchor(id) {
     jumpToLine(1, null);
     return;
   }
+  preview.flush();
   const target = document.getElementById(logic.ID_PREFIX + id);
   if (!target || !$("preview").contains(target)) return;
   const holder = target.closest("[data-sourcepos]");

@@ -13,6 +13,17 @@ const NOT_IN_PLACE = "details:not([open]), section.footnotes";
 // A line is placed, and the top read, this far below the preview's top edge.
 const TOP_INSET = 12;
 
+// A large new part goes in slice by slice, one slice per frame, so that the start of it shows at
+// once and the page answers while the rest is laid out. Each slice holds more than the last:
+// every frame that grows the article also lays out the article's whole list of blocks again, so
+// the slices must be few. The first slice takes a whole document of a common size at once.
+const FIRST_SLICE_CHARS = 250_000;
+const NEXT_SLICE_CHARS = 60_000;
+const SLICE_GROWTH = 1.5;
+// A slice goes in after the next frame was drawn, or after this long when no frame comes (a
+// hidden window draws none).
+const SLICE_WAIT_MAX_MS = 250;
+
 const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
 
 // A top-level node as the HTML serialiser writes it.
@@ -79,6 +90,8 @@ export class Preview {
   scroller;
   article;
   onDecorate;
+  // Called when the last slice of a large update is in.
+  onFilled;
   // The cached scroll map, or null when it must be rebuilt before its next use.
   #map = null;
   // The geometry of each top-level block's positioned elements, kept while the block and the
@@ -95,11 +108,18 @@ export class Preview {
   // The HTML last shown and the end offset of each top-level node in it, while the nodes
   // serialise back to exactly that HTML: then an update parses only the part that changed.
   #shown = null;
+  // The new nodes of the last update still to go in: {nodes, next, before, html, partial,
+  // chars, cancel}, or null.
+  #pending = null;
+  // Resolved when no slice is left, or null while none is pending.
+  #filled = null;
+  #resolveFilled = null;
 
-  constructor(scroller, article, { onDecorate } = {}) {
+  constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
     this.article = article;
     this.onDecorate = onDecorate;
+    this.onFilled = onFilled;
     // An image that finished loading or a details element opened or closed changes its block;
     // any change of the article's size moves the blocks, and a change of its width all lines.
     const changed = (e) => {
@@ -169,6 +189,9 @@ export class Preview {
    * shown ones and replacing only the middle. Answers {kept, added}.
    */
   update(html) {
+    // An update compares against everything the last one put in, and refreshes what depends on
+    // the shown document itself.
+    this.#flush(false);
     const old = [...this.article.childNodes];
     let lead = 0;
     let trail = 0;
@@ -204,21 +227,105 @@ export class Preview {
     for (let i = head; i < middle.length - tail; i++) middle[i].remove();
 
     const added = fresh.slice(head, fresh.length - tail);
-    const batch = document.createDocumentFragment();
-    for (const node of added) {
-      // Taken before the page decorates the node; its key is derived from it when needed.
-      this.#exact(node);
-      batch.append(node);
-    }
-    this.article.insertBefore(batch, before);
-
-    if (this.onDecorate) {
-      for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
-    }
-    this.#shown = this.#offsets(html, exact && lead + trail > 0);
+    // Taken before the page decorates the nodes; their keys are derived from it when needed.
+    for (const node of added) this.#exact(node);
+    const partial = exact && lead + trail > 0;
+    const now = this.#sliceEnd(added, 0, FIRST_SLICE_CHARS);
+    this.#insert(added.slice(0, now), before);
+    if (now < added.length) this.#defer({ nodes: added, next: now, before, html, partial, chars: NEXT_SLICE_CHARS });
+    else this.#shown = this.#offsets(html, partial);
     // Kept blocks keep their inner geometry; only the blocks' tops are read again.
     this.#map = null;
     return { kept: lead + head + tail + trail, added: added.length };
+  }
+
+  /** Puts in at once whatever a large update has still to put in. */
+  flush() {
+    this.#flush(true);
+  }
+
+  #flush(notify) {
+    const pending = this.#pending;
+    if (!pending) return;
+    pending.cancel();
+    this.#insert(pending.nodes.slice(pending.next), pending.before);
+    this.#finish(pending, notify);
+  }
+
+  /** Resolves once the last update is all in. */
+  filled() {
+    return this.#filled ?? Promise.resolve();
+  }
+
+  // The end of the slice of `nodes` from `from` that holds about `chars` of HTML (one node at
+  // least).
+  #sliceEnd(nodes, from, chars) {
+    let end = from;
+    let size = 0;
+    while (end < nodes.length && (end === from || size < chars)) size += this.#exact(nodes[end++]).length;
+    return end;
+  }
+
+  #insert(nodes, before) {
+    if (nodes.length === 0) return;
+    const batch = document.createDocumentFragment();
+    for (const node of nodes) batch.append(node);
+    this.article.insertBefore(batch, before);
+    if (this.onDecorate) {
+      for (const node of nodes) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
+    }
+  }
+
+  #defer(pending) {
+    this.#pending = pending;
+    this.#shown = null;
+    this.#filled ??= new Promise((resolve) => (this.#resolveFilled = resolve));
+    this.#schedule(pending);
+  }
+
+  #schedule(pending) {
+    let frame = 0;
+    let timer = 0;
+    const go = () => {
+      pending.cancel();
+      this.#slice(pending);
+    };
+    frame = requestAnimationFrame(() => {
+      clearTimeout(timer);
+      timer = setTimeout(go, 0);
+    });
+    timer = setTimeout(go, SLICE_WAIT_MAX_MS);
+    pending.cancel = () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }
+
+  // Puts in the next slice.
+  #slice(pending) {
+    const end = this.#sliceEnd(pending.nodes, pending.next, pending.chars);
+    pending.chars = Math.round(pending.chars * SLICE_GROWTH);
+    this.#insert(pending.nodes.slice(pending.next, end), pending.before);
+    pending.next = end;
+    this.#map = null;
+    if (end < pending.nodes.length) this.#schedule(pending);
+    else this.#finish(pending, true);
+  }
+
+  #finish(pending, notify) {
+    this.#pending = null;
+    this.#shown = this.#offsets(pending.html, pending.partial);
+    this.#map = null;
+    this.#settle();
+    if (notify) this.onFilled?.();
+  }
+
+  // Resolves the waiters of `filled`.
+  #settle() {
+    const resolve = this.#resolveFilled;
+    this.#filled = null;
+    this.#resolveFilled = null;
+    resolve?.();
   }
 
   // {html, ends} of the shown nodes when they serialise back to exactly `html`, else null. After
@@ -256,6 +363,9 @@ export class Preview {
 
   /** Removes all content. */
   clear() {
+    this.#pending?.cancel();
+    this.#pending = null;
+    this.#settle();
     this.article.replaceChildren();
     this.#shown = null;
     this.map = null;

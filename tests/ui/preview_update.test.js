@@ -39,6 +39,49 @@ describe("update", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a large fragment goes in slice by slice: its start at once, then all of it, as a fresh render shows it", async () => {
+    const { page, problems } = await openComponents(browser);
+    const seen = await inPage(page, async (preview) => {
+      const para = (i, text) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:${text.length}">${text}</p>\n`;
+      const doc = (change) => Array.from({ length: 8000 }, (_, i) => para(i, i === 5000 ? change : `Paragraph ${i} ` + "word ".repeat(16))).join("");
+      const decorations = new WeakMap();
+      let filled = 0;
+      preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
+      preview.onFilled = () => filled++;
+      const nodes = () => preview.article.childNodes.length;
+      // Every element shown was decorated exactly once.
+      const decoratedOnce = () => [...preview.article.children].every((node) => decorations.get(node) === 1);
+      const big = doc("first");
+      const result = preview.update(big);
+      const atOnce = { nodes: nodes(), filled };
+      await preview.filled();
+      const done = { nodes: nodes(), filled, equal: preview.article.innerHTML === big, decoratedOnce: decoratedOnce() };
+
+      // An update while slices are still to come compares against the whole fragment.
+      preview.update(doc("first").replaceAll("word", "term"));
+      const midFill = nodes();
+      const changed = doc("second").replaceAll("word", "term");
+      const again = preview.update(changed);
+      const afterChange = { equal: preview.article.innerHTML === changed, again, decoratedOnce: decoratedOnce() };
+      await preview.filled();
+
+      // Clearing drops the slices still to come.
+      preview.update(doc("third").replaceAll("Paragraph", "Para"));
+      preview.clear();
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      return { result, atOnce, done, midFill, afterChange, cleared: nodes(), filledAtEnd: filled };
+    });
+    assert.deepEqual(seen.result, { kept: 0, added: 16000 });
+    assert.ok(seen.atOnce.nodes > 0 && seen.atOnce.nodes < 8000, `${seen.atOnce.nodes} nodes at once`);
+    assert.equal(seen.atOnce.filled, 0);
+    assert.deepEqual(seen.done, { nodes: 16000, filled: 1, equal: true, decoratedOnce: true });
+    assert.ok(seen.midFill < 16000, "the other fragment is still going in");
+    assert.deepEqual(seen.afterChange, { equal: true, again: { kept: 15999, added: 1 }, decoratedOnce: true });
+    assert.equal(seen.cleared, 0);
+    assert.equal(seen.filledAtEnd, 1, "a fill that an update or a clear completed reports nothing");
+    assert.deepEqual(problems, []);
+  });
+
   test("A B followed by A B A B keeps the first two and appends the fresh pair", async () => {
     const { page } = await openComponents(browser);
     const seen = await inPage(page, (preview) => {
