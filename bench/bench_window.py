@@ -197,7 +197,10 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
             try:
                 if 'first' not in result and program.control.run(BEGUN, 5):
                     result['first'] = time.monotonic() - start
-                return program.control.run(SHOWN.replace('arguments[0]', json.dumps(doc.marker)), 5)
+                done = program.control.run(SHOWN.replace('arguments[0]', json.dumps(doc.marker)), 5)
+                if done:
+                    result.setdefault('first', time.monotonic() - start)
+                return done
             except (OSError, RuntimeError, ValueError):
                 return False
         harness.wait_for(shown, timeout=timeout, interval=0.025, what=doc.name + ' shown')
