@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "render/alert_titles.hpp"
+#include "render/code_blocks_ahead.hpp"
 #include "render/free_memory.hpp"
 #include "render/heading_anchor.hpp"
 #include "render/highlight.hpp"
@@ -133,6 +134,8 @@ public:
         // Our markup is a few times the text; capacity that is never written costs no memory,
         // while growing by copies would hold two buffers at once.
         out_.reserve(5 * size_hint + 64);
+        CodeBlocksAhead ahead(code_blocks_to_highlight(root_));
+        ahead_ = &ahead;
         std::vector<HtmlSegment> segments;
         // The freed blocks go back to the system now and then, as the output takes their place.
         constexpr std::size_t kReleaseStep = 16 * 1024 * 1024;
@@ -160,6 +163,7 @@ public:
             }
             block = next;
         }
+        ahead_ = nullptr;
         return {std::move(out_), std::move(segments)};
     }
 
@@ -428,20 +432,19 @@ private:
 
     void code_block(cmark_node* node) {
         cr();
-        std::string_view info = cmark_node_get_fence_info(node);
-        std::string_view word = info.substr(0, info.find_first_of(" \t\r\n"));
-        std::string_view code = cmark_node_get_literal(node);
+        std::string_view word = code_block_language(node);
         if (word == "math") {
             out_ += "<pre lang=\"math\"";
             block_span(node);
             out_ += "><code>";
-            append_html_escaped(out_, code);
+            append_html_escaped(out_, cmark_node_get_literal(node));
         } else {
             TagAttributes attributes{{"data-sourcepos", span_text(node)}};
-            if (!info.empty()) attributes.emplace("lang", std::string(word));
+            if (*cmark_node_get_fence_info(node)) attributes.emplace("lang", std::string(word));
             write_pre_tag(out_, attributes);
             write_code_tag(out_, {});
-            highlight_code(out_, word, code);
+            if (ahead_ && ahead_->is_next(node)) ahead_->take_next(out_);
+            else highlight_code(out_, word, cmark_node_get_literal(node));
         }
         out_ += "</code></pre>\n";
     }
@@ -659,6 +662,7 @@ private:
     const SourceLines& lines_;
     const std::vector<Alert>& alerts_;
     InlinePositions positions_;
+    CodeBlocksAhead* ahead_ = nullptr;  // while writing
     std::string out_;
     AnchorNames anchors_;
     std::string heading_text_, heading_anchor_;

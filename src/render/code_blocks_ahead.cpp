@@ -1,0 +1,168 @@
+#include "render/code_blocks_ahead.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "render/helper_threads.hpp"
+#include "render/highlight.hpp"
+
+namespace scriptory {
+
+namespace {
+
+bool holds_blocks(cmark_node* node) {
+    switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT: case CMARK_NODE_BLOCK_QUOTE: case CMARK_NODE_LIST: case CMARK_NODE_ITEM:
+        case CMARK_NODE_FOOTNOTE_DEFINITION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Blocks a helper may run ahead of the writer, per thread that takes blocks: enough to keep
+// them busy over blocks of uneven size, few enough that waiting results stay small.
+constexpr std::size_t kAheadPerThread = 4;
+
+}  // namespace
+
+std::string_view code_block_language(cmark_node* node) {
+    std::string_view info = cmark_node_get_fence_info(node);
+    return info.substr(0, info.find_first_of(" \t\r\n"));
+}
+
+std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root) {
+    std::vector<CodeBlock> blocks;
+    // Only blocks that hold blocks are entered; paragraphs and the like hold no code blocks.
+    // Iterative, so any depth of nesting walks in constant stack.
+    for (cmark_node* node = cmark_node_first_child(root); node;) {
+        if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
+            std::string_view language = code_block_language(node);
+            if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
+        }
+        if (holds_blocks(node) && cmark_node_first_child(node)) {
+            node = cmark_node_first_child(node);
+            continue;
+        }
+        while (node && node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
+        node = node && node != root ? cmark_node_next(node) : nullptr;
+    }
+    return blocks;
+}
+
+struct CodeBlocksAhead::State {
+    std::vector<CodeBlock> blocks;
+    std::vector<std::string> html;
+    std::vector<std::exception_ptr> failures;
+    std::vector<bool> done;
+    std::size_t claimed = 0;  // blocks begun, by a helper or the writer
+    std::size_t taken = 0;    // blocks the writer has taken
+    std::size_t ahead = 0;    // how far past `taken` a block may begin
+    std::size_t running = 0;  // threads inside a block
+    bool stopped = false;
+    std::mutex mutex;
+    std::condition_variable finished;  // a block is done: the writer may take it
+    std::condition_variable moved;     // the writer took a block: a helper may begin one more
+
+    bool all_claimed() const { return claimed >= blocks.size(); }
+    bool may_begin() const { return !stopped && !all_claimed() && claimed < taken + ahead; }
+
+    // Highlights the next unclaimed block into its slot; called and left with `lock` held.
+    void run_one(std::unique_lock<std::mutex>& lock) {
+        std::size_t index = claimed++;
+        // Helpers that wait for room leave once nothing is left to begin.
+        if (all_claimed()) moved.notify_all();
+        ++running;
+        lock.unlock();
+        std::string written;
+        std::exception_ptr failure;
+        try {
+            highlight_code(written, blocks[index].language, blocks[index].code);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        html[index] = std::move(written);
+        failures[index] = failure;
+        done[index] = true;
+        --running;
+        finished.notify_one();
+    }
+};
+
+namespace {
+
+void help(const std::shared_ptr<CodeBlocksAhead::State>& state) {
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        state->moved.wait(lock, [&] { return state->stopped || state->all_claimed() || state->may_begin(); });
+        if (state->stopped || state->all_claimed()) return;
+        state->run_one(lock);
+    }
+}
+
+}  // namespace
+
+CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::make_shared<State>()) {
+    std::size_t count = blocks.size();
+    state_->blocks = std::move(blocks);
+    state_->html.resize(count);
+    state_->failures.resize(count);
+    state_->done.resize(count);
+    // Too few blocks to share: the writer highlights them itself, as it goes.
+    std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
+    state_->ahead = kAheadPerThread * (helpers + 1);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            post_to_helpers([state = state_] { help(state); });
+        } catch (const std::exception&) {
+            break;  // no thread to spare: the writer highlights the rest itself
+        }
+    }
+}
+
+CodeBlocksAhead::~CodeBlocksAhead() {
+    std::unique_lock lock(state_->mutex);
+    state_->stopped = true;
+    state_->moved.notify_all();
+    // A helper inside a block reads that block's node.
+    state_->finished.wait(lock, [&] { return state_->running == 0; });
+}
+
+bool CodeBlocksAhead::is_next(cmark_node* node) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->taken < state_->blocks.size() && state_->blocks[state_->taken].node == node;
+}
+
+void CodeBlocksAhead::take_next(std::string& out) {
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    std::size_t index = state.taken;
+    if (state.claimed == index) {
+        // No helper has begun it: the writer highlights it straight into the output.
+        ++state.claimed;
+        if (state.all_claimed()) state.moved.notify_all();
+        lock.unlock();
+        highlight_code(out, state.blocks[index].language, state.blocks[index].code);
+        lock.lock();
+        ++state.taken;
+        state.moved.notify_one();
+        return;
+    }
+    // A helper has it; rather than wait idle, the writer begins blocks further on meanwhile.
+    while (!state.done[index]) {
+        if (state.may_begin()) state.run_one(lock);
+        else state.finished.wait(lock);
+    }
+    std::string html = std::move(state.html[index]);
+    std::exception_ptr failure = state.failures[index];
+    ++state.taken;
+    state.moved.notify_one();
+    lock.unlock();
+    if (failure) std::rethrow_exception(failure);
+    out += html;
+}
+
+}  // namespace scriptory

@@ -1,0 +1,52 @@
+#pragma once
+// The code blocks of one render, highlighted ahead of the writer on a few helper threads. The
+// blocks do not depend on one another, so while the writer writes the text before a block,
+// helpers may already be highlighting it; the writer takes each block's HTML in document
+// order, exactly as highlight_code writes it. Helpers run at most a bounded number of blocks
+// ahead, and the pool has fewer threads than the machine has processors.
+#include <cmark-gfm.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scriptory {
+
+struct CodeBlock {
+    cmark_node* node;
+    std::string_view language;  // first word of the info string
+    std::string_view code;      // the node's literal; valid while the node lives
+};
+
+// The first whitespace-separated word of a code block's info string: its language.
+std::string_view code_block_language(cmark_node* node);
+
+// The highlighted code blocks of the tree under `root`, in the order the writer meets them;
+// blocks without a language (written escaped, nothing to highlight) and "math" blocks are
+// left out.
+std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root);
+
+class CodeBlocksAhead {
+public:
+    // Starts helpers on the blocks; their nodes must live until each is taken, or until the
+    // object is destroyed.
+    explicit CodeBlocksAhead(std::vector<CodeBlock> blocks);
+    CodeBlocksAhead(const CodeBlocksAhead&) = delete;
+    CodeBlocksAhead& operator=(const CodeBlocksAhead&) = delete;
+    // Stops the helpers and waits for those inside a block.
+    ~CodeBlocksAhead();
+
+    // True when `node` is the next block to take.
+    bool is_next(cmark_node* node) const;
+    // Appends the inside of the next block's code element: what highlight_code writes for it.
+    void take_next(std::string& out);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace scriptory

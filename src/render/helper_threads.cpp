@@ -1,0 +1,64 @@
+#include "render/helper_threads.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace scriptory {
+
+namespace {
+
+struct Helpers {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<std::function<void()>> jobs;
+    std::size_t threads = 0;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            posted.wait(lock, [&] { return !jobs.empty(); });
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+};
+
+// Never destroyed: its threads may be inside a job when the process ends.
+Helpers& helpers() {
+    static Helpers* shared = [] {
+        auto* made = new Helpers();
+        unsigned processors = std::thread::hardware_concurrency();
+        for (unsigned i = 1; i < processors; ++i) {
+            try {
+                std::thread([made] { made->run(); }).detach();
+                ++made->threads;
+            } catch (const std::system_error&) {
+                break;  // the threads that started are enough
+            }
+        }
+        return made;
+    }();
+    return *shared;
+}
+
+}  // namespace
+
+std::size_t helper_thread_count() { return helpers().threads; }
+
+void post_to_helpers(std::function<void()> job) {
+    Helpers& shared = helpers();
+    if (shared.threads == 0) throw std::runtime_error("no helper threads");
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.jobs.push_back(std::move(job));
+    }
+    shared.posted.notify_one();
+}
+
+}  // namespace scriptory

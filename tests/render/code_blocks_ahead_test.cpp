@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/code_blocks_ahead.hpp"
+#include "render/highlight.hpp"
+#include "render/highlight_cache.hpp"
+#include "render/markdown_tree.hpp"
+#include "render/render_markdown.hpp"
+
+namespace scriptory {
+namespace {
+
+struct Fence {
+    std::string info, code;
+};
+
+// Blocks of several grammars and sizes, repeats among them (two threads may highlight the same
+// block at once), and the kinds that are not highlighted.
+std::vector<Fence> fences() {
+    const char* infos[] = {"cpp", "python", "js", "json", "rust,ignore", "Python", "mermaid", "sh", "yaml", "c"};
+    std::vector<Fence> list;
+    for (int i = 0; i < 90; ++i) {
+        std::string code;
+        for (int line = 0; line <= i % 7; ++line) {
+            code += "value_" + std::to_string(i % 40) + " = f(\"<" + std::to_string(line) + ">\", & x) // note\n";
+        }
+        list.push_back({infos[i % 10], code});
+    }
+    list.push_back({"", "no language <b>\n"});
+    list.push_back({"math", "x^2 < y\n"});
+    return list;
+}
+
+// The fences in a document: at the top level, in list items, block quotes and a footnote.
+std::string document_of(const std::vector<Fence>& list) {
+    std::string text = "Intro with a note[^n].\n\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string fence = "```" + list[i].info + "\n" + list[i].code + "```\n";
+        if (i % 5 == 1) {
+            text += "- item\n\n";
+            for (std::size_t at = 0; at < fence.size();) {
+                std::size_t end = fence.find('\n', at) + 1;
+                text += "  " + fence.substr(at, end - at);
+                at = end;
+            }
+        } else if (i % 5 == 2) {
+            for (std::size_t at = 0; at < fence.size();) {
+                std::size_t end = fence.find('\n', at) + 1;
+                text += "> " + fence.substr(at, end - at);
+                at = end;
+            }
+        } else {
+            text += fence;
+        }
+        text += "\nText " + std::to_string(i) + ".\n\n";
+    }
+    text += "[^n]: The note.\n\n    ```cpp\n    int note;\n    ```\n";
+    return text;
+}
+
+// Our markup of a document with each block highlighted one after another on this thread:
+// the render writes every block's code element with whatever highlight_code writes for it.
+std::string one_by_one(const std::string& html, const std::vector<Fence>& list) {
+    std::string expected = html;
+    std::size_t at = 0;
+    for (const auto& fence : list) {
+        if (fence.info.empty() || fence.info == "math") continue;
+        at = expected.find("<code>", expected.find("<pre", at)) + 6;
+        std::size_t end = expected.find("</code></pre>", at);
+        std::string inside;
+        highlight_code(inside, fence.info.substr(0, fence.info.find(' ')), fence.code);
+        expected.replace(at, end - at, inside);
+        at += inside.size();
+    }
+    return expected;
+}
+
+TEST(CodeBlocksAhead, WritesEveryBlockAsHighlightingOneByOneDoes) {
+    const std::vector<Fence> list = fences();
+    const std::string text = document_of(list);
+    for (bool memo_warm : {false, true}) {
+        if (!memo_warm) HIGHLIGHT_CACHE.clear();
+        WrittenHtml written = write_document(parse_document(text));
+        HIGHLIGHT_CACHE.clear();
+        EXPECT_EQ(written.html, one_by_one(written.html, list)) << (memo_warm ? "memo warm" : "memo cold");
+        EXPECT_NE(written.html.find("hl-"), std::string::npos);
+        EXPECT_NE(written.html.find("<pre data-sourcepos=\"1"), std::string::npos);
+    }
+}
+
+TEST(CodeBlocksAhead, FindsNestedBlocksInDocumentOrderAndLeavesOutUnhighlighted) {
+    MarkdownTree tree = parse_markdown_tree(
+        "```c\na\n```\n\n> - x\n>\n>   ```py\n>   b\n>   ```\n\n```\nplain\n```\n\n```math\nm\n```\n\n"
+        "    indented\n\n[^f]\n\n[^f]: d\n\n    ```sh\n    c\n    ```\n\n| t |\n|-|\n| `u` |\n\n```js\nd\n```\n");
+    std::vector<std::string> found;
+    for (const CodeBlock& block : code_blocks_to_highlight(tree.get())) {
+        found.push_back(std::string(block.language) + ":" + std::string(block.code));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"c:a\n", "py:b\n", "js:d\n", "sh:c\n"}));
+}
+
+TEST(CodeBlocksAhead, FindsABlockUnderDeepNestingWithoutRecursion) {
+    std::string text(100000, '>');
+    text += " ```c\n";
+    MarkdownTree tree = parse_markdown_tree(text + std::string(100000, '>') + " x\n");
+    ASSERT_EQ(code_blocks_to_highlight(tree.get()).size(), 1u);
+    EXPECT_EQ(code_blocks_to_highlight(tree.get())[0].language, "c");
+}
+
+}  // namespace
+}  // namespace scriptory
