@@ -41,18 +41,11 @@ bool is_parsed_task_item(cmark_node* node) {
     return cmark_node_get_type(node) == CMARK_NODE_ITEM && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
 }
 
-bool in_block_quote(cmark_node* node) {
-    for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
-        if (cmark_node_get_type(up) == CMARK_NODE_BLOCK_QUOTE) return true;
-    }
-    return false;
-}
-
 // The box of a task item that the parser left unmarked: it reads task markers only at the start
 // of a line, so items inside block quotes keep "[ ]" as text. 0 when the item holds none, else
-// the character in the box.
-char unmarked_task_box(cmark_node* item, const SourceLines& lines) {
-    if (cmark_node_get_type(item) != CMARK_NODE_ITEM || is_parsed_task_item(item) || !in_block_quote(item)) return 0;
+// the character in the box. `in_quote`: the item stands inside a block quote.
+char unmarked_task_box(cmark_node* item, const SourceLines& lines, bool in_quote) {
+    if (!in_quote || cmark_node_get_type(item) != CMARK_NODE_ITEM || is_parsed_task_item(item)) return 0;
     cmark_node* paragraph = cmark_node_first_child(item);
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH) return 0;
     cmark_node* text = cmark_node_first_child(paragraph);
@@ -243,7 +236,10 @@ private:
         if (box_to_skip_ < 0 && cmark_node_get_type(node) != CMARK_NODE_TEXT) box_to_skip_ = 0;
         switch (cmark_node_get_type(node)) {
             case CMARK_NODE_DOCUMENT: return false;
-            case CMARK_NODE_BLOCK_QUOTE: block_quote(node, entering); return false;
+            case CMARK_NODE_BLOCK_QUOTE:
+                quote_depth_ += entering ? 1 : -1;
+                block_quote(node, entering);
+                return false;
             case CMARK_NODE_LIST: list(node, entering); return false;
             case CMARK_NODE_ITEM: item(node, entering); return false;
             case CMARK_NODE_HEADING: heading(node, entering); return false;
@@ -350,7 +346,7 @@ private:
         cr();
         out_ += bullet ? "<ul" : "<ol";
         for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-            if (is_parsed_task_item(child) || unmarked_task_box(child, lines_)) {
+            if (is_parsed_task_item(child) || unmarked_task_box(child, lines_, quote_depth_ > 0)) {
                 out_ += " class=\"contains-task-list\"";
                 break;
             }
@@ -371,7 +367,7 @@ private:
             return;
         }
         cr();
-        char box = unmarked_task_box(node, lines_);
+        char box = unmarked_task_box(node, lines_, quote_depth_ > 0);
         if (!box && !is_parsed_task_item(node)) {
             out_ += "<li";
             block_span(node);
@@ -671,6 +667,7 @@ private:
     unsigned columns_ = 0, cell_index_ = 0;
     bool body_open_ = false, row_header_ = false;
     bool raw_seen_ = false, in_footnotes_ = false;
+    int quote_depth_ = 0;  // block quotes open around the node being written
     int box_to_skip_ = 0;  // characters of an unmarked task box still to leave out; -1: its spaces
     cmark_node* row_ = nullptr;
 };
