@@ -9,7 +9,7 @@ APT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   # libraries
   nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
-  libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libicu-dev libonig-dev zlib1g-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libicu-dev libonig-dev libpcre2-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb webkit2gtk-driver xdotool imagemagick procps chromium python3 dbus dbus-x11 python3-gi gir1.2-gtk-3.0

@@ -42,6 +42,7 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
         first_line_ = false;
     }
     ++line_number_;
+    scratch_.begin_line(line);
     std::size_t start = 0;
     std::pair<std::size_t, std::size_t> empty_push_at{0, 0};  // (end, depth) of the last empty push
     std::size_t steps_in_place = 0;

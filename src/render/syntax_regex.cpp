@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "commands/utf8.hpp"
+
 namespace scriptory::syntax {
 
 namespace {
@@ -41,8 +43,18 @@ void copy_groups(const OnigRegion* region, Groups& groups) {
     }
 }
 
-bool run_search(OnigRegex regex, std::string_view line, std::size_t start, SearchScratch& scratch,
-                Groups& groups) {
+// The search by PCRE2 when it can run it: true when it settled whether there is a match.
+bool jit_search(const JitPattern* jit, std::string_view line, std::size_t start, SearchScratch& scratch,
+                Groups& groups, bool& found) {
+    if (!jit || !scratch.jit_may_search(line, start, jit->exact_beyond_ascii())) return false;
+    JitResult result = jit->search(line, start, scratch.jit_data(), groups);
+    found = result == JitResult::Match;
+    return result != JitResult::Failed;
+}
+
+bool run_search(OnigRegex regex, const JitPattern* jit, std::string_view line, std::size_t start,
+                SearchScratch& scratch, Groups& groups) {
+    if (bool found = false; jit_search(jit, line, start, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
     const auto* end = begin + line.size();
     OnigRegion* region = scratch.region();
@@ -52,7 +64,10 @@ bool run_search(OnigRegex regex, std::string_view line, std::size_t start, Searc
     return true;
 }
 
-bool match_at(OnigRegex regex, std::string_view line, std::size_t at, SearchScratch& scratch, Groups& groups) {
+// `jit`, when given, is compiled anchored: it matches only at `at`.
+bool match_at(OnigRegex regex, const JitPattern* jit, std::string_view line, std::size_t at,
+              SearchScratch& scratch, Groups& groups) {
+    if (bool found = false; jit_search(jit, line, at, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
     OnigRegion* region = scratch.region();
     if (onig_match(regex, begin, begin + line.size(), begin + at, region, ONIG_OPTION_NONE) < 0) return false;
@@ -71,17 +86,38 @@ std::size_t line_start_after(std::string_view line, std::size_t from) {
 SearchScratch::SearchScratch() : region_(onig_region_new()) {}
 SearchScratch::~SearchScratch() { onig_region_free(region_, 1); }
 
+SearchScratch::LineKind SearchScratch::kind_of(std::string_view line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) return is_valid_utf8(line) ? LineKind::Utf8 : LineKind::Invalid;
+    return LineKind::Ascii;
+}
+
+void SearchScratch::begin_line(std::string_view line) {
+    line_ = line;
+    line_kind_ = kind_of(line);
+}
+
+bool SearchScratch::jit_may_search(std::string_view line, std::size_t start, bool exact_beyond_ascii) {
+    // A line not announced is looked at each time.
+    LineKind kind = line.data() == line_.data() && line.size() == line_.size() ? line_kind_ : kind_of(line);
+    if (kind == LineKind::Ascii) return true;
+    if (kind == LineKind::Invalid || !exact_beyond_ascii) return false;
+    return start >= line.size() || (static_cast<unsigned char>(line[start]) & 0xC0) != 0x80;
+}
+
 Regex::Regex(std::string text) : text_(std::move(text)), starts_(match_starts(text_)) {}
 
 Regex::Regex(Regex&& other) noexcept
     : text_(std::move(other.text_)),
       starts_(other.starts_),
       compiled_(other.compiled_.exchange(nullptr)),
+      jit_(other.jit_.exchange(nullptr)),
       failed_(other.failed_.load()) {}
 
 Regex& Regex::operator=(Regex&& other) noexcept {
     if (this != &other) {
         if (OnigRegex old = compiled_.exchange(other.compiled_.exchange(nullptr))) onig_free(old);
+        delete jit_.exchange(other.jit_.exchange(nullptr));
         text_ = std::move(other.text_);
         starts_ = other.starts_;
         failed_.store(other.failed_.load());
@@ -91,6 +127,7 @@ Regex& Regex::operator=(Regex&& other) noexcept {
 
 Regex::~Regex() {
     if (OnigRegex regex = compiled_.load()) onig_free(regex);
+    delete jit_.load();
 }
 
 re_pattern_buffer* Regex::compiled() const {
@@ -100,7 +137,15 @@ re_pattern_buffer* Regex::compiled() const {
     regex = compiled_.load(std::memory_order_acquire);
     if (regex || failed_.load()) return regex;
     regex = compile_locked(text_);
-    if (regex) compiled_.store(regex, std::memory_order_release);
+    // Only a pattern that Oniguruma takes gets a PCRE2 form, so that both fail alike.
+    if (regex) {
+        if (auto translated = translate_to_pcre2(text_)) {
+            auto groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
+            jit_.store(JitPattern::compile(*translated, starts_.line_start_only, groups).release(),
+                       std::memory_order_relaxed);
+        }
+        compiled_.store(regex, std::memory_order_release);
+    }
     else failed_.store(true, std::memory_order_release);
     return regex;
 }
@@ -109,6 +154,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                    std::size_t& last_start) const {
     OnigRegex regex = compiled();
     if (!regex) return false;
+    const JitPattern* jit = jit_.load(std::memory_order_relaxed);
     if (const auto& required = starts_.required_bytes) {
         std::size_t at = start;
         while (at < line.size() && !required->has(static_cast<unsigned char>(line[at]))) ++at;
@@ -132,7 +178,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                 last_start = at - 1;
                 return false;
             }
-            if (may_begin_at(at) && match_at(regex, line, at, scratch, groups)) {
+            if (may_begin_at(at) && match_at(regex, jit, line, at, scratch, groups)) {
                 last_start = Span::npos;
                 return true;
             }
@@ -155,7 +201,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
         start = at;
     }
     last_start = Span::npos;
-    return run_search(regex, line, start, scratch, groups);
+    return run_search(regex, jit, line, start, scratch, groups);
 }
 
 std::string escape_regex_text(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
-// Oniguruma regexes of the grammars, compiled on first use.
+// The regexes of the grammars, compiled on first use: by Oniguruma, and also by PCRE2's
+// machine-code compiler when the pattern translates exactly, which then runs the searches it can.
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -7,20 +8,13 @@
 #include <vector>
 
 #include "render/syntax_first_bytes.hpp"
+#include "render/syntax_groups.hpp"
+#include "render/syntax_jit.hpp"
 
 struct re_registers;
 struct re_pattern_buffer;
 
 namespace scriptory::syntax {
-
-// Byte offsets of a match and its groups; a group that took no part is {npos, npos}.
-struct Span {
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    std::size_t start = npos;
-    std::size_t end = npos;
-    bool matched() const { return start != npos; }
-};
-using Groups = std::vector<Span>;
 
 // The per-thread working memory of a search.
 class SearchScratch {
@@ -30,9 +24,23 @@ public:
     SearchScratch(const SearchScratch&) = delete;
     SearchScratch& operator=(const SearchScratch&) = delete;
     re_registers* region() { return region_; }
+    JitMatchData& jit_data() { return jit_data_; }
+
+    // Tells the scratch the line that the next searches run on, so that what PCRE2 needs to
+    // know of it is worked out once per line rather than per search.
+    void begin_line(std::string_view line);
+    // Whether a PCRE2 pattern may search `line` from `start`: every translated pattern on a line
+    // of ASCII alone; on other valid UTF-8, those exact beyond ASCII, from a character's start.
+    bool jit_may_search(std::string_view line, std::size_t start, bool exact_beyond_ascii);
 
 private:
+    enum class LineKind { Ascii, Utf8, Invalid };
+    static LineKind kind_of(std::string_view line);
+
     re_registers* region_;
+    JitMatchData jit_data_;
+    std::string_view line_;  // as given to begin_line
+    LineKind line_kind_ = LineKind::Invalid;
 };
 
 class Regex {
@@ -63,6 +71,8 @@ private:
     std::string text_;
     MatchStarts starts_;  // where matches can begin, as far as the text tells
     mutable std::atomic<re_pattern_buffer*> compiled_{nullptr};
+    // Set, when the pattern has a PCRE2 form, before compiled_ is.
+    mutable std::atomic<JitPattern*> jit_{nullptr};
     mutable std::atomic<bool> failed_{false};
 };
 
