@@ -558,13 +558,18 @@ private:
     // `members`. A nested class adds its members (Oniguruma takes the union); a negated one is
     // written into `negated` instead, for the caller to join.
     void class_members(std::string& members, std::vector<std::string>* negated) {
-        // A "]" first is read differently by the engines; so is "&&".
-        if (peek() == ']') throw Unsupported{};
         bool first = true;
         while (true) {
             char c = peek();
             if (!more()) throw Unsupported{};
-            if (c == ']') break;
+            // A "]" first is a member; "&&" (intersection) is not in the known set.
+            if (c == ']' && !first) break;
+            if (c == ']') {
+                ++at_;
+                append_literal(members, ']');
+                first = false;
+                continue;
+            }
             if (c == '[' && peek(1) == ':') {
                 posix_bracket(members);
             } else if (c == '[') {
@@ -610,8 +615,6 @@ private:
         ++at_;
         bool negated = peek() == '^';
         if (negated) ++at_;
-        // "[:alpha:]" outside a class is a POSIX bracket to one engine and a class to the other.
-        if (peek() == ':') throw Unsupported{};
         std::string members;
         std::vector<std::string> negated_parts;
         class_members(members, &negated_parts);

@@ -121,6 +121,7 @@ TEST(SyntaxTranslate, FindsWhatOnigurumaFinds) {
         {"[[:upper:]][[:lower:]][[:xdigit:]][[:word:]]", false, {"Aaf_ Zz9x"}},
         {"[\\w-]+|[-a]|[b-]", false, {"a-b_c d"}},
         {"[^[^<>]]|[a[bc]]|[x[^y]]", true, {"<b x>yz"}},
+        {"[]a]|[^]]|[:alpha:]|[:,]", true, {"]a^ x:,p"}},
         {"[^[\\s|&;]\\d]+", false, {"ab|c1 d;e"}},
         {"(?i)[a-c][^d]", false, {"Ad Bx cD"}},
         // Unicode categories.
@@ -177,11 +178,9 @@ TEST(SyntaxTranslate, LeavesConstructsTheEnginesReadDifferentlyToOniguruma) {
         "(?i)\\p{Lu}",    // a category under case folding
         "(?i)(a)\\1",     // a backreference under case folding
         "\\xC3\\xA9",     // bytes in Oniguruma, characters in PCRE2
-        "[]a]",           // "]" first in a class
         "[a&&b]",         // class intersection
         "[a-c-e]",        // "-" after a range
         "(?i)[a[^b]]",    // folding a negated part
-        "[:alpha:]",      // a POSIX bracket outside a class
         "[[:^punct:]]",   // Oniguruma's punctuation negated
         "\\p{Greek}",     // a script: Script in Oniguruma, Script_Extensions in PCRE2
         "\\p{Cn}",        // unassigned code points
