@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "commands/atomic_write.hpp"
+
 namespace scriptory {
 
 namespace {
@@ -61,6 +63,17 @@ Result<void, SystemError> make_parent_folders(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return Result<void, SystemError>::success();
     return make_folders(path.substr(0, slash));
+}
+
+Result<void, FileError> write_app_file(const std::string& path, std::string_view bytes) {
+    if (auto made = make_parent_folders(path); !made)
+        return Result<void, FileError>::failure(file_error_from_io(made.error().number, FileAccess::Write));
+    return write_atomic(path, bytes);
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 void remove_file_quietly(const std::string& path) { ::unlink(path.c_str()); }

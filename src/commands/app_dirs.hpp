@@ -2,6 +2,7 @@
 // Where the program keeps its files: settings under $XDG_CONFIG_HOME/<id>, drafts under
 // $XDG_DATA_HOME/<id>. Resolved on every call, so tests can point the variables elsewhere.
 #include <string>
+#include <string_view>
 
 #include "commands/file_error.hpp"
 #include "commands/result.hpp"
@@ -21,6 +22,13 @@ Result<std::string> offered_drafts_dir();
 Result<void, SystemError> make_folders(const std::string& dir);
 // make_folders of the folder that holds `path`, if it names one.
 Result<void, SystemError> make_parent_folders(const std::string& path);
+
+// Writes one of the program's own files (settings, drafts) atomically, creating its folders
+// first; a failure to create them is told as the write's FileError.
+Result<void, FileError> write_app_file(const std::string& path, std::string_view bytes);
+
+// Whether anything is there under the path; a link counts, wherever it points.
+bool path_exists(const std::string& path);
 
 // Deletes a file; every failure is ignored.
 void remove_file_quietly(const std::string& path);

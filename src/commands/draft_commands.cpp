@@ -1,7 +1,5 @@
 #include "commands/draft_commands.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "commands/app.hpp"
@@ -34,9 +32,8 @@ void offer_left_over_drafts(App& app, const std::string& data, const std::string
 }
 
 bool is_taken(const std::string& id, const std::vector<StoredDraft>& drafts, const std::string& folder) {
-    struct stat info {};
     return std::any_of(drafts.begin(), drafts.end(), [&](const StoredDraft& d) { return d.id == id; }) ||
-           ::lstat((folder + "/" + id + ".json").c_str(), &info) == 0;
+           path_exists(offered_draft_file(folder, id));
 }
 
 // The offered drafts of the folder and those offered where they lie, newest first. The latter
@@ -45,10 +42,9 @@ std::vector<StoredDraft> offered_drafts(App& app, const std::string& folder) {
     std::vector<StoredDraft> drafts = list_offered_drafts(folder);
     std::lock_guard lock(app.draft_mutex);
     for (auto& held : app.draft_files.in_place) {
-        std::string stem = decimal_text(held.draft.saved_at) + "-";
         std::uint64_t n = 0;
-        while (is_taken(stem + decimal_text(n), drafts, folder)) ++n;
-        held.id = stem + decimal_text(n);
+        while (is_taken(offered_draft_id(held.draft.saved_at, n), drafts, folder)) ++n;
+        held.id = offered_draft_id(held.draft.saved_at, n);
         drafts.push_back({held.id, held.draft});
     }
     sort_newest_first(drafts);
@@ -117,7 +113,7 @@ Answer discard_draft(CommandContext& ctx, const Args& args) {
     // Only a plain id: never a path that could reach outside the folder.
     if (!is_offered_draft_id(id)) return Answer::failure("неверный черновик");
     if (discard_in_place(ctx.app, id)) return Answer::success();
-    remove_file_quietly(folder.value() + "/" + id + ".json");
+    remove_file_quietly(offered_draft_file(folder.value(), id));
     return Answer::success();
 }
 

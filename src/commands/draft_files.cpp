@@ -3,10 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string_view>
@@ -45,18 +43,11 @@ LockTry try_lock(const std::string& draft_path) {
     return {Lock::CannotTry, DraftLock()};
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 bool is_draft_file_name(std::string_view name) {
     if (name == kFirstName) return true;
     if (!name.starts_with(kSiblingPrefix) || !name.ends_with(kExtension)) return false;
-    std::string_view number =
-        name.substr(kSiblingPrefix.size(), name.size() - kSiblingPrefix.size() - kExtension.size());
-    return !number.empty() &&
-           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return is_decimal_text(
+        name.substr(kSiblingPrefix.size(), name.size() - kSiblingPrefix.size() - kExtension.size()));
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ Result<LockedDraftFile> claim_draft_file(const std::string& data_dir) {
         if (attempt.outcome == Lock::HeldByALiveRun) continue;
         // A draft that is still there was left by a run that ended and waits to be offered, or
         // could not be moved: never write over it.
-        if (exists(path)) continue;
+        if (path_exists(path)) continue;
         // Where no lock can be had at all, a free name is taken unlocked: drafts still never
         // replace one another, as the name is free.
         return LockedDraftFile{std::move(path), std::move(attempt.lock)};

@@ -1,7 +1,6 @@
 #include "commands/draft_store.hpp"
 
 #include "commands/app_dirs.hpp"
-#include "commands/atomic_write.hpp"
 #include "commands/file_read.hpp"
 
 namespace scriptory {
@@ -15,9 +14,7 @@ DraftFile read_draft(const std::string& path) {
 }
 
 Result<void, FileError> write_draft(const std::string& path, const Draft& draft) {
-    if (auto made = make_parent_folders(path); !made)
-        return Result<void, FileError>::failure(file_error_from_io(made.error().number, FileAccess::Write));
-    return write_atomic(path, draft_text(draft));
+    return write_app_file(path, draft_text(draft));
 }
 
 }  // namespace scriptory

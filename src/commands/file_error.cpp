@@ -1,5 +1,6 @@
 #include "commands/file_error.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -45,6 +46,10 @@ std::string decimal_text(std::uint64_t number) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     return std::string(buffer, result.ptr);
+}
+
+bool is_decimal_text(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string system_error_text(int error_number) {

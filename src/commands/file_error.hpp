@@ -2,6 +2,7 @@
 // The one error of file work, shown to the user as one fixed Russian text or the system's text.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace scriptory {
 
@@ -39,5 +40,7 @@ std::string system_error_text(int error_number);
 
 // Decimal digits of a number, never grouped or localised.
 std::string decimal_text(std::uint64_t number);
+// Whether the text is a non-empty run of the ASCII digits 0 to 9.
+bool is_decimal_text(std::string_view text);
 
 }  // namespace scriptory

@@ -51,9 +51,17 @@ bool disk_changed(const Draft& draft) {
 
 }  // namespace
 
+std::string offered_draft_file(const std::string& folder, std::string_view id) {
+    return folder + "/" + std::string(id) + std::string(kExtension);
+}
+
 bool is_offered_draft_id(std::string_view id) {
     return !id.empty() &&
            std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+std::string offered_draft_id(std::uint64_t saved_at, std::uint64_t n) {
+    return decimal_text(saved_at) + "-" + decimal_text(n);
 }
 
 Result<void> offer_recovery(const std::string& recovery_file, const std::string& folder) {
@@ -67,9 +75,9 @@ Result<void> offer_recovery(const std::string& recovery_file, const std::string&
     if (read.state == DraftFile::State::Unreadable) return Result<void>::failure(read.read_error.text());
     if (auto made = make_folders(folder); !made)
         return Result<void>::failure(system_error_text(made.error().number));
-    std::string stem = folder + "/" + decimal_text(read.draft.saved_at) + "-";
     for (std::uint64_t n = 0;; ++n) {
-        auto moved = rename_no_replace(recovery_file, stem + decimal_text(n) + std::string(kExtension));
+        std::string target = offered_draft_file(folder, offered_draft_id(read.draft.saved_at, n));
+        auto moved = rename_no_replace(recovery_file, target);
         if (moved) return Result<void>::success();
         if (moved.error().number != EEXIST) return Result<void>::failure(system_error_text(moved.error().number));
     }
@@ -84,7 +92,7 @@ std::vector<StoredDraft> list_offered_drafts(const std::string& folder) {
         if (!name.ends_with(kExtension)) continue;
         std::string_view id = name.substr(0, name.size() - kExtension.size());
         if (!is_offered_draft_id(id)) continue;
-        std::string path = folder + "/" + std::string(name);
+        std::string path = offered_draft_file(folder, id);
         DraftFile read = read_draft(path);
         if (read.state == DraftFile::State::Invalid) remove_file_quietly(path);
         if (read.state != DraftFile::State::Valid) continue;

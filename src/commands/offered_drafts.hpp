@@ -2,6 +2,7 @@
 // Offered drafts: left-over recovery drafts moved aside at start, one file each in the folder
 // "offered-drafts" beside recovery.json, named "<savedAt>-<n>.json" and offered at every start
 // until the page discards them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct OfferedDraft {
 
 // A non-empty run of ASCII digits and "-".
 bool is_offered_draft_id(std::string_view id);
+// The id of the form the folder's names take: "<savedAt>-<n>".
+std::string offered_draft_id(std::uint64_t saved_at, std::uint64_t n);
+// The file of an offered draft: "<id>.json" in the folder.
+std::string offered_draft_file(const std::string& folder, std::string_view id);
 
 // Moves a valid recovery.json into the folder under the first free name for its savedAt; an
 // invalid one is deleted, an unreadable one left where it is. Never replaces a file of the

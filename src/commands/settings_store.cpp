@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "commands/app_dirs.hpp"
-#include "commands/atomic_write.hpp"
 #include "commands/file_read.hpp"
 
 namespace scriptory {
@@ -21,9 +20,7 @@ Settings load_settings(const std::string& path) {
 }
 
 Result<void, FileError> save_settings_file(const std::string& path, const Settings& settings) {
-    if (auto made = make_parent_folders(path); !made)
-        return Result<void, FileError>::failure(file_error_from_io(made.error().number, FileAccess::Write));
-    return write_atomic(path, settings_file_text(settings));
+    return write_app_file(path, settings_file_text(settings));
 }
 
 Result<void> change_settings(const std::function<void(Settings&)>& change) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -21,10 +20,6 @@ namespace {
 
 constexpr std::string_view kMark = ".scpt-";
 constexpr std::string_view kExtension = ".tmp";
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The longest start of `text` that fits in `bytes` without splitting a UTF-8 sequence.
 std::string_view cut_at_character(std::string_view text, std::size_t bytes) {
@@ -62,7 +57,7 @@ std::optional<pid_t> temp_file_owner(std::string_view name) {
     auto dash = numbers.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
     std::string_view pid = numbers.substr(0, dash);
-    if (!all_digits(pid) || !all_digits(numbers.substr(dash + 1)) || pid.size() > 10) return std::nullopt;
+    if (!is_decimal_text(pid) || !is_decimal_text(numbers.substr(dash + 1)) || pid.size() > 10) return std::nullopt;
     long long value = std::stoll(std::string(pid));
     if (value <= 0 || value > INT_MAX) return std::nullopt;
     return static_cast<pid_t>(value);
