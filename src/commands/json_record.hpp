@@ -36,7 +36,6 @@ Result<void> read_record(const Json& record, std::string_view record_name,
 // refuse, end the reading of read_record.
 class RecordFields {
 public:
-
     // The field's value, or nullptr when it was not given.
     const Json* find(std::size_t field) const;
     bool has(std::size_t field) const { return find(field) != nullptr; }
