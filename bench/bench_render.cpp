@@ -301,11 +301,10 @@ int main(int argc, char** argv) {
         std::printf("%-52s %12.1f %12.1f   %.0f%% of the steps\n", name, per_mb(samples->min(), mb),
                     per_mb(samples->median(), mb), 100.0 * samples->median() / steps);
     }
-    std::printf("%-52s %12.1f %12.1f   %.0f%% of the steps; without it the steps take %.2fx, %.2fx bare\n",
-                "    of the writer: highlighting the code blocks", per_mb(highlight.min(), mb),
-                per_mb(highlight.median(), mb), 100.0 * highlight.median() / steps,
-                (parse.min() + write.min() + sanitize.min() - highlight.min()) / bare.min(),
-                (steps - highlight.median()) / bare.median());
+    // The writer spreads this over helper threads, so it is no share of the steps' wall time.
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "  the code blocks highlighted one by one, one thread",
+                per_mb(highlight.min(), mb), per_mb(highlight.median(), mb), highlight.min() / bare.min(),
+                highlight.median() / bare.median());
 
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
                 "against real Markdown per MB (min, median; target 2x)");

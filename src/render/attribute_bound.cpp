@@ -141,6 +141,16 @@ void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
     }
     html.append(written.html, copied, std::string::npos);
     written.html = std::move(html);
+    // Clean code lies outside every bounded tag: it moves by what the tags before it lost.
+    std::size_t passed = 0, removed = 0;
+    for (MarkupRange& range : written.clean) {
+        for (; passed < replacements.size() && replacements[passed].begin < range.begin; ++passed) {
+            removed += replacements[passed].end - replacements[passed].begin;
+            removed -= replacements[passed].text.size();
+        }
+        range.begin -= removed;
+        range.end -= removed;
+    }
 }
 
 }  // namespace

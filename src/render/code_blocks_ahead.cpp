@@ -7,6 +7,7 @@
 
 #include "render/helper_threads.hpp"
 #include "render/highlight.hpp"
+#include "render/own_markup.hpp"
 
 namespace scriptory {
 
@@ -25,6 +26,15 @@ bool holds_blocks(cmark_node* node) {
 // Blocks a helper may run ahead of the writer, per thread that takes blocks: enough to keep
 // them busy over blocks of uneven size, few enough that waiting results stay small.
 constexpr std::size_t kAheadPerThread = 4;
+
+// What highlight_code writes for the block, in its sanitised form where the reader knows it.
+bool write_block(std::string& out, const CodeBlock& block) {
+    std::string html;
+    highlight_code(html, block.language, block.code);
+    if (append_own_code_markup(out, html)) return true;
+    out += html;
+    return false;
+}
 
 }  // namespace
 
@@ -56,7 +66,7 @@ struct CodeBlocksAhead::State {
     std::vector<CodeBlock> blocks;
     std::vector<std::string> html;
     std::vector<std::exception_ptr> failures;
-    std::vector<bool> done;
+    std::vector<bool> done, clean;
     std::size_t claimed = 0;  // blocks begun, by a helper or the writer
     std::size_t taken = 0;    // blocks the writer has taken
     std::size_t ahead = 0;    // how far past `taken` a block may begin
@@ -78,13 +88,15 @@ struct CodeBlocksAhead::State {
         lock.unlock();
         std::string written;
         std::exception_ptr failure;
+        bool is_clean = false;
         try {
-            highlight_code(written, blocks[index].language, blocks[index].code);
+            is_clean = write_block(written, blocks[index]);
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
         html[index] = std::move(written);
+        clean[index] = is_clean;
         failures[index] = failure;
         done[index] = true;
         --running;
@@ -111,6 +123,7 @@ CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::ma
     state_->html.resize(count);
     state_->failures.resize(count);
     state_->done.resize(count);
+    state_->clean.resize(count);
     // Too few blocks to share: the writer highlights them itself, as it goes.
     std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
     state_->ahead = kAheadPerThread * (helpers + 1);
@@ -136,7 +149,7 @@ bool CodeBlocksAhead::is_next(cmark_node* node) const {
     return state_->taken < state_->blocks.size() && state_->blocks[state_->taken].node == node;
 }
 
-void CodeBlocksAhead::take_next(std::string& out) {
+bool CodeBlocksAhead::take_next(std::string& out) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     std::size_t index = state.taken;
@@ -145,11 +158,11 @@ void CodeBlocksAhead::take_next(std::string& out) {
         ++state.claimed;
         if (state.all_claimed()) state.moved.notify_all();
         lock.unlock();
-        highlight_code(out, state.blocks[index].language, state.blocks[index].code);
+        bool is_clean = write_block(out, state.blocks[index]);
         lock.lock();
         ++state.taken;
         state.moved.notify_one();
-        return;
+        return is_clean;
     }
     // A helper has it; rather than wait idle, the writer begins blocks further on meanwhile.
     while (!state.done[index]) {
@@ -158,11 +171,13 @@ void CodeBlocksAhead::take_next(std::string& out) {
     }
     std::string html = std::move(state.html[index]);
     std::exception_ptr failure = state.failures[index];
+    bool is_clean = state.clean[index];
     ++state.taken;
     state.moved.notify_one();
     lock.unlock();
     if (failure) std::rethrow_exception(failure);
     out += html;
+    return is_clean;
 }
 
 }  // namespace scriptory

@@ -1,8 +1,8 @@
 #pragma once
 // The code blocks of one render, highlighted ahead of the writer on a few helper threads. The
 // blocks do not depend on one another, so while the writer writes the text before a block,
-// helpers may already be highlighting it; the writer takes each block's HTML in document
-// order, exactly as highlight_code writes it. Helpers run at most a bounded number of blocks
+// helpers may already be highlighting it, and cleaning the result as the sanitiser would; the
+// writer takes each block's HTML in document order. Helpers run at most a bounded number of blocks
 // ahead, and the pool has fewer threads than the machine has processors.
 #include <cmark-gfm.h>
 
@@ -40,8 +40,9 @@ public:
 
     // True when `node` is the next block to take.
     bool is_next(cmark_node* node) const;
-    // Appends the inside of the next block's code element: what highlight_code writes for it.
-    void take_next(std::string& out);
+    // Appends the inside of the next block's code element: what highlight_code writes for it,
+    // in its sanitised form when that is known (append_own_code_markup); true in that case.
+    bool take_next(std::string& out);
 
     struct State;
 

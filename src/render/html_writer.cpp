@@ -157,7 +157,7 @@ public:
             block = next;
         }
         ahead_ = nullptr;
-        return {std::move(out_), std::move(segments)};
+        return {std::move(out_), std::move(segments), std::move(clean_)};
     }
 
 private:
@@ -169,7 +169,12 @@ private:
     // Closes the segment of a top-level block; the footnote definitions share one section.
     // Titles never cross from one block into the next, so each block is translated alone.
     void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
-        translate_alert_titles(out_, segments.empty() ? 0 : segments.back().end);
+        std::size_t begin = segments.empty() ? 0 : segments.back().end, size = out_.size();
+        translate_alert_titles(out_, begin);
+        // A longer title moves the clean code after it; the sanitiser reads that code again.
+        if (out_.size() != size) {
+            while (!clean_.empty() && clean_.back().begin >= begin) clean_.pop_back();
+        }
         bool footnote = cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION;
         if (footnote && in_footnotes_ && !segments.empty()) {
             segments.back().end = out_.size();
@@ -439,8 +444,9 @@ private:
             if (*cmark_node_get_fence_info(node)) attributes.emplace("lang", std::string(word));
             write_pre_tag(out_, attributes);
             write_code_tag(out_, {});
-            if (ahead_ && ahead_->is_next(node)) ahead_->take_next(out_);
-            else highlight_code(out_, word, cmark_node_get_literal(node));
+            std::size_t inside = out_.size();
+            if (!ahead_ || !ahead_->is_next(node)) highlight_code(out_, word, cmark_node_get_literal(node));
+            else if (ahead_->take_next(out_)) clean_.push_back({inside, out_.size()});
         }
         out_ += "</code></pre>\n";
     }
@@ -660,6 +666,7 @@ private:
     InlinePositions positions_;
     CodeBlocksAhead* ahead_ = nullptr;  // while writing
     std::string out_;
+    std::vector<MarkupRange> clean_;
     AnchorNames anchors_;
     std::string heading_text_, heading_anchor_;
     int footnote_number_ = 0;

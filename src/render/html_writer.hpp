@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/alerts.hpp"
+#include "render/markup_range.hpp"
 #include "render/source_lines.hpp"
 
 namespace scriptory {
@@ -21,6 +22,8 @@ struct HtmlSegment {
 struct WrittenHtml {
     std::string html;
     std::vector<HtmlSegment> segments;  // in order; each begins where the one before ends
+    // The insides of code elements that are written in their sanitised form already, in order.
+    std::vector<MarkupRange> clean;
 };
 
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each

@@ -71,9 +71,14 @@ bool fits_parent(std::string_view name, std::string_view parent) {
 
 class OwnMarkupReader {
 public:
-    OwnMarkupReader(std::string& out, const ImageMode& mode) : out_(out), mode_(mode) {}
+    OwnMarkupReader(std::string& out, const ImageMode& mode, std::span<const MarkupRange> clean)
+        : out_(out), mode_(mode), clean_(clean) {}
 
-    bool read(std::string_view html) {
+    // Reads the markup as the content of `open` (elements already open around it, outermost
+    // first); true when it closes what it opens.
+    bool read(std::string_view html, std::span<const std::string_view> enclosing = {}) {
+        stack_.assign(enclosing.begin(), enclosing.end());
+        floor_ = enclosing.size();
         std::size_t at = 0;
         while (at < html.size()) {
             std::size_t open = html.find('<', at);
@@ -86,11 +91,22 @@ public:
             at = close + 1;
             // The parser drops a line feed right after <pre>; the writer never puts one there.
             if (!stack_.empty() && stack_.back() == "pre" && html.substr(at).starts_with('\n')) return false;
+            at = copy_clean(html, at);
         }
-        return stack_.empty();
+        return stack_.size() == floor_;
     }
 
 private:
+    // Copies a clean range that begins at `at` (inside a code element) and returns its end.
+    std::size_t copy_clean(std::string_view html, std::size_t at) {
+        while (!clean_.empty() && clean_.front().begin < at) clean_ = clean_.subspan(1);
+        if (clean_.empty() || clean_.front().begin != at || stack_.empty() || stack_.back() != "code") return at;
+        std::size_t end = clean_.front().end;
+        out_.append(html.substr(at, end - at));
+        clean_ = clean_.subspan(1);
+        return end;
+    }
+
     bool text(std::string_view raw) {
         if (raw.empty()) return true;
         if (!stack_.empty()) {
@@ -148,7 +164,7 @@ private:
     }
 
     bool end_tag(std::string_view name) {
-        if (stack_.empty() || stack_.back() != name) return false;
+        if (stack_.size() <= floor_ || stack_.back() != name) return false;
         stack_.pop_back();
         out_ += "</";
         out_ += name;
@@ -158,18 +174,31 @@ private:
 
     std::string& out_;
     const ImageMode& mode_;
+    std::span<const MarkupRange> clean_;
     std::vector<std::string_view> stack_;
+    std::size_t floor_ = 0;  // elements open around the markup, which it may not close
     std::vector<HtmlAttribute> attributes_;
     std::string decoded_;
 };
 
 }  // namespace
 
-bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode) {
+bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode,
+                       std::span<const MarkupRange> clean) {
     // The parser repairs broken UTF-8 (which the Markdown parser can let through) on its own way.
     if (!is_valid_utf8(html)) return false;
     std::size_t before = out.size();
-    if (OwnMarkupReader(out, mode).read(html)) return true;
+    if (OwnMarkupReader(out, mode, clean).read(html)) return true;
+    out.resize(before);
+    return false;
+}
+
+bool append_own_code_markup(std::string& out, std::string_view html) {
+    static const ImageMode kAnyMode = ImageMode::link(std::nullopt, false);
+    static constexpr std::string_view kOpen[] = {"pre", "code"};
+    if (!is_valid_utf8(html)) return false;
+    std::size_t before = out.size();
+    if (OwnMarkupReader(out, kAnyMode, {}).read(html, kOpen)) return true;
     out.resize(before);
     return false;
 }

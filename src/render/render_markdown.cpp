@@ -149,6 +149,17 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
     return segments.size();
 }
 
+// The clean ranges within [begin, end), as offsets from `begin`; `next` is where the search
+// starts and moves on with the runs.
+void clean_ranges_within(const std::vector<MarkupRange>& clean, std::size_t& next, std::size_t begin, std::size_t end,
+                         std::vector<MarkupRange>& within) {
+    within.clear();
+    while (next < clean.size() && clean[next].begin < begin) ++next;
+    for (; next < clean.size() && clean[next].end <= end; ++next) {
+        within.push_back({clean[next].begin - begin, clean[next].end - begin});
+    }
+}
+
 }  // namespace
 
 std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
@@ -158,6 +169,8 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
     std::string out;
     // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
     out.reserve(html.size() + html.size() / 8);
+    std::size_t next_clean = 0;
+    std::vector<MarkupRange> clean;
     for (std::size_t i = 0; i < segments.size();) {
         bool raw = segments[i].raw;
         std::size_t j = i;
@@ -165,7 +178,8 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
         std::size_t begin = i == 0 ? 0 : segments[i - 1].end;
         // What precedes this run stands alone, so the parser would start afresh here.
         std::string_view run = std::string_view(html).substr(begin, segments[j - 1].end - begin);
-        if (raw ? append_comments_only(out, run) : append_own_markup(out, run, mode)) {
+        if (!raw) clean_ranges_within(written.clean, next_clean, begin, begin + run.size(), clean);
+        if (raw ? append_comments_only(out, run) : append_own_markup(out, run, mode, clean)) {
             i = j;
             continue;
         }

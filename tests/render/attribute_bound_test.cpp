@@ -16,7 +16,7 @@ std::string many_attributes(int count) {
     return list;
 }
 
-WrittenHtml raw_block(const std::string& html) { return {html, {{html.size(), true}}}; }
+WrittenHtml raw_block(const std::string& html) { return {html, {{html.size(), true}}, {}}; }
 
 // What the sanitiser makes of a tag is the same with and without the bound.
 TEST(AttributeBound, KeepsWhatTheSanitiserWouldKeep) {
@@ -50,14 +50,19 @@ TEST(AttributeBound, LeavesOnlyAFewAttributesOfAFlood) {
               "<div class=\"anchor\">\nx\n</div>\n<p data-sourcepos=\"5:1-5:7\"><em data-sourcepos=\"5:1-5:7\">after</em></p>\n");
 }
 
-// Segments after a bounded tag still end where their blocks end.
-TEST(AttributeBound, MovesTheSegmentEnds) {
-    std::string first = "<p" + many_attributes(40) + ">a</p>\n", second = "<p data-sourcepos=\"3:1-3:1\">b</p>\n";
-    WrittenHtml written{first + second, {{first.size(), true}, {first.size() + second.size(), false}}};
+// Segments and clean code after a bounded tag still lie where their blocks and code lie.
+TEST(AttributeBound, MovesTheSegmentEndsAndCleanCode) {
+    std::string first = "<p" + many_attributes(40) + ">a</p>\n<p" + many_attributes(35) + ">b</p>\n";
+    std::string second = "<pre><code><span class=\"hl-x\">\"c\"</span></code></pre>\n";
+    std::size_t code = first.size() + second.find("<span"), code_end = first.size() + second.find("</code>");
+    WrittenHtml written{first + second, {{first.size(), true}, {first.size() + second.size(), false}}, {{code, code_end}}};
     bound_attributes(written);
-    EXPECT_EQ(written.html, "<p>a</p>\n" + second);
-    EXPECT_EQ(written.segments[0].end, 9u);
+    EXPECT_EQ(written.html, "<p>a</p>\n<p>b</p>\n" + second);
+    EXPECT_EQ(written.segments[0].end, 18u);
     EXPECT_EQ(written.segments[1].end, written.html.size());
+    ASSERT_EQ(written.clean.size(), 1u);
+    EXPECT_EQ(written.html.substr(written.clean[0].begin, written.clean[0].end - written.clean[0].begin),
+              "<span class=\"hl-x\">\"c\"</span>");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "render/highlight.hpp"
 #include "render/highlight_cache.hpp"
 #include "render/markdown_tree.hpp"
+#include "render/nesting_limit.hpp"
 #include "render/render_markdown.hpp"
+#include "render/sanitizer.hpp"
 
 namespace scriptory {
 namespace {
@@ -17,14 +19,17 @@ struct Fence {
 };
 
 // Blocks of several grammars and sizes, repeats among them (two threads may highlight the same
-// block at once), and the kinds that are not highlighted.
+// block at once), characters the sanitiser writes otherwise or the parser replaces, and the
+// kinds that are not highlighted.
 std::vector<Fence> fences() {
     const char* infos[] = {"cpp", "python", "js", "json", "rust,ignore", "Python", "mermaid", "sh", "yaml", "c"};
+    const char* oddities[] = {"", "\xC2\xA0nbsp", "\x01", "\x7F", "\xC2\x85", "\xEF\xB7\x90", "\xEF\xBF\xBD", "'\t'"};
     std::vector<Fence> list;
     for (int i = 0; i < 90; ++i) {
         std::string code;
         for (int line = 0; line <= i % 7; ++line) {
-            code += "value_" + std::to_string(i % 40) + " = f(\"<" + std::to_string(line) + ">\", & x) // note\n";
+            code += "value_" + std::to_string(i % 40) + " = f(\"<" + std::to_string(line) + ">\", & x) // note " +
+                    oddities[(i + line) % 8] + "\n";
         }
         list.push_back({infos[i % 10], code});
     }
@@ -60,8 +65,18 @@ std::string document_of(const std::vector<Fence>& list) {
     return text;
 }
 
-// Our markup of a document with each block highlighted one after another on this thread:
-// the render writes every block's code element with whatever highlight_code writes for it.
+std::size_t cleanable(const std::vector<Fence>& list) {
+    std::size_t count = 0;
+    for (const Fence& fence : list) {
+        bool replaced = false;
+        for (const char* c : {"\x01", "\x7F", "\xC2\x85", "\xEF\xB7\x90"}) replaced = replaced || fence.code.find(c) != std::string::npos;
+        count += !fence.info.empty() && fence.info != "math" && !replaced;
+    }
+    return count + 1;  // and the one in the footnote
+}
+
+// Our markup with each block's code element holding what highlight_code writes for it, each
+// highlighted one after another on this thread.
 std::string one_by_one(const std::string& html, const std::vector<Fence>& list) {
     std::string expected = html;
     std::size_t at = 0;
@@ -77,16 +92,25 @@ std::string one_by_one(const std::string& html, const std::vector<Fence>& list) 
     return expected;
 }
 
-TEST(CodeBlocksAhead, WritesEveryBlockAsHighlightingOneByOneDoes) {
+// The render must be what the HTML parser makes of the markup with every block highlighted in
+// turn: taken in order, and cleaned ahead into what the parser reads the same way.
+TEST(CodeBlocksAhead, RendersAsHighlightingOneByOneDoes) {
     const std::vector<Fence> list = fences();
     const std::string text = document_of(list);
+    const ImageMode mode = ImageMode::link("/d", true);
     for (bool memo_warm : {false, true}) {
         if (!memo_warm) HIGHLIGHT_CACHE.clear();
         WrittenHtml written = write_document(parse_document(text));
+        std::string rendered = sanitize_written_html(written, mode);
         HIGHLIGHT_CACHE.clear();
-        EXPECT_EQ(written.html, one_by_one(written.html, list)) << (memo_warm ? "memo warm" : "memo cold");
-        EXPECT_NE(written.html.find("hl-"), std::string::npos);
-        EXPECT_NE(written.html.find("<pre data-sourcepos=\"1"), std::string::npos);
+        EXPECT_EQ(rendered, sanitize_html(limit_nesting(one_by_one(written.html, list)), mode))
+            << (memo_warm ? "memo warm" : "memo cold");
+        EXPECT_NE(rendered.find("hl-"), std::string::npos);
+        EXPECT_EQ(written.clean.size(), cleanable(list)) << "blocks without characters the parser replaces";
+        for (const MarkupRange& range : written.clean) {
+            EXPECT_TRUE(written.html.substr(0, range.begin).ends_with("<code>"));
+            EXPECT_EQ(written.html.compare(range.end, 13, "</code></pre>"), 0);
+        }
     }
 }
 
