@@ -1,5 +1,7 @@
 #include "render/helper_threads.hpp"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,22 +31,35 @@ struct Helpers {
     }
 };
 
-// Never destroyed: its threads may be inside a job when the process ends.
-Helpers& helpers() {
-    static Helpers* shared = [] {
-        auto* made = new Helpers();
-        unsigned processors = std::thread::hardware_concurrency();
-        for (unsigned i = 1; i < processors; ++i) {
-            try {
-                std::thread([made] { made->run(); }).detach();
-                ++made->threads;
-            } catch (const std::system_error&) {
-                break;  // the threads that started are enough
-            }
+Helpers* start_helpers() {
+    auto* made = new Helpers();
+    unsigned processors = std::thread::hardware_concurrency();
+    for (unsigned i = 1; i < processors; ++i) {
+        try {
+            std::thread([made] { made->run(); }).detach();
+            ++made->threads;
+        } catch (const std::system_error&) {
+            break;  // the threads that started are enough
         }
-        return made;
-    }();
-    return *shared;
+    }
+    return made;
+}
+
+// Never destroyed: its threads may be inside a job when the process ends. A forked child has
+// none of its parent's threads, so it starts a set of its own when it needs one.
+std::mutex starting;
+Helpers* shared_helpers = nullptr;
+
+Helpers& helpers() {
+    static const int registered = pthread_atfork([] { starting.lock(); }, [] { starting.unlock(); },
+                                                 [] {
+                                                     shared_helpers = nullptr;
+                                                     starting.unlock();
+                                                 });
+    (void)registered;
+    std::lock_guard lock(starting);
+    if (!shared_helpers) shared_helpers = start_helpers();
+    return *shared_helpers;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -112,6 +114,26 @@ TEST(CodeBlocksAhead, RendersAsHighlightingOneByOneDoes) {
             EXPECT_EQ(written.html.compare(range.end, 13, "</code></pre>"), 0);
         }
     }
+}
+
+// A forked child has none of the parent's helper threads; it renders with threads of its own.
+TEST(CodeBlocksAhead, RendersInAChildForkedAfterTheHelpersStarted) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker stops a forked child of a threaded process that starts threads";
+#endif
+    const std::string text = document_of(fences());
+    const ImageMode mode = ImageMode::link("/d", true);
+    const std::string expected = render_markdown(text, mode);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        HIGHLIGHT_CACHE.clear();
+        _exit(render_markdown(text, mode) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(CodeBlocksAhead, FindsNestedBlocksInDocumentOrderAndLeavesOutUnhighlighted) {
