@@ -44,15 +44,16 @@ void copy_groups(const OnigRegion* region, Groups& groups) {
 }
 
 // The search by PCRE2 when it can run it: true when it settled whether there is a match.
-bool jit_search(const JitPattern* jit, std::string_view line, std::size_t start, SearchScratch& scratch,
+bool jit_search(const JitForms* forms, std::string_view line, std::size_t start, SearchScratch& scratch,
                 Groups& groups, bool& found) {
-    if (!jit || !scratch.jit_may_search(line, start, jit->exact_beyond_ascii())) return false;
+    const JitPattern* jit = forms ? forms->for_line(scratch.line_kind(line, start)) : nullptr;
+    if (!jit) return false;
     JitResult result = jit->search(line, start, scratch.jit_data(), groups);
     found = result == JitResult::Match;
     return result != JitResult::Failed;
 }
 
-bool run_search(OnigRegex regex, const JitPattern* jit, std::string_view line, std::size_t start,
+bool run_search(OnigRegex regex, const JitForms* jit, std::string_view line, std::size_t start,
                 SearchScratch& scratch, Groups& groups) {
     if (bool found = false; jit_search(jit, line, start, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
@@ -64,8 +65,8 @@ bool run_search(OnigRegex regex, const JitPattern* jit, std::string_view line, s
     return true;
 }
 
-// `jit`, when given, is compiled anchored: it matches only at `at`.
-bool match_at(OnigRegex regex, const JitPattern* jit, std::string_view line, std::size_t at,
+// The forms in `jit` are compiled anchored: they match only at `at`.
+bool match_at(OnigRegex regex, const JitForms* jit, std::string_view line, std::size_t at,
               SearchScratch& scratch, Groups& groups) {
     if (bool found = false; jit_search(jit, line, at, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
@@ -97,13 +98,30 @@ void SearchScratch::begin_line(std::string_view line) {
     line_kind_ = kind_of(line);
 }
 
-bool SearchScratch::jit_may_search(std::string_view line, std::size_t start, bool exact_beyond_ascii) {
+SearchScratch::LineKind SearchScratch::line_kind(std::string_view line, std::size_t start) {
     // A line not announced is looked at each time.
     LineKind kind = line.data() == line_.data() && line.size() == line_.size() ? line_kind_ : kind_of(line);
-    if (kind == LineKind::Ascii) return true;
-    if (kind == LineKind::Invalid || !exact_beyond_ascii) return false;
-    return start >= line.size() || (static_cast<unsigned char>(line[start]) & 0xC0) != 0x80;
+    if (kind != LineKind::Utf8) return kind;
+    bool character_start = start >= line.size() || (static_cast<unsigned char>(line[start]) & 0xC0) != 0x80;
+    return character_start ? kind : LineKind::Invalid;
 }
+
+const JitPattern* JitForms::for_line(SearchScratch::LineKind kind) const {
+    if (kind == SearchScratch::LineKind::Invalid) return nullptr;
+    if (kind == SearchScratch::LineKind::Ascii || ascii->exact_beyond_ascii()) return ascii.get();
+    if (JitPattern* made = unicode.load(std::memory_order_acquire)) return made;
+    if (unicode_tried.load(std::memory_order_acquire)) return nullptr;
+    // Made on the first line beyond ASCII that needs it.
+    std::lock_guard lock(compile_mutex());
+    if (!unicode_tried.load(std::memory_order_relaxed)) {
+        if (auto translated = translate_to_pcre2(text, Reading::Unicode))
+            unicode.store(JitPattern::compile(*translated, anchored, groups).release(), std::memory_order_release);
+        unicode_tried.store(true, std::memory_order_release);
+    }
+    return unicode.load(std::memory_order_acquire);
+}
+
+JitForms::~JitForms() { delete unicode.load(); }
 
 Regex::Regex(std::string text) : text_(std::move(text)), starts_(match_starts(text_)) {}
 
@@ -141,8 +159,11 @@ re_pattern_buffer* Regex::compiled() const {
     if (regex) {
         if (auto translated = translate_to_pcre2(text_)) {
             auto groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
-            jit_.store(JitPattern::compile(*translated, starts_.line_start_only, groups).release(),
-                       std::memory_order_relaxed);
+            if (auto ascii = JitPattern::compile(*translated, starts_.line_start_only, groups)) {
+                auto forms = std::make_unique<JitForms>(text_, starts_.line_start_only, groups);
+                forms->ascii = std::move(ascii);
+                jit_.store(forms.release(), std::memory_order_relaxed);
+            }
         }
         compiled_.store(regex, std::memory_order_release);
     }
@@ -154,7 +175,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                    std::size_t& last_start) const {
     OnigRegex regex = compiled();
     if (!regex) return false;
-    const JitPattern* jit = jit_.load(std::memory_order_relaxed);
+    const JitForms* jit = jit_.load(std::memory_order_relaxed);
     if (const auto& required = starts_.required_bytes) {
         std::size_t at = start;
         while (at < line.size() && !required->has(static_cast<unsigned char>(line[at]))) ++at;

@@ -3,6 +3,7 @@
 // machine-code compiler when the pattern translates exactly, which then runs the searches it can.
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +30,37 @@ public:
     // Tells the scratch the line that the next searches run on, so that what PCRE2 needs to
     // know of it is worked out once per line rather than per search.
     void begin_line(std::string_view line);
-    // Whether a PCRE2 pattern may search `line` from `start`: every translated pattern on a line
-    // of ASCII alone; on other valid UTF-8, those exact beyond ASCII, from a character's start.
-    bool jit_may_search(std::string_view line, std::size_t start, bool exact_beyond_ascii);
+    // Which PCRE2 forms may search `line` from `start`: Ascii, a line of ASCII alone; Utf8,
+    // valid UTF-8 searched from a character's start; Invalid, none.
+    enum class LineKind { Ascii, Utf8, Invalid };
+    LineKind line_kind(std::string_view line, std::size_t start);
 
 private:
-    enum class LineKind { Ascii, Utf8, Invalid };
     static LineKind kind_of(std::string_view line);
 
     re_registers* region_;
     JitMatchData jit_data_;
     std::string_view line_;  // as given to begin_line
     LineKind line_kind_ = LineKind::Invalid;
+};
+
+// A pattern's PCRE2 forms: the one read by ASCII, made with the Oniguruma form, and for lines
+// beyond ASCII (when that one is not exact there) the one read by Unicode, made when first needed.
+struct JitForms {
+    JitForms(std::string pattern, bool anchored_forms, std::size_t group_count)
+        : text(std::move(pattern)), anchored(anchored_forms), groups(group_count) {}
+    ~JitForms();
+    JitForms(const JitForms&) = delete;
+    JitForms& operator=(const JitForms&) = delete;
+    // The form to search a line of this kind with, if any.
+    const JitPattern* for_line(SearchScratch::LineKind kind) const;
+
+    std::string text;
+    bool anchored;
+    std::size_t groups;
+    std::unique_ptr<JitPattern> ascii;
+    mutable std::atomic<JitPattern*> unicode{nullptr};
+    mutable std::atomic<bool> unicode_tried{false};
 };
 
 class Regex {
@@ -72,7 +92,7 @@ private:
     MatchStarts starts_;  // where matches can begin, as far as the text tells
     mutable std::atomic<re_pattern_buffer*> compiled_{nullptr};
     // Set, when the pattern has a PCRE2 form, before compiled_ is.
-    mutable std::atomic<JitPattern*> jit_{nullptr};
+    mutable std::atomic<JitForms*> jit_{nullptr};
     mutable std::atomic<bool> failed_{false};
 };
 

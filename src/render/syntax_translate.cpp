@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/syntax_utf8.hpp"
+
 namespace scriptory::syntax {
 
 namespace {
@@ -37,24 +39,6 @@ bool is_other_space(std::uint32_t c) {
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A character written so that PCRE2 reads it as itself, in or out of a class.
 void append_literal(std::string& out, std::uint32_t c) {
     if (is_ascii_alnum(c) || c >= 0x80) {
@@ -74,13 +58,27 @@ constexpr std::string_view posix_names[] = {"alnum", "alpha", "ascii", "blank", 
 constexpr std::string_view general_categories[] = {
     "L", "Lu", "Ll", "Lt", "Lm", "Lo", "M", "Mn", "Mc", "Me", "N", "Nd", "Nl", "No", "P", "Pc", "Pd",
     "Ps", "Pe", "Pi", "Pf", "Po", "S", "Sm", "Sc", "Sk", "So", "Z", "Zs", "Zl", "Zp", "Cc", "Cf", "Co"};
+// Oniguruma's Unicode \w as a member of a class: Alphabetic, marks, decimal digits and connector
+// punctuation. Standing alone it also takes in six numbers of Latin-1. (Both checked against
+// Oniguruma on every code point.)
+constexpr std::string_view word_members = "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}";
+constexpr std::string_view lone_word_extra = "\\x{B2}\\x{B3}\\x{B9}\\x{BC}-\\x{BE}";
+std::string lone_word(bool negated) {
+    return (negated ? "[^" : "[") + std::string(word_members) + std::string(lone_word_extra) + "]";
+}
+// Oniguruma's \b and \B by that \w: a word character on one side only, or on both or neither.
+std::string unicode_boundary(bool at_boundary) {
+    std::string word = lone_word(false);
+    if (at_boundary) return "(?:(?<=" + word + ")(?!" + word + ")|(?<!" + word + ")(?=" + word + "))";
+    return "(?:(?<=" + word + ")(?=" + word + ")|(?<!" + word + ")(?!" + word + "))";
+}
 // Oniguruma's [:punct:] is Unicode punctuation, which leaves out the ASCII symbols $+<=>^`|~
 // that PCRE2's has: its ASCII members are written out.
 constexpr std::string_view ascii_punctuation = "!\"#%&'()*,-./:;?@[\\]_{}";
 
 class Translator {
 public:
-    explicit Translator(std::string_view text) : text_(text) {}
+    Translator(std::string_view text, Reading reading) : text_(text), unicode_(reading == Reading::Unicode) {}
 
     Pcre2Text run() {
         alternatives();
@@ -144,10 +142,15 @@ private:
     // case-insensitive part may hold ASCII alone and suits ASCII lines alone.
     void case_sensitive_part(std::uint32_t c) {
         if (!flags_.ignore_case) return;
-        if (c >= 0x80) throw Unsupported{};
+        if (c >= 0x80 || unicode_) throw Unsupported{};
         exact_ = false;
     }
-    void unicode_class() { exact_ = false; }
+    // A class that PCRE2 reads by ASCII: exact on ASCII lines alone, and not in the Unicode
+    // reading, which writes out the classes it knows instead.
+    void unicode_class() {
+        if (unicode_) throw Unsupported{};
+        exact_ = false;
+    }
 
     void alternatives() {
         while (true) {
@@ -434,6 +437,18 @@ private:
         return std::string("\\") + (negated != (letter == 'P') ? 'P' : 'p') + "{" + name + "}";
     }
 
+    // Oniguruma's Unicode \w, \d and \s (and \D, \S) as members of a PCRE2 class.
+    static std::string unicode_class_members(char c) {
+        switch (c) {
+            case 'w': return std::string(word_members);
+            case 'd': return "\\p{Nd}";
+            case 'D': return "\\P{Nd}";
+            case 's': return "\\p{White_Space}";
+            case 'S': return "\\P{White_Space}";
+            default: throw Unsupported{};  // \W has no form as a member
+        }
+    }
+
     // The class escapes that both engines share, as PCRE2 writes them inside a class; reads
     // what follows the letter.
     std::optional<std::string> class_escape(char c) {
@@ -445,7 +460,10 @@ private:
             case 'd':
             case 'D':
             case 's':
-            case 'S': unicode_class(); return std::string("\\") + c;
+            case 'S':
+                if (unicode_) return unicode_class_members(c);
+                unicode_class();
+                return std::string("\\") + c;
             case 'h': return std::string("0-9a-fA-F");  // Oniguruma's \h: hexadecimal digits
             default: return std::nullopt;
         }
@@ -464,12 +482,24 @@ private:
                 return Item::Fixed;
             case 'b':
             case 'B':
+                if (unicode_) {
+                    out_ += unicode_boundary(c == 'b');
+                    return Item::Fixed;
+                }
                 unicode_class();
                 out_ += '\\';
                 out_ += c;
                 return Item::Fixed;
+            case 'W':
+                if (!unicode_) break;
+                out_ += lone_word(true);
+                return Item::Repeatable;
             case 'H': out_ += "[^0-9a-fA-F]"; return Item::Repeatable;
             default: break;
+        }
+        if (unicode_ && c == 'w') {
+            out_ += lone_word(false);
+            return Item::Repeatable;
         }
         if (auto set = class_escape(c)) {
             out_ += c == 'h' ? "[" + *set + "]" : *set;
@@ -543,6 +573,10 @@ private:
         while (peek() >= 'a' && peek() <= 'z') name += take();
         expect(':');
         expect(']');
+        if (unicode_ && name == "alpha" && !negated) {
+            members += "\\p{Alphabetic}";
+            return;
+        }
         unicode_class();
         if (name == "punct" && !negated) {
             for (char c : ascii_punctuation) append_literal(members, static_cast<unsigned char>(c));
@@ -638,6 +672,7 @@ private:
     std::size_t at_ = 0;
     std::string out_;
     Flags flags_;
+    bool unicode_;
     bool exact_ = true;
     unsigned groups_opened_ = 0;
     std::vector<bool> closed_;  // by group number: the group's ")" has been read
@@ -648,9 +683,9 @@ private:
 
 }  // namespace
 
-std::optional<Pcre2Text> translate_to_pcre2(std::string_view pattern) {
+std::optional<Pcre2Text> translate_to_pcre2(std::string_view pattern, Reading reading) {
     try {
-        return Translator(pattern).run();
+        return Translator(pattern, reading).run();
     } catch (const Unsupported&) {
         return std::nullopt;
     }

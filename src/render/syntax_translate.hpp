@@ -17,7 +17,12 @@ struct Pcre2Text {
     bool exact_beyond_ascii = true;
 };
 
+// How the form reads Oniguruma's Unicode-dependent classes (\w, \b, \s, \d, [:alpha:]):
+// Ascii as PCRE2's own, which agree on ASCII lines; Unicode written out in Unicode properties,
+// for lines beyond ASCII (slower, and without case-insensitive parts or other POSIX classes).
+enum class Reading { Ascii, Unicode };
+
 // The PCRE2 form of `pattern`, or nothing when it uses a construct outside the known set.
-std::optional<Pcre2Text> translate_to_pcre2(std::string_view pattern);
+std::optional<Pcre2Text> translate_to_pcre2(std::string_view pattern, Reading reading = Reading::Ascii);
 
 }  // namespace scriptory::syntax

@@ -17,6 +17,7 @@
 #include "render/syntax_jit.hpp"
 #include "render/syntax_set.hpp"
 #include "render/syntax_translate.hpp"
+#include "render/syntax_utf8.hpp"
 #include "render/support/oniguruma_search.hpp"
 
 namespace scriptory::syntax {
@@ -78,6 +79,53 @@ Compiled compile_both(const std::string& pattern, const Pcre2Text& translated, c
     if (!compiled.search || !compiled.anchored)
         ADD_FAILURE() << "PCRE2 refuses the form of " << pattern << ": " << translated.text;
     return compiled;
+}
+
+// The Unicode reading of a pattern, on every line and from every character start.
+void expect_unicode_form_agrees(const std::string& pattern, const Pcre2Text& unicode, Oniguruma& oniguruma,
+                                const std::vector<std::string>& subjects) {
+    Compiled compiled = compile_both(pattern, unicode, oniguruma);
+    ASSERT_TRUE(compiled.search && compiled.anchored);
+    long compared = 0;
+    for (const std::string& subject : subjects) {
+        for (std::size_t start = 0; start <= subject.size(); ++start) {
+            if (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80) continue;
+            ASSERT_TRUE(same_answer(pattern, unicode, *compiled.search, false, oniguruma, subject, start, compared));
+            ASSERT_TRUE(same_answer(pattern, unicode, *compiled.anchored, true, oniguruma, subject, start, compared));
+        }
+    }
+}
+
+std::string utf8_of(std::uint32_t c) {
+    std::string out;
+    append_utf8(out, c);
+    return out;
+}
+
+// The classes the Unicode reading writes out in Unicode properties hold exactly Oniguruma's
+// members, code point by code point; a boundary stands where Oniguruma sees one.
+TEST(SyntaxTranslate, UnicodeReadingOfClassesAgreesOnEveryCodePoint) {
+    // "a" stands beside the character before or after a boundary.
+    const std::string patterns[] = {"\\w", "\\W", "\\d", "\\D", "\\s", "\\S", "[[:alpha:]]",
+                                    "[\\w\\d\\s]", "a\\b", "a\\B", "\\ba", "\\Ba"};
+    for (const std::string& pattern : patterns) {
+        auto unicode = translate_to_pcre2(pattern, Reading::Unicode);
+        ASSERT_TRUE(unicode) << pattern;
+        Oniguruma oniguruma(pattern);
+        auto jit = JitPattern::compile(*unicode, true, oniguruma.groups());
+        ASSERT_TRUE(jit) << unicode->text;
+        long compared = 0;
+        for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            std::string character = utf8_of(c);
+            bool after = pattern.front() == 'a';
+            bool before = pattern.back() == 'a';
+            std::string subject = after ? "a" + character : before ? character + "a" : character;
+            std::size_t start = before ? character.size() : 0;
+            ASSERT_TRUE(same_answer(pattern, *unicode, *jit, true, oniguruma, subject, start, compared))
+                << "U+" << std::hex << c;
+        }
+    }
 }
 
 struct Case {
@@ -163,6 +211,8 @@ TEST(SyntaxTranslate, FindsWhatOnigurumaFinds) {
             }
         }
         EXPECT_GT(compared, 0) << test.pattern;
+        if (auto unicode = translate_to_pcre2(test.pattern, Reading::Unicode))
+            expect_unicode_form_agrees(test.pattern, *unicode, oniguruma, subjects);
     }
 }
 
@@ -213,9 +263,23 @@ std::vector<std::string> lines_of(const fs::path& path) {
     return lines;
 }
 
+// Anchored at the line's start, and searching from there on from the end of each match, as a
+// highlighter steps through a line.
+void scan_line(const std::string& pattern, const Pcre2Text& translated, const Compiled& compiled,
+               Oniguruma& oniguruma, std::string_view line, long& compared) {
+    if (!same_answer(pattern, translated, *compiled.anchored, true, oniguruma, line, 0, compared)) return;
+    std::optional<Groups> found;
+    for (std::size_t start = 0; start <= line.size();) {
+        if (!same_answer(pattern, translated, *compiled.search, false, oniguruma, line, start, compared, &found)) return;
+        if (!found) return;
+        Span match = (*found)[0];
+        start = match.end > match.start ? match.end : match.start + 1;
+        while (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) ++start;
+    }
+}
+
 // Every pattern of the grammars of the highlighting corpus that has a PCRE2 form, on the first
-// lines of that grammar's files: anchored at the line's start, and searching from there on
-// from the end of each match, as a highlighter steps through a line.
+// lines of that grammar's files (in its Unicode reading too on lines beyond ASCII).
 TEST(SyntaxTranslate, EveryTranslatedGrammarPatternAgreesOnTheCorpus) {
     constexpr std::size_t lines_per_file = 24;
     const SyntaxSet& set = embedded_syntax_set();
@@ -229,6 +293,7 @@ TEST(SyntaxTranslate, EveryTranslatedGrammarPatternAgreesOnTheCorpus) {
         auto lines = lines_of(entry.path());
         if (lines.size() > lines_per_file) lines.resize(lines_per_file);
         auto& kept = lines_by_grammar[*syntax];
+        if (kept.empty()) kept = unicode_lines;
         kept.insert(kept.end(), lines.begin(), lines.end());
     }
     std::size_t patterns = 0;
@@ -247,20 +312,19 @@ TEST(SyntaxTranslate, EveryTranslatedGrammarPatternAgreesOnTheCorpus) {
                 Compiled compiled = compile_both(text, *translated, oniguruma);
                 ASSERT_TRUE(compiled.search && compiled.anchored) << set.info(syntax).name;
                 ++patterns;
+                std::optional<Compiled> unicode_compiled;
+                std::optional<Pcre2Text> unicode;
+                if (!translated->exact_beyond_ascii) unicode = translate_to_pcre2(text, Reading::Unicode);
+                if (unicode) unicode_compiled = compile_both(text, *unicode, oniguruma);
                 for (const std::string& line : lines) {
-                    if (!suits(*translated, line)) continue;
-                    ASSERT_TRUE(same_answer(text, *translated, *compiled.anchored, true, oniguruma, line, 0, compared))
-                        << set.info(syntax).name;
-                    std::optional<Groups> found;
-                    for (std::size_t start = 0; start <= line.size();) {
-                        ASSERT_TRUE(same_answer(text, *translated, *compiled.search, false, oniguruma, line, start,
-                                                compared, &found))
-                            << set.info(syntax).name;
-                        if (!found) break;
-                        Span match = (*found)[0];
-                        start = match.end > match.start ? match.end : match.start + 1;
-                        while (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) ++start;
+                    if (!is_ascii(line) && unicode) {
+                        ASSERT_TRUE(unicode_compiled->search && unicode_compiled->anchored);
+                        scan_line(text, *unicode, *unicode_compiled, oniguruma, line, compared);
+                        ASSERT_FALSE(HasFailure()) << set.info(syntax).name;
                     }
+                    if (!suits(*translated, line)) continue;
+                    scan_line(text, *translated, compiled, oniguruma, line, compared);
+                    ASSERT_FALSE(HasFailure()) << set.info(syntax).name;
                 }
             }
         }
