@@ -1,6 +1,7 @@
 #include "render/render_markdown.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "commands/utf8.hpp"
@@ -19,18 +20,40 @@
 
 namespace scriptory {
 
+namespace {
+
+// A first line of "---" (after a byte-order mark) may open front matter.
+bool may_open_front_matter(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text.starts_with("---");
+}
+
+}  // namespace
+
+std::string& ParsedDocument::mend() {
+    if (!mended) mended = std::make_unique<std::string>(source);
+    source = *mended;
+    return *mended;
+}
+
 ParsedDocument parse_document(std::string_view text) {
     ParsedDocument document;
-    document.source = is_valid_utf8(text) ? std::string(text) : lossy_utf8(text);
+    // The text is parsed as it stands; only a document that needs mending is copied first.
+    document.source = text;
+    if (!is_valid_utf8(text)) document.mended = std::make_unique<std::string>(lossy_utf8(text)), document.mend();
     // The Markdown parser would widen NUL to U+FFFD itself, and then mis-measures the text around it.
-    if (document.source.find('\0') != std::string::npos) replace_all(document.source, std::string_view("\0", 1), "\xEF\xBF\xBD");
-    blank_front_matter(document.source);
+    if (document.source.find('\0') != std::string_view::npos) {
+        replace_all(document.mend(), std::string_view("\0", 1), "\xEF\xBF\xBD");
+        document.mend();
+    }
+    if (may_open_front_matter(document.source)) blank_front_matter(document.mend());
     document.tree = parse_markdown_tree(document.source);
-    if (document.source.find("[!") != std::string::npos) {
+    if (document.source.find("[!") != std::string_view::npos) {
         SourceLines lines(document.source);
         document.alerts = find_alerts(document.tree.get(), lines);
         if (!document.alerts.empty()) {
-            blank_alert_markers(document.source, document.tree.get(), lines);
+            std::string& mended = document.mend();
+            blank_alert_markers(mended, document.tree.get(), SourceLines(mended));
             document.tree = parse_markdown_tree(document.source);
         }
     }
@@ -56,7 +79,8 @@ WrittenHtml write_document(const ParsedDocument& document) { return write_parsed
 WrittenHtml write_document(ParsedDocument&& document) {
     WrittenHtml written = write_parsed(document, true);
     document.tree.reset();
-    std::string().swap(document.source);
+    document.mended.reset();
+    document.source = {};
     // What the tree held goes back before the sanitiser's output takes its place.
     if (written.html.size() >= kLargeMarkup) return_free_memory();
     return written;

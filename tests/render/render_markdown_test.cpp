@@ -250,5 +250,30 @@ TEST(RenderMarkdown, ByteOrderMarkBeforeFrontMatter) {
     EXPECT_EQ(preview("\xEF\xBB\xBF---\na: b\n---\n"), "");
 }
 
+// A large document is parsed without a copy of its text; one that needs mending is copied,
+// and the caller's text never changes.
+TEST(ParseDocument, CopiesTheTextOnlyToMendIt) {
+    const std::string plain = "# T\n\ntext ---\n\n> quote [!x]\n";
+    EXPECT_EQ(parse_document(plain).source.data(), plain.data());
+    struct Case {
+        std::string text, parsed;
+    };
+    const Case mended[] = {
+        {std::string("a\0b\n", 4), "a\xEF\xBF\xBD" "b\n"},
+        {"a\xFF\n", "a\xEF\xBF\xBD\n"},
+        {"---\nk: v\n---\nx\n", "   \n    \n   \nx\n"},
+        {"> [!NOTE]\n> n\n", "> " + std::string(7, ' ') + "\n> n\n"},
+    };
+    for (const Case& c : mended) {
+        const std::string before = c.text;
+        ParsedDocument document = parse_document(c.text);
+        EXPECT_NE(document.source.data(), c.text.data());
+        EXPECT_EQ(document.source, c.parsed);
+        EXPECT_EQ(c.text, before);
+        ParsedDocument moved = std::move(document);
+        EXPECT_EQ(moved.source, c.parsed) << "a moved document still views its copy";
+    }
+}
+
 }  // namespace
 }  // namespace scriptory
