@@ -35,6 +35,18 @@ public:
     // The payloads that came until `wait` has passed.
     std::vector<std::string> payloads_after(std::chrono::milliseconds wait) {
         std::this_thread::sleep_for(wait);
+        return payloads();
+    }
+    // The payloads once `count` have come (or a long time has passed) and `settle` more has
+    // passed for any extra one: a loaded machine may deliver them later than usual.
+    std::vector<std::string> payloads_when(std::size_t count, std::chrono::milliseconds settle) {
+        {
+            std::unique_lock lock(mutex);
+            arrived.wait_for(lock, 10s, [&] { return events.size() >= count; });
+        }
+        return payloads_after(settle);
+    }
+    std::vector<std::string> payloads() {
         std::lock_guard lock(mutex);
         std::vector<std::string> payloads;
         for (const auto& [name, payload] : events) payloads.push_back(name + " " + payload.get<std::string>());
@@ -88,7 +100,7 @@ TEST_F(FileWatchTest, AnOutsideWriteGivesOneEventAfterTheQuietTime) {
     auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(*first - written);
     EXPECT_GE(delay.count(), 250);
     EXPECT_LE(delay.count(), 600);
-    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(file)});
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(file)});
 }
 
 struct ChangeCase {
@@ -105,7 +117,7 @@ TEST_P(FileWatchChangeTest, CountsOnlyChangesOfTheWatchedFile) {
     watch(file);
     c.change(file);
     std::vector<std::string> expected(static_cast<std::size_t>(c.events), changed(file));
-    EXPECT_EQ(shell.payloads_after(kSettle), expected) << c.label;
+    EXPECT_EQ(shell.payloads_when(expected.size(), kSettle), expected) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileWatchTest, ADeletedFileIsReportedAgainWhenCreatedAgain) {
     watch(file);
     std::filesystem::remove(file);
-    EXPECT_EQ(shell.payloads_after(kSettle).size(), 1u);
+    EXPECT_EQ(shell.payloads_when(1, kSettle).size(), 1u);
     write_file_bytes(file, "back");
-    EXPECT_EQ(shell.payloads_after(kSettle).size(), 2u);
+    EXPECT_EQ(shell.payloads_when(2, kSettle).size(), 2u);
 }
 
 TEST_F(FileWatchTest, AFileThatKeepsChangingIsStillReported) {
@@ -160,7 +172,7 @@ TEST_F(FileWatchTest, TheSamePathTwiceKeepsTheRunningWatch) {
     watch(dir.path() + "//a.md");
     EXPECT_EQ(folder_watchers_started(), started);
     write_file_bytes(file, "x");
-    EXPECT_EQ(shell.payloads_after(kSettle).size(), 1u);
+    EXPECT_EQ(shell.payloads_when(1, kSettle).size(), 1u);
 }
 
 TEST_F(FileWatchTest, AnEqualPathUnderAnotherTextCarriesTheNewText) {
@@ -170,7 +182,7 @@ TEST_F(FileWatchTest, AnEqualPathUnderAnotherTextCarriesTheNewText) {
     watch(file);
     EXPECT_EQ(folder_watchers_started(), started);
     write_file_bytes(file, "x");
-    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(file)});
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(file)});
 }
 
 TEST_F(FileWatchTest, AfterSwitchingTheOldFileIsSilent) {
@@ -181,7 +193,7 @@ TEST_F(FileWatchTest, AfterSwitchingTheOldFileIsSilent) {
     write_file_bytes(file, "x");
     EXPECT_TRUE(shell.payloads_after(kSettle).empty());
     write_file_bytes(other, "y");
-    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(other)});
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(other)});
 }
 
 TEST_F(FileWatchTest, UnwatchStopsTheEvents) {
@@ -199,7 +211,7 @@ TEST_F(FileWatchTest, AFileOpenedThroughALinkReportsChangesOfTheTarget) {
     std::filesystem::create_symlink(elsewhere / "real.md", link);
     watch(link);
     write_file_bytes(elsewhere / "real.md", "changed through the target");
-    EXPECT_EQ(shell.payloads_after(kSettle), std::vector<std::string>{changed(link)});
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(link)});
 }
 
 TEST_F(FileWatchTest, APathInAMissingFolderLeavesNoWatch) {
