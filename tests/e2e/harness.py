@@ -13,6 +13,7 @@ import ctypes.util
 import functools
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -274,8 +275,13 @@ class Program:
         return self
 
     def stderr(self):
+        """What the program wrote to stderr, without the web engine's warning that it cannot
+        reach the accessibility bus: the web process shares our stderr, and now and then the
+        test session's bus is not there for it. That line is the engine's, not ours."""
         with open(self.stderr_path, encoding='utf-8', errors='replace') as f:
-            return f.read()
+            text = f.read()
+        return re.sub(r"\n?\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: Can't connect to a11y bus: [^\n]*\n",
+                      '', text)
 
     def window(self):
         return wait_for(lambda: find_windows(self.process.pid), what='the window')[0]
