@@ -13,6 +13,7 @@
 
 #include "commands/paths.hpp"
 #include "commands/result.hpp"
+#include "commands/temp_files.hpp"
 
 namespace scriptory {
 

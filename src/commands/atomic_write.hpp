@@ -8,7 +8,6 @@
 
 #include "commands/file_error.hpp"
 #include "commands/result.hpp"
-#include "commands/temp_files.hpp"
 
 namespace scriptory {
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "commands/atomic_write.hpp"
+#include "commands/temp_files.hpp"
 #include "support/child_process.hpp"
 #include "support/outcome.hpp"
 #include "support/temp_dir.hpp"
