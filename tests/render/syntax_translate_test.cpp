@@ -81,19 +81,28 @@ Compiled compile_both(const std::string& pattern, const Pcre2Text& translated, c
     return compiled;
 }
 
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Both forms' answers from every character start of `subject`; false at the first that differs.
+bool agrees_from_every_start(const std::string& pattern, const Pcre2Text& translated, const Compiled& compiled,
+                             Oniguruma& oniguruma, std::string_view subject, long& compared) {
+    for (std::size_t start = 0; start <= subject.size(); ++start) {
+        if (start < subject.size() && is_continuation_byte(subject[start])) continue;
+        if (!same_answer(pattern, translated, *compiled.search, false, oniguruma, subject, start, compared) ||
+            !same_answer(pattern, translated, *compiled.anchored, true, oniguruma, subject, start, compared))
+            return false;
+    }
+    return true;
+}
+
 // The Unicode reading of a pattern, on every line and from every character start.
 void expect_unicode_form_agrees(const std::string& pattern, const Pcre2Text& unicode, Oniguruma& oniguruma,
                                 const std::vector<std::string>& subjects) {
     Compiled compiled = compile_both(pattern, unicode, oniguruma);
     ASSERT_TRUE(compiled.search && compiled.anchored);
     long compared = 0;
-    for (const std::string& subject : subjects) {
-        for (std::size_t start = 0; start <= subject.size(); ++start) {
-            if (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80) continue;
-            ASSERT_TRUE(same_answer(pattern, unicode, *compiled.search, false, oniguruma, subject, start, compared));
-            ASSERT_TRUE(same_answer(pattern, unicode, *compiled.anchored, true, oniguruma, subject, start, compared));
-        }
-    }
+    for (const std::string& subject : subjects)
+        ASSERT_TRUE(agrees_from_every_start(pattern, unicode, compiled, oniguruma, subject, compared));
 }
 
 std::string utf8_of(std::uint32_t c) {
@@ -202,13 +211,7 @@ TEST(SyntaxTranslate, FindsWhatOnigurumaFinds) {
         long compared = 0;
         for (const std::string& subject : subjects) {
             if (!suits(*translated, subject)) continue;
-            for (std::size_t start = 0; start <= subject.size(); ++start) {
-                if (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80) continue;
-                ASSERT_TRUE(same_answer(test.pattern, *translated, *compiled.search, false, oniguruma, subject, start,
-                                        compared));
-                ASSERT_TRUE(same_answer(test.pattern, *translated, *compiled.anchored, true, oniguruma, subject,
-                                        start, compared));
-            }
+            ASSERT_TRUE(agrees_from_every_start(test.pattern, *translated, compiled, oniguruma, subject, compared));
         }
         EXPECT_GT(compared, 0) << test.pattern;
         if (auto unicode = translate_to_pcre2(test.pattern, Reading::Unicode))
@@ -274,7 +277,7 @@ void scan_line(const std::string& pattern, const Pcre2Text& translated, const Co
         if (!found) return;
         Span match = (*found)[0];
         start = match.end > match.start ? match.end : match.start + 1;
-        while (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) ++start;
+        while (start < line.size() && is_continuation_byte(line[start])) ++start;
     }
 }
 
