@@ -292,25 +292,33 @@ private:
         out_ += "(?" + on + (off.empty() ? "" : "-" + off) + ":";
     }
 
-    // The body of a group up to its ")", under `flags`.
-    void group_body(const Flags& flags) {
+    // Alternatives up to the end of the enclosing group, under `flags`.
+    void alternatives_under(const Flags& flags) {
         Flags saved = flags_;
         flags_ = flags;
         alternatives();
         flags_ = saved;
+    }
+
+    // The body of a group up to its ")", under `flags`.
+    void group_body(const Flags& flags) {
+        alternatives_under(flags);
         expect(')');
         out_ += ')';
     }
 
+    // A numbered group, from after its opening.
+    Item capturing_group() {
+        unsigned number = ++groups_opened_;
+        out_ += '(';
+        group_body(flags_);
+        close_group(number);
+        return Item::Repeatable;
+    }
+
     Item group() {
         ++at_;
-        if (peek() != '?') {
-            unsigned number = ++groups_opened_;
-            out_ += '(';
-            group_body(flags_);
-            close_group(number);
-            return Item::Repeatable;
-        }
+        if (peek() != '?') return capturing_group();
         ++at_;
         char kind = peek();
         if (kind == ':' || kind == '>') {
@@ -348,10 +356,7 @@ private:
         // (?i) alone: Oniguruma applies it to the rest of the enclosing group, alternatives
         // included, as one group of its own.
         open_flag_group(flags);
-        Flags saved = flags_;
-        flags_ = flags;
-        alternatives();
-        flags_ = saved;
+        alternatives_under(flags);
         out_ += ')';
         return Item::RestOfGroup;
     }
@@ -369,11 +374,7 @@ private:
         }
         if (length == 0) throw Unsupported{};
         ++at_;
-        unsigned number = ++groups_opened_;
-        out_ += '(';
-        group_body(flags_);
-        close_group(number);
-        return Item::Repeatable;
+        return capturing_group();
     }
 
     // \x{H..}, \xHH and \uHHHH, after the letter.
