@@ -302,14 +302,12 @@ private:
             box_to_skip_ -= static_cast<int>(skip);
             literal.remove_prefix(skip);
             // The white space after the box goes with it, as a paragraph drops its leading spaces.
-            if (box_to_skip_ == 0) {
-                std::size_t spaces = literal.find_first_not_of(" \t");
-                literal.remove_prefix(spaces == std::string_view::npos ? literal.size() : spaces);
-                if (literal.empty()) box_to_skip_ = -1;  // spaces may continue in the next text
-            }
-        } else if (box_to_skip_ < 0) {
+            if (box_to_skip_ == 0) box_to_skip_ = -1;
+        }
+        if (box_to_skip_ < 0) {
             std::size_t spaces = literal.find_first_not_of(" \t");
             literal.remove_prefix(spaces == std::string_view::npos ? literal.size() : spaces);
+            // Spaces may continue in the next text.
             if (!literal.empty()) box_to_skip_ = 0;
         }
         append_html_escaped(out_, literal);
