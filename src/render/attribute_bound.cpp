@@ -15,16 +15,6 @@ namespace {
 // More than any element keeps; tags up to this many are left alone.
 constexpr std::size_t kManyAttributes = 32;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_lower(std::string_view text, std::string_view lower_name) {
-    if (text.size() != lower_name.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lower(text[i]) != lower_name[i]) return false;
-    }
-    return true;
-}
-
 // Attributes the parser reads itself while it builds the tree.
 bool shapes_tree(std::string_view name) {
     return name == "type" || name == "color" || name == "face" || name == "size" || name == "encoding";
@@ -32,7 +22,7 @@ bool shapes_tree(std::string_view name) {
 
 std::string lower_name(std::string_view text) {
     std::string name(text);
-    for (char& c : name) c = lower(c);
+    for (char& c : name) c = ascii_lower(c);
     return name;
 }
 
@@ -63,18 +53,14 @@ struct Replacement {
 bool holds_text(std::string_view name) {
     static constexpr auto kNames = std::to_array<std::string_view>(
         {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
-    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view known) { return equals_lower(name, known); });
+    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view known) { return equals_ascii_lower(name, known); });
 }
 
 // The end of the text of such an element: its end tag "</name" followed by a space, "/" or ">".
 std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
+    std::string lowered = lower_name(name);
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
-        std::size_t after = at + 2 + name.size();
-        if (after >= html.size()) break;
-        if (equals_lower(html.substr(at + 2, name.size()), lower_name(name)) &&
-            (is_html_space(html[after]) || html[after] == '/' || html[after] == '>')) {
-            return at;
-        }
+        if (is_tag_named(html, at + 2, lowered)) return at;
     }
     return html.size();
 }
@@ -110,7 +96,7 @@ public:
         }
         std::string_view name = html_.substr(tag_.name_begin, tag_.name_end - tag_.name_begin);
         if (end_tag) return tag_.end;
-        if (equals_lower(name, "plaintext")) return html_.size();
+        if (equals_ascii_lower(name, "plaintext")) return html_.size();
         if (holds_text(name)) return text_end(html_, tag_.end, name);
         return tag_.end;
     }

@@ -2,6 +2,20 @@
 
 namespace scriptory {
 
+bool equals_ascii_lower(std::string_view text, std::string_view lower_name) {
+    if (text.size() != lower_name.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ascii_lower(text[i]) != lower_name[i]) return false;
+    }
+    return true;
+}
+
+bool is_tag_named(std::string_view html, std::size_t name_begin, std::string_view lower_name) {
+    std::size_t after = name_begin + lower_name.size();
+    if (after >= html.size() || !equals_ascii_lower(html.substr(name_begin, lower_name.size()), lower_name)) return false;
+    return is_html_space(html[after]) || html[after] == '/' || html[after] == '>';
+}
+
 void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
     tag.attributes.clear();
     tag.self_closing = false;

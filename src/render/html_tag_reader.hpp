@@ -19,6 +19,14 @@ struct Tag {
 
 inline bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `text` is `lower_name` in any case of ASCII letters.
+bool equals_ascii_lower(std::string_view text, std::string_view lower_name);
+
+// True when the tag name at `name_begin` (just after "<" or "</") is `lower_name`, in any
+// case, followed by what ends a name: white space, "/" or ">".
+bool is_tag_named(std::string_view html, std::size_t name_begin, std::string_view lower_name);
 
 // Reads the tag whose name begins at `name_begin` (just after "<" or "</") into `tag`.
 void read_tag(std::string_view html, std::size_t name_begin, Tag& tag);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "commands/utf8.hpp"
 #include "render/clean_markup.hpp"
 #include "render/html_policy.hpp"
+#include "render/html_tag_reader.hpp"
 
 namespace scriptory {
 
@@ -237,17 +237,8 @@ struct NodeReach {
 // such a token closes was closed by the parser's adoption of that tag, which also takes it out
 // of the list of formatting elements to reopen.
 bool closed_by_same_tag(std::string_view html, std::size_t at, const char* name) {
-    std::string_view rest = html.substr(std::min(at, html.size()));
-    if (!rest.starts_with('<')) return false;
-    rest.remove_prefix(rest.starts_with("</") ? 2 : 1);
-    std::size_t length = std::strlen(name);
-    if (rest.size() <= length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        char c = rest[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i]) return false;
-    }
-    char after = rest[length];
-    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\f' || after == '\r';
+    if (at >= html.size() || html[at] != '<') return false;
+    return is_tag_named(html, html.compare(at, 2, "</") == 0 ? at + 2 : at + 1, name);
 }
 
 NodeReach reach_of(const GumboNode* top, std::string_view html) {
