@@ -29,6 +29,7 @@
 
 #include "commands/utf8.hpp"
 #include "median_time.hpp"
+#include "render/code_blocks_ahead.hpp"
 #include "render/highlight.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/render_markdown.hpp"
@@ -100,9 +101,8 @@ Features count_features(const Corpus& corpus) {
             cmark_node* node = cmark_iter_get_node(iter);
             switch (cmark_node_get_type(node)) {
                 case CMARK_NODE_CODE_BLOCK: {
-                    std::string info = cmark_node_get_fence_info(node);
-                    features.fenced_with_info += !info.empty();
-                    features.code_blocks.emplace_back(info.substr(0, info.find_first_of(" \t")), cmark_node_get_literal(node));
+                    features.fenced_with_info += *cmark_node_get_fence_info(node) != '\0';
+                    features.code_blocks.emplace_back(code_block_language(node), cmark_node_get_literal(node));
                     break;
                 }
                 case CMARK_NODE_HTML_BLOCK: ++features.html_blocks; break;
