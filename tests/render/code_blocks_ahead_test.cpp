@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/code_blocks_ahead.hpp"
@@ -40,27 +41,26 @@ std::vector<Fence> fences() {
     return list;
 }
 
+// `lines` (each ending in a line feed) with `prefix` before each line.
+std::string prefixed(const std::string& lines, std::string_view prefix) {
+    std::string text;
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at) + 1;
+        text += prefix;
+        text += lines.substr(at, end - at);
+        at = end;
+    }
+    return text;
+}
+
 // The fences in a document: at the top level, in list items, block quotes and a footnote.
 std::string document_of(const std::vector<Fence>& list) {
     std::string text = "Intro with a note[^n].\n\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string fence = "```" + list[i].info + "\n" + list[i].code + "```\n";
-        if (i % 5 == 1) {
-            text += "- item\n\n";
-            for (std::size_t at = 0; at < fence.size();) {
-                std::size_t end = fence.find('\n', at) + 1;
-                text += "  " + fence.substr(at, end - at);
-                at = end;
-            }
-        } else if (i % 5 == 2) {
-            for (std::size_t at = 0; at < fence.size();) {
-                std::size_t end = fence.find('\n', at) + 1;
-                text += "> " + fence.substr(at, end - at);
-                at = end;
-            }
-        } else {
-            text += fence;
-        }
+        if (i % 5 == 1) text += "- item\n\n" + prefixed(fence, "  ");
+        else if (i % 5 == 2) text += prefixed(fence, "> ");
+        else text += fence;
         text += "\nText " + std::to_string(i) + ".\n\n";
     }
     text += "[^n]: The note.\n\n    ```cpp\n    int note;\n    ```\n";
