@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "commands/utf8.hpp"
+#include "render/syntax_oniguruma.hpp"
 
 namespace scriptory::syntax {
 
@@ -14,33 +15,6 @@ namespace {
 std::mutex& compile_mutex() {
     static std::mutex mutex;
     return mutex;
-}
-
-OnigRegex compile_locked(std::string_view text) {
-    static bool initialised = [] {
-        OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
-        onig_initialize(encodings, 1);
-        return true;
-    }();
-    (void)initialised;
-    OnigRegex regex = nullptr;
-    OnigErrorInfo error{};
-    const auto* begin = reinterpret_cast<const OnigUChar*>(text.data());
-    int status = onig_new(&regex, begin, begin + text.size(), ONIG_OPTION_CAPTURE_GROUP,
-                          ONIG_ENCODING_UTF8, ONIG_SYNTAX_ONIGURUMA, &error);
-    if (status != ONIG_NORMAL) {
-        if (regex) onig_free(regex);
-        return nullptr;
-    }
-    return regex;
-}
-
-void copy_groups(const OnigRegion* region, Groups& groups) {
-    groups.resize(static_cast<std::size_t>(region->num_regs));
-    for (int i = 0; i < region->num_regs; ++i) {
-        if (region->beg[i] < 0) groups[i] = Span{};
-        else groups[i] = Span{static_cast<std::size_t>(region->beg[i]), static_cast<std::size_t>(region->end[i])};
-    }
 }
 
 // The search by PCRE2 when it can run it: true when it settled whether there is a match.
@@ -154,7 +128,7 @@ re_pattern_buffer* Regex::compiled() const {
     std::lock_guard lock(compile_mutex());
     regex = compiled_.load(std::memory_order_acquire);
     if (regex || failed_.load()) return regex;
-    regex = compile_locked(text_);
+    regex = compile_oniguruma(text_);
     // Only a pattern that Oniguruma takes gets a PCRE2 form, so that both fail alike.
     if (regex) {
         if (auto translated = translate_to_pcre2(text_)) {
