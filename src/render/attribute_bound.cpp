@@ -20,12 +20,6 @@ bool shapes_tree(std::string_view name) {
     return name == "type" || name == "color" || name == "face" || name == "size" || name == "encoding";
 }
 
-std::string lower_name(std::string_view text) {
-    std::string name(text);
-    for (char& c : name) c = ascii_lower(c);
-    return name;
-}
-
 // The tag again with only the attributes the sanitiser or the tree may use, each name once;
 // an end tag keeps none (the parser ignores them).
 std::string bounded_tag(std::string_view html, std::size_t open, const Tag& tag, bool end_tag) {
@@ -33,7 +27,7 @@ std::string bounded_tag(std::string_view html, std::size_t open, const Tag& tag,
     std::vector<std::string> kept;
     for (const AttributeSpan& attribute : tag.attributes) {
         if (end_tag) break;
-        std::string name = lower_name(html.substr(attribute.begin, attribute.name_end - attribute.begin));
+        std::string name = lower_ascii(html.substr(attribute.begin, attribute.name_end - attribute.begin));
         if (!may_keep_attribute(name) && !shapes_tree(name)) continue;
         if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
         kept.push_back(std::move(name));
@@ -58,7 +52,7 @@ bool holds_text(std::string_view name) {
 
 // The end of the text of such an element: its end tag "</name" followed by a space, "/" or ">".
 std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
-    std::string lowered = lower_name(name);
+    std::string lowered = lower_ascii(name);
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
         if (is_tag_named(html, at + 2, lowered)) return at;
     }

@@ -2,6 +2,12 @@
 
 namespace scriptory {
 
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
 bool equals_ascii_lower(std::string_view text, std::string_view lower_name) {
     if (text.size() != lower_name.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -2,6 +2,7 @@
 // A tag as the HTML tokenizer reads it: its name, its attributes as written and where it
 // ends. Shared by the scans that look at raw HTML before the parser does.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Tag {
 inline bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower_ascii(std::string_view text);
 
 // True when `text` is `lower_name` in any case of ASCII letters.
 bool equals_ascii_lower(std::string_view text, std::string_view lower_name);

@@ -85,14 +85,6 @@ const TagTable& tag_table() {
     return table;
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The name of an element the parser does not know, as the document spelled it.
 std::string unknown_tag_name(const GumboElement& element) {
     GumboStringPiece piece = element.original_tag;
