@@ -79,11 +79,17 @@ struct CodeBlocksAhead::State {
     bool all_claimed() const { return claimed >= blocks.size(); }
     bool may_begin() const { return !stopped && !all_claimed() && claimed < taken + ahead; }
 
-    // Highlights the next unclaimed block into its slot; called and left with `lock` held.
-    void run_one(std::unique_lock<std::mutex>& lock) {
+    // Takes the next unclaimed block to begin; called with the mutex held.
+    std::size_t claim() {
         std::size_t index = claimed++;
         // Helpers that wait for room leave once nothing is left to begin.
         if (all_claimed()) moved.notify_all();
+        return index;
+    }
+
+    // Highlights the next unclaimed block into its slot; called and left with `lock` held.
+    void run_one(std::unique_lock<std::mutex>& lock) {
+        std::size_t index = claim();
         ++running;
         lock.unlock();
         std::string written;
@@ -155,8 +161,7 @@ bool CodeBlocksAhead::take_next(std::string& out) {
     std::size_t index = state.taken;
     if (state.claimed == index) {
         // No helper has begun it: the writer highlights it straight into the output.
-        ++state.claimed;
-        if (state.all_claimed()) state.moved.notify_all();
+        state.claim();
         lock.unlock();
         bool is_clean = write_block(out, state.blocks[index]);
         lock.lock();
