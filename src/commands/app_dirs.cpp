@@ -59,11 +59,14 @@ Result<void, SystemError> make_folders(const std::string& dir) {
     return Result<void, SystemError>::success();
 }
 
+namespace {
+// make_folders of the folder that holds `path`, if it names one.
 Result<void, SystemError> make_parent_folders(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return Result<void, SystemError>::success();
     return make_folders(path.substr(0, slash));
 }
+}  // namespace
 
 Result<void, FileError> write_app_file(const std::string& path, std::string_view bytes) {
     if (auto made = make_parent_folders(path); !made)

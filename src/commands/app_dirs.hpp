@@ -20,8 +20,6 @@ Result<std::string> offered_drafts_dir();
 // Creates the folder and every missing one above it, each with mode 0700 (drafts hold document
 // text, settings the paths of documents). An existing folder is fine.
 Result<void, SystemError> make_folders(const std::string& dir);
-// make_folders of the folder that holds `path`, if it names one.
-Result<void, SystemError> make_parent_folders(const std::string& path);
 
 // Writes one of the program's own files (settings, drafts) atomically, creating its folders
 // first; a failure to create them is told as the write's FileError.
