@@ -14,6 +14,7 @@
 
 #include "render/syntax_bytes.hpp"
 #include "render/syntax_regex.hpp"
+#include "render/syntax_start_table.hpp"
 
 namespace scriptory::syntax {
 
@@ -67,6 +68,8 @@ struct FlatPatterns {
     std::vector<FlatPattern> patterns;
     std::string error;
     bool too_long = false;  // includes that multiply each other: walk them instead
+    // Which of the patterns may begin with each byte; absent for lists too long to be worth it.
+    std::optional<StartTable> starts;
 };
 
 // A context's flattened patterns, made once on first use by whichever thread gets there first.

@@ -1,6 +1,7 @@
 #include "render/syntax_parser.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <tuple>
 
 namespace scriptory::syntax {
@@ -103,13 +104,44 @@ bool ParseState::search_all(std::string_view line, std::size_t start, bool check
 bool ParseState::search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                                 std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                                 Candidate& candidate) {
+    candidate.order = 0;
     const FlatPatterns* flat = set_.flat_patterns(ref);
     if (!flat) return walk_context(ref, captures, from_with_prototype, line, start, check_pop_loop, best, candidate);
+    if (flat->starts && start < line.size())
+        return sweep_context(*flat, captures, from_with_prototype, line, start, check_pop_loop, best, candidate);
     for (const FlatPattern& entry : flat->patterns) {
         if (!entry.match) throw FormatError(flat->error);
         if (consider(*entry.match, entry.syntax, captures, from_with_prototype, line, start, check_pop_loop, best,
                      candidate))
             return true;
+    }
+    return false;
+}
+
+// The same, trying at each position from `start` on only the patterns that may begin with its
+// byte, until no later match could win. A pattern is searched once, when the sweep first reaches
+// a byte it may begin with: no match of a pattern left untried starts before the sweep's end.
+bool ParseState::sweep_context(const FlatPatterns& flat, const Captured* captures, bool from_with_prototype,
+                               std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                               Candidate& candidate) {
+    const StartTable& table = *flat.starts;
+    std::size_t words = table.words();
+    tried_.assign(words, 0);
+    for (std::size_t at = start; at < line.size() && at <= candidate.last_start(); ++at) {
+        const std::uint64_t* may_begin = table.row(static_cast<unsigned char>(line[at]));
+        for (std::size_t word = 0; word < words; ++word) {
+            std::uint64_t untried = may_begin[word] & ~tried_[word];
+            tried_[word] |= untried;
+            for (; untried != 0; untried &= untried - 1) {
+                std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(untried));
+                const FlatPattern& entry = flat.patterns[index];
+                if (!entry.match) throw FormatError(flat.error);
+                // Pattern 0 never wins a tie: the order of a best that came from an earlier list.
+                if (consider(*entry.match, entry.syntax, captures, from_with_prototype, line, start, check_pop_loop,
+                             best, candidate, index + 1))
+                    return true;
+            }
+        }
     }
     return false;
 }
@@ -144,12 +176,14 @@ bool ParseState::walk_context(const ContextRef& ref, const Captured* captures, b
 // Searches one pattern and keeps it when it starts before the best so far.
 bool ParseState::consider(const MatchPattern& pattern, std::uint32_t syntax, const Captured* captures,
                           bool from_with_prototype, std::string_view line, std::size_t start, bool check_pop_loop,
-                          Best& best, Candidate& candidate) {
+                          Best& best, Candidate& candidate, std::size_t order) {
     const Groups* groups = search(line, start, candidate.last_start(), syntax, pattern, captures);
     if (!groups) return false;
     std::size_t match_start = (*groups)[0].start;
-    if (match_start < candidate.min_start || (match_start == candidate.min_start && candidate.pop_would_loop)) {
+    if (match_start < candidate.min_start ||
+        (match_start == candidate.min_start && (candidate.pop_would_loop || order < candidate.order))) {
         candidate.min_start = match_start;
+        candidate.order = order;
         bool consuming = (*groups)[0].end > start;
         candidate.pop_would_loop = check_pop_loop && !consuming && pattern.operation == Operation::Pop;
         best.pattern = &pattern;

@@ -66,9 +66,14 @@ private:
     struct Candidate {
         std::size_t min_start = Span::npos;
         bool pop_would_loop = false;
-        // Later patterns only matter when they start before the best so far (or at it, when that
-        // one would loop).
-        std::size_t last_start() const { return min_start == Span::npos ? Span::npos : min_start - !pop_would_loop; }
+        // The best's place in the list being searched, when patterns are tried out of order: a
+        // pattern before it in the list wins a tie. 0 when ties keep the best (it came first).
+        std::size_t order = 0;
+        // Other patterns only matter when they start before the best so far (or at it, when that
+        // one would loop or they come before it).
+        std::size_t last_start() const {
+            return min_start == Span::npos ? Span::npos : min_start - !(pop_would_loop || order > 0);
+        }
     };
     struct Pending {
         const Context* context;
@@ -81,12 +86,15 @@ private:
     bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                         std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                         Candidate& candidate);
+    bool sweep_context(const FlatPatterns& flat, const Captured* captures, bool from_with_prototype,
+                       std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
+                       Candidate& candidate);
     bool walk_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                       std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
                       Candidate& candidate);
     bool consider(const MatchPattern& pattern, std::uint32_t syntax, const Captured* captures,
                   bool from_with_prototype, std::string_view line, std::size_t start, bool check_pop_loop,
-                  Best& best, Candidate& candidate);
+                  Best& best, Candidate& candidate, std::size_t order = 0);
     const Groups* search(std::string_view line, std::size_t start, std::size_t last_start, std::uint32_t syntax,
                          const MatchPattern& pattern, const Captured* captures);
     Cached& cached(std::uint32_t syntax, const MatchPattern& pattern);
@@ -105,6 +113,7 @@ private:
     std::vector<std::vector<Cached>> cache_;
     std::uint64_t line_number_ = 0;
     std::vector<Pending> pending_;
+    std::vector<std::uint64_t> tried_;  // the patterns a sweep has tried, as bits
     std::unordered_map<std::string, Regex> backref_regexes_;
     SearchScratch scratch_;
     Groups groups_;

@@ -71,6 +71,8 @@ public:
     ~Regex();
 
     const std::string& text() const { return text_; }
+    // Where matches can begin, as far as the text tells.
+    const MatchStarts& starts() const { return starts_; }
     // Whether the pattern compiles (compiling it now if it was not yet).
     bool compiles() const { return compiled() != nullptr; }
     // Searches the whole line from `start`, so lookbehind sees earlier text and ^ is the line's

@@ -74,6 +74,8 @@ const Context& SyntaxSet::context(const ContextRef& ref) const {
 namespace {
 
 constexpr std::size_t max_flat_patterns = 1 << 16;
+// Longer lists are searched pattern by pattern: their table would cost more memory than it saves.
+constexpr std::size_t max_start_table_patterns = 1024;
 
 // Depth first, as a search walks the includes; false when the list grows too long.
 bool flatten(const SyntaxSet& set, const Context& context, std::uint32_t syntax, std::size_t depth,
@@ -99,6 +101,22 @@ bool flatten(const SyntaxSet& set, const Context& context, std::uint32_t syntax,
     return true;
 }
 
+// A pattern whose text refers to the pushing match's groups becomes another regex, which may
+// begin anywhere; so may the place where the list fails.
+StartTable start_table(const FlatPatterns& list) {
+    std::vector<const ByteSet*> starts;
+    starts.reserve(list.patterns.size());
+    for (const FlatPattern& entry : list.patterns) {
+        const ByteSet* first = nullptr;
+        if (entry.match && !entry.match->has_captures) {
+            const auto& bytes = entry.match->regex->starts().first_bytes;
+            if (bytes) first = &*bytes;
+        }
+        starts.push_back(first);
+    }
+    return StartTable(starts);
+}
+
 }  // namespace
 
 const FlatPatterns* SyntaxSet::flat_patterns(const ContextRef& ref) const {
@@ -107,6 +125,7 @@ const FlatPatterns* SyntaxSet::flat_patterns(const ContextRef& ref) const {
     if (!list) {
         auto made = std::make_unique<FlatPatterns>();
         if (!flatten(*this, root, ref.syntax, 1, *made) && made->error.empty()) made->too_long = true;
+        if (!made->too_long && made->patterns.size() <= max_start_table_patterns) made->starts = start_table(*made);
         list = root.flat.offer(std::move(made));
     }
     return list->too_long ? nullptr : list;
