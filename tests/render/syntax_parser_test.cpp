@@ -1,5 +1,5 @@
-// The parser's guards, on small grammars written for the purpose: the step over a pop that
-// would undo an empty push, and the failures that make a block fall back to plain text.
+// The parser on small grammars written for the purpose: which match wins, the step over a pop
+// that would undo an empty push, and the failures that make a block fall back to plain text.
 #include <gtest/gtest.h>
 
 #include "render/support/grammar_bytes.hpp"
@@ -32,6 +32,43 @@ TEST(SyntaxParser, StepsOverAnEmptyPopRightAfterAnEmptyPush) {
     EXPECT_EQ(highlight_with(grammar, "ax\nxa"),
               "<span class=\"hl-source hl-test\">a<span class=\"hl-keyword hl-test\">x</span>\n"
               "<span class=\"hl-keyword hl-test\">x</span>a</span>");
+}
+
+TEST(SyntaxParser, TheEarliestMatchWinsAndTheFirstListedWinsATie) {
+    // A pattern that may begin with an earlier byte is tried first, yet may match no earlier
+    // than one listed before it; and a list longer than one word of bits keeps its order.
+    auto scoped = [](std::string regex, std::string name) {
+        return TestPattern{std::move(regex), {"keyword." + name}, Op::None, {}};
+    };
+    auto span = [](std::string_view name, std::string_view text) {
+        return "<span class=\"hl-keyword hl-" + std::string(name) + "\">" + std::string(text) + "</span>";
+    };
+    std::vector<TestPattern> fillers;
+    for (int i = 0; i < 70; ++i) fillers.push_back(scoped("q" + std::to_string(i) + "q", "filler"));
+    auto after_fillers = [&](std::vector<TestPattern> patterns) {
+        std::vector<TestPattern> all = fillers;
+        all.insert(all.end(), patterns.begin(), patterns.end());
+        return all;
+    };
+    struct Case {
+        std::vector<TestPattern> patterns;
+        std::string line;
+        std::string inside;  // the highlighted line inside the grammar's own span
+    };
+    std::vector<Case> cases{
+        {{scoped("bc", "first"), scoped("[ab]c", "second")}, "a bc", "a " + span("first", "bc")},
+        {{scoped("[ab]c", "first"), scoped("bc", "second")}, "a bc", "a " + span("first", "bc")},
+        {{scoped("c", "first"), scoped("b", "second")}, "abc", "a" + span("second", "b") + span("first", "c")},
+        {{scoped("(?=c)", "empty"), scoped("[bc]+", "word")}, "abc", "a" + span("word", "bc")},
+        {{scoped("x*c", "first"), scoped("b", "second")}, "abc", "a" + span("second", "b") + span("first", "c")},
+        {after_fillers({scoped("bc", "first"), scoped("[ab]c", "second")}), "a bc", "a " + span("first", "bc")},
+        {after_fillers({scoped("[ab]c", "first"), scoped("c", "second")}), "a bc", "a " + span("first", "bc")},
+    };
+    for (const Case& c : cases) {
+        std::vector<TestContext> grammar{{"__start", {"source.test"}, c.patterns}};
+        EXPECT_EQ(highlight_with(grammar, c.line), "<span class=\"hl-source hl-test\">" + c.inside + "</span>")
+            << c.line << " with " << c.patterns.size() << " patterns, first " << c.patterns.front().regex;
+    }
 }
 
 TEST(SyntaxParser, FailsWhenAGrammarPopsItsLastContext) {
