@@ -28,7 +28,7 @@ std::size_t next_character(std::string_view line, std::size_t position) {
 
 }  // namespace
 
-ParseState::ParseState(const SyntaxSet& set, std::size_t syntax) : set_(set) {
+ParseState::ParseState(const SyntaxSet& set, std::size_t syntax) : set_(set), cache_(set.size()) {
     auto start = set.grammar(syntax).context_named("__start");
     if (!start) throw FormatError("grammar has no start context");
     Level level;
@@ -201,8 +201,7 @@ bool ParseState::consider(const MatchPattern& pattern, std::uint32_t syntax, con
 }
 
 ParseState::Cached& ParseState::cached(std::uint32_t syntax, const MatchPattern& pattern) {
-    if (syntax >= cache_.size()) cache_.resize(syntax + 1);
-    auto& slots = cache_[syntax];
+    auto& slots = cache_[syntax];  // one list per grammar of the set, made with the state
     if (slots.empty()) slots.resize(set_.grammar(syntax).regex_count());
     return slots[pattern.regex_id];
 }

@@ -97,7 +97,7 @@ private:
                   Best& best, Candidate& candidate, std::size_t order = 0);
     const Groups* search(std::string_view line, std::size_t start, std::size_t last_start, std::uint32_t syntax,
                          const MatchPattern& pattern, const Captured* captures);
-    Cached& cached(std::uint32_t syntax, const MatchPattern& pattern);
+    inline Cached& cached(std::uint32_t syntax, const MatchPattern& pattern);
     const Regex& backref_regex(const MatchPattern& pattern, const Captured& captures);
     void apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops);
     void push_meta_ops(bool initial, std::size_t offset, const Context& current, const MatchPattern& pattern,
