@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "render/alert_titles.hpp"
+#include "render/clean_markup.hpp"
 #include "render/code_blocks_ahead.hpp"
 #include "render/free_memory.hpp"
 #include "render/heading_anchor.hpp"
 #include "render/highlight.hpp"
-#include "render/html_escape.hpp"
 #include "render/inline_positions.hpp"
 
 // Footnote labels and reference indexes live only in the tree's own fields.
@@ -157,7 +157,7 @@ public:
             block = next;
         }
         ahead_ = nullptr;
-        return {std::move(out_), std::move(segments), std::move(clean_)};
+        return {std::move(out_), std::move(segments), std::move(clean_), std::move(unsettled_)};
     }
 
 private:
@@ -171,20 +171,35 @@ private:
     void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
         std::size_t begin = segments.empty() ? 0 : segments.back().end, size = out_.size();
         translate_alert_titles(out_, begin);
-        // A longer title moves the clean code after it; the sanitiser reads that code again.
+        // A longer title moves the clean code and the unsettled parts after it; the sanitiser
+        // reads the whole block again.
         if (out_.size() != size) {
             while (!clean_.empty() && clean_.back().begin >= begin) clean_.pop_back();
+            settled_ = false;
         }
         bool footnote = cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION;
-        if (footnote && in_footnotes_ && !segments.empty()) {
-            segments.back().end = out_.size();
-            segments.back().raw = segments.back().raw || raw_seen_;
-        } else {
-            segments.push_back({out_.size(), raw_seen_});
+        bool joined = footnote && in_footnotes_ && !segments.empty();
+        if (!joined) segments.push_back({});
+        HtmlSegment& segment = segments.back();
+        std::size_t segment_begin = segments.size() < 2 ? 0 : segments[segments.size() - 2].end;
+        segment.end = out_.size();
+        segment.raw = segment.raw || raw_seen_;
+        segment.settled = !segment.raw && settled_ && (!joined || segment.settled);
+        for (const UnsettledPart& part : segment.settled ? pending_ : std::vector<UnsettledPart>()) {
+            unsettled_.push_back({{part.range.begin - segment_begin, part.range.end - segment_begin}, part.code});
         }
+        segment.unsettled_end = unsettled_.size();
+        pending_.clear();
         in_footnotes_ = footnote;
         raw_seen_ = false;
+        settled_ = true;
     }
+
+    // The start tag written from `begin` on is left for the sanitiser to rewrite.
+    void unsettle_tag(std::size_t begin) { pending_.push_back({{begin, out_.size()}, false}); }
+
+    void append_text(std::string_view text) { append_escaped(out_, text, EscapeFor::Text); }
+    void append_attribute(std::string_view value) { append_escaped(out_, value, EscapeFor::Attribute); }
 
     void cr() {
         if (!out_.empty() && out_.back() != '\n') out_ += '\n';
@@ -272,7 +287,7 @@ private:
                 return false;
             case CMARK_NODE_CODE:
                 open_inline("code", node);
-                append_html_escaped(out_, cmark_node_get_literal(node));
+                append_text(cmark_node_get_literal(node));
                 close("code");
                 return false;
             case CMARK_NODE_HTML_INLINE:
@@ -310,7 +325,7 @@ private:
             // Spaces may continue in the next text.
             if (!literal.empty()) box_to_skip_ = 0;
         }
-        append_html_escaped(out_, literal);
+        append_text(literal);
     }
 
     void block_quote(cmark_node* node, bool entering) {
@@ -336,7 +351,7 @@ private:
         out_ += '"';
         block_span(node);
         out_ += ">\n<p class=\"markdown-alert-title\">";
-        append_html_escaped(out_, alert->title);
+        append_text(alert->title);
         out_ += "</p>\n";
     }
 
@@ -393,22 +408,27 @@ private:
             cr();
             heading_text_ = plain_text(node);
             heading_anchor_ = anchors_.claim(heading_anchor(heading_text_));
+            std::size_t begin = out_.size();
             out_ += '<';
             out_ += tag;
             out_ += " id=\"";
-            append_html_escaped(out_, heading_anchor_);
+            append_attribute(heading_anchor_);
             out_ += '"';
             heading_span(node);
             out_ += '>';
+            unsettle_tag(begin);
             return;
         }
+        std::size_t begin = out_.size();
         out_ += "<a href=\"#";
-        append_html_escaped(out_, heading_anchor_);
+        append_attribute(heading_anchor_);
         out_ += "\" aria-label=\"Link to heading '";
-        append_html_escaped(out_, heading_text_);
+        append_attribute(heading_text_);
         out_ += "'\" data-heading-content=\"";
-        append_html_escaped(out_, heading_text_);
-        out_ += "\" class=\"anchor\"></a>";
+        append_attribute(heading_text_);
+        out_ += "\" class=\"anchor\">";
+        unsettle_tag(begin);
+        out_ += "</a>";
         close(tag);
         out_ += '\n';
     }
@@ -436,15 +456,21 @@ private:
             out_ += "<pre lang=\"math\"";
             block_span(node);
             out_ += "><code>";
-            append_html_escaped(out_, cmark_node_get_literal(node));
+            append_text(cmark_node_get_literal(node));
         } else {
             TagAttributes attributes{{"data-sourcepos", span_text(node)}};
             if (*cmark_node_get_fence_info(node)) attributes.emplace("lang", std::string(word));
             write_pre_tag(out_, attributes);
             write_code_tag(out_, {});
             std::size_t inside = out_.size();
-            if (!ahead_ || !ahead_->is_next(node)) highlight_code(out_, word, cmark_node_get_literal(node));
-            else if (ahead_->take_next(out_)) clean_.push_back({inside, out_.size()});
+            if (!ahead_ || !ahead_->is_next(node)) {
+                highlight_code(out_, word, cmark_node_get_literal(node));
+                pending_.push_back({{inside, out_.size()}, true});
+            } else if (ahead_->take_next(out_)) {
+                clean_.push_back({inside, out_.size()});
+            } else {
+                settled_ = false;  // the sanitiser's reader could not clean it either
+            }
         }
         out_ += "</code></pre>\n";
     }
@@ -480,8 +506,11 @@ private:
     void link(cmark_node* node, bool entering) {
         if (!entering) {
             close("a");
+            --link_depth_;
             return;
         }
+        enter_link();
+        std::size_t begin = out_.size();
         out_ += "<a";
         inline_span(node);
         out_ += " href=\"";
@@ -489,25 +518,34 @@ private:
         out_ += '"';
         title_attribute(node);
         out_ += '>';
+        unsettle_tag(begin);
+    }
+
+    // A link within a link is taken apart by the HTML parser; only the sanitiser's parser
+    // knows how.
+    void enter_link() {
+        if (link_depth_++ > 0) settled_ = false;
     }
 
     void image(cmark_node* node) {
+        std::size_t begin = out_.size();
         out_ += "<img";
         inline_span(node);
         out_ += " src=\"";
         append_href_escaped(out_, cmark_node_get_url(node));
         out_ += "\" alt=\"";
-        append_html_escaped(out_, plain_text(node));
+        append_attribute(plain_text(node));
         out_ += '"';
         title_attribute(node);
         out_ += '>';
+        unsettle_tag(begin);
     }
 
     void title_attribute(cmark_node* node) {
         std::string_view title = cmark_node_get_title(node);
         if (title.empty()) return;
         out_ += " title=\"";
-        append_html_escaped(out_, title);
+        append_attribute(title);
         out_ += '"';
     }
 
@@ -516,7 +554,10 @@ private:
         std::string_view label = chunk_text(node->parent_footnote_def->as.literal);
         out_ += "<sup";
         inline_span(node);
-        out_ += " class=\"footnote-ref\"><a href=\"#fn-";
+        out_ += " class=\"footnote-ref\">";
+        enter_link();
+        std::size_t begin = out_.size();
+        out_ += "<a href=\"#fn-";
         append_href_escaped(out_, label);
         out_ += "\" id=\"fnref-";
         append_href_escaped(out_, label);
@@ -525,7 +566,9 @@ private:
             append_number(out_, node->footnote.ref_ix);
         }
         out_ += "\" data-footnote-ref>";
-        append_html_escaped(out_, chunk_text(node->as.literal));
+        unsettle_tag(begin);
+        --link_depth_;
+        append_text(chunk_text(node->as.literal));
         out_ += "</a></sup>";
     }
 
@@ -534,11 +577,14 @@ private:
             if (footnote_number_ == 0) footnotes_section();
             ++footnote_number_;
             cr();
+            std::size_t begin = out_.size();
             out_ += "<li";
             block_span(node);
             out_ += " id=\"fn-";
             append_href_escaped(out_, chunk_text(node->as.literal));
-            out_ += "\">\n";
+            out_ += "\">";
+            unsettle_tag(begin);
+            out_ += '\n';
             return;
         }
         cmark_node* last = cmark_node_last_child(node);
@@ -567,13 +613,14 @@ private:
         cr();
         out_ += "<section";
         span_attribute(start_line, start_column, end_line, end_column);
-        out_ += " class=\"footnotes\" data-footnotes>\n<ol>\n";
+        out_ += " class=\"footnotes\" data-footnotes=\"\">\n<ol>\n";
     }
 
     void back_links(cmark_node* definition) {
         std::string_view label = chunk_text(definition->as.literal);
         for (int k = 1; k <= definition->footnote.def_count; ++k) {
             if (k > 1) out_ += ' ';
+            std::size_t begin = out_.size();
             out_ += "<a href=\"#fnref-";
             append_href_escaped(out_, label);
             if (k > 1) {
@@ -586,7 +633,9 @@ private:
             out_ += index;
             out_ += "\" aria-label=\"Back to reference ";
             out_ += index;
-            out_ += "\">\xE2\x86\xA9";
+            out_ += "\">";
+            unsettle_tag(begin);
+            out_ += "\xE2\x86\xA9";
             if (k > 1) {
                 out_ += "<sup class=\"footnote-ref\">";
                 append_number(out_, k);
@@ -665,6 +714,10 @@ private:
     CodeBlocksAhead* ahead_ = nullptr;  // while writing
     std::string out_;
     std::vector<MarkupRange> clean_;
+    std::vector<UnsettledPart> unsettled_;  // of the segments ended so far
+    std::vector<UnsettledPart> pending_;    // of the block being written, from the start of the markup
+    bool settled_ = true;                   // the block being written may be settled
+    int link_depth_ = 0;
     AnchorNames anchors_;
     std::string heading_text_, heading_anchor_;
     int footnote_number_ = 0;

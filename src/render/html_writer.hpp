@@ -17,6 +17,10 @@ namespace scriptory {
 struct HtmlSegment {
     std::size_t end = 0;
     bool raw = false;
+    // Without raw HTML, and written in its sanitised form already outside its unsettled parts
+    // (which end at `unsettled_end` in WrittenHtml::unsettled).
+    bool settled = false;
+    std::size_t unsettled_end = 0;
 };
 
 struct WrittenHtml {
@@ -24,6 +28,9 @@ struct WrittenHtml {
     std::vector<HtmlSegment> segments;  // in order; each begins where the one before ends
     // The insides of code elements that are written in their sanitised form already, in order.
     std::vector<MarkupRange> clean;
+    // The parts of settled segments that the sanitiser still rewrites, in order, as offsets
+    // from the beginning of their segment.
+    std::vector<UnsettledPart> unsettled{};
 };
 
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each

@@ -44,6 +44,7 @@ bool decode_into(std::string& out, std::string_view text) {
         else if (rest.starts_with("&lt;")) out += '<', i += 3;
         else if (rest.starts_with("&gt;")) out += '>', i += 3;
         else if (rest.starts_with("&quot;")) out += '"', i += 5;
+        else if (rest.starts_with("&nbsp;")) out += "\xC2\xA0", i += 5;
         else return false;
     }
     return true;
@@ -96,6 +97,14 @@ public:
         return stack_.size() == floor_;
     }
 
+    // A start tag of settled markup, "<" and ">" included: where it stands is known to be
+    // right, so only its attributes are read.
+    bool lone_start_tag(std::string_view tag) {
+        if (tag.size() < 2 || tag.front() != '<' || tag.back() != '>') return false;
+        std::string_view name = tag_name(tag.substr(1, tag.size() - 2));
+        return !name.empty() && write_start_tag(name, tag.substr(1 + name.size(), tag.size() - 2 - name.size()));
+    }
+
 private:
     // Copies a clean range that begins at `at` (inside a code element) and returns its end.
     std::size_t copy_clean(std::string_view html, std::size_t at) {
@@ -121,19 +130,29 @@ private:
         return true;
     }
 
-    bool start_tag(std::string_view tag) {
+    static std::string_view tag_name(std::string_view tag) {
         std::size_t name_end = 0;
         while (name_end < tag.size() && is_name_char(tag[name_end])) ++name_end;
-        std::string_view name = tag.substr(0, name_end);
-        if (name.empty() || element_action(name) != ElementAction::Keep) return false;
+        return tag.substr(0, name_end);
+    }
+
+    bool start_tag(std::string_view tag) {
+        std::string_view name = tag_name(tag);
+        if (name.empty()) return false;
         std::string_view parent = stack_.empty() ? std::string_view() : stack_.back();
         if (!fits_parent(name, parent)) return false;
         if (is_block(name) && std::find(stack_.begin(), stack_.end(), "p") != stack_.end()) return false;
         if (name == "a" && std::find(stack_.begin(), stack_.end(), "a") != stack_.end()) return false;
-        attributes_.clear();
-        if (!read_attributes(tag.substr(name_end))) return false;
-        write_clean_start_tag(out_, name, attributes_, mode_);
+        if (!write_start_tag(name, tag.substr(name.size()))) return false;
         if (!is_void_element(name)) stack_.push_back(name);
+        return true;
+    }
+
+    bool write_start_tag(std::string_view name, std::string_view attributes) {
+        if (element_action(name) != ElementAction::Keep) return false;
+        attributes_.clear();
+        if (!read_attributes(attributes)) return false;
+        write_clean_start_tag(out_, name, attributes_, mode_);
         return true;
     }
 
@@ -193,12 +212,56 @@ bool append_own_markup(std::string& out, std::string_view html, const ImageMode&
     return false;
 }
 
-bool append_own_code_markup(std::string& out, std::string_view html) {
+namespace {
+
+bool read_code_markup(std::string& out, std::string_view html) {
     static const ImageMode kAnyMode = ImageMode::link(std::nullopt, false);
     static constexpr std::string_view kOpen[] = {"pre", "code"};
+    return OwnMarkupReader(out, kAnyMode, {}).read(html, kOpen);
+}
+
+// True when the parser and the sanitiser leave the text as it stands: none of the characters
+// the parser replaces, and no U+00A0, which the sanitiser writes as a reference.
+bool stays_as_written(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) continue;
+        if (parser_replaces(text, i) || (c == 0xC2 && i + 1 < text.size() && text[i + 1] == '\xA0')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool append_own_code_markup(std::string& out, std::string_view html) {
     if (!is_valid_utf8(html)) return false;
     std::size_t before = out.size();
-    if (OwnMarkupReader(out, kAnyMode, {}).read(html, kOpen)) return true;
+    if (read_code_markup(out, html)) return true;
+    out.resize(before);
+    return false;
+}
+
+bool append_settled_markup(std::string& out, std::string_view html, std::span<const UnsettledPart> unsettled,
+                           const ImageMode& mode) {
+    if (!is_valid_utf8(html)) return false;
+    std::size_t before = out.size(), at = 0;
+    auto copy_to = [&](std::size_t end) {
+        std::string_view kept = html.substr(at, end - at);
+        if (!stays_as_written(kept)) return false;
+        out.append(kept);
+        return true;
+    };
+    for (const UnsettledPart& part : unsettled) {
+        std::string_view piece = html.substr(part.range.begin, part.range.end - part.range.begin);
+        bool read = copy_to(part.range.begin) &&
+                    (part.code ? read_code_markup(out, piece) : OwnMarkupReader(out, mode, {}).lone_start_tag(piece));
+        if (!read) {
+            out.resize(before);
+            return false;
+        }
+        at = part.range.end;
+    }
+    if (copy_to(html.size())) return true;
     out.resize(before);
     return false;
 }

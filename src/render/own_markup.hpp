@@ -24,4 +24,10 @@ bool append_own_markup(std::string& out, std::string_view html, const ImageMode&
 // stand in its place before sanitising. Classes are filtered alike in every image mode.
 bool append_own_code_markup(std::string& out, std::string_view html);
 
+// The same for blocks that the writer settled: their markup is in its sanitised form already
+// but for the `unsettled` parts (offsets in `html`, in order), which are read; the rest is
+// copied once checked to read as written.
+bool append_settled_markup(std::string& out, std::string_view html, std::span<const UnsettledPart> unsettled,
+                           const ImageMode& mode);
+
 }  // namespace scriptory

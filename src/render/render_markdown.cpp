@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "commands/utf8.hpp"
@@ -184,6 +185,24 @@ void clean_ranges_within(const std::vector<MarkupRange>& clean, std::size_t& nex
     }
 }
 
+// Settled segments [first, last) in their sanitised form; false with `out` unchanged when one
+// of them does not read as the writer meant.
+bool append_settled_segments(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
+                             const ImageMode& mode) {
+    std::size_t before = out.size();
+    for (std::size_t k = first; k < last; ++k) {
+        std::size_t begin = k == 0 ? 0 : written.segments[k - 1].end;
+        std::size_t parts = k == 0 ? 0 : written.segments[k - 1].unsettled_end;
+        std::span<const UnsettledPart> unsettled(written.unsettled.data() + parts, written.segments[k].unsettled_end - parts);
+        std::string_view markup = std::string_view(written.html).substr(begin, written.segments[k].end - begin);
+        if (!append_settled_markup(out, markup, unsettled, mode)) {
+            out.resize(before);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
@@ -196,9 +215,13 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
     std::size_t next_clean = 0;
     std::vector<MarkupRange> clean;
     for (std::size_t i = 0; i < segments.size();) {
-        bool raw = segments[i].raw;
+        bool raw = segments[i].raw, settled = segments[i].settled;
         std::size_t j = i;
-        while (j < segments.size() && segments[j].raw == raw) ++j;
+        while (j < segments.size() && segments[j].raw == raw && segments[j].settled == settled) ++j;
+        if (settled && append_settled_segments(out, written, i, j, mode)) {
+            i = j;
+            continue;
+        }
         std::size_t begin = i == 0 ? 0 : segments[i - 1].end;
         // What precedes this run stands alone, so the parser would start afresh here.
         std::string_view run = std::string_view(html).substr(begin, segments[j - 1].end - begin);

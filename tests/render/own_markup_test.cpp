@@ -84,11 +84,42 @@ TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
         // A tag, or a quoted value holding '>', that runs on past the next block.
         "<ol>\n\nt\n<p\n\nt",
         "<p align=center>\n\n# T\n\n<div align=\"c\n>x\n\n*y*\n\n</div>\n\nz\n",
+        // Blocks the writer settles: quotes, U+00A0 and references in text, titles, headings and code.
+        "# \"Q\" \u00a0&amp; <x>\n\n\"a\"\u00a0b &copy; &#x80; \\<c\\>\n\n`\"c\"\u00a0`\n\n```\n\"q\" \u00a0<p>\n```\n",
+        "[a \"b\"](https://e.com \"t \\\"u\\\" \u00a0\") ![i \"j\"\u00a0](x.png \"k\") ![r](https://e.com/r.png)\n",
+        "[j](javascript:alert(1)) [d](data:text/html,x) [h](#) [s](<#a b>) [e]()\n\n#\n\n# \u00a0\n",
+        "```\u00a0x\ny\n```\n\n```c\u00a0\nint\n```\n\n$$\n\"m\"\n$$\n\n```math\n\"m\" \u00a0\n```\n",
+        "a[^1] b[^x y]\n\n[^1]: \"n\"\u00a0\n[^x y]: ```\n    c\n    ```\n\n> [!TIP]\n> \"t\"\n\n- [ ] \"u\"\n- [x] v\n",
+        "text\rwith\r\ncarriage returns\x01 and \x7f controls\n\n# h\x0c\n",
+        "| \"a\" | b\u00a0|\n|:-|-:|\n| [c](#d) | ![e](f.png) |\n",
     };
     for (const char* doc : cases) {
         WrittenHtml written = write_document(parse_document(doc));
-        ImageMode mode = ImageMode::link("/d", true);
-        EXPECT_EQ(sanitize_written_html(written, mode), through_the_parser(written, mode)) << doc;
+        for (const auto& mode : {ImageMode::link("/d", true), ImageMode::link("/d", false), ImageMode::embed(std::nullopt)}) {
+            EXPECT_EQ(sanitize_written_html(written, mode), through_the_parser(written, mode)) << doc;
+        }
+    }
+}
+
+// Blocks without raw HTML are written in their sanitised form already, so the sanitiser only
+// reads the tags it rewrites; those the parser would restructure are left to it.
+TEST(OwnMarkup, SettlesOnlyBlocksThatReadAsWritten) {
+    struct Case {
+        const char* doc;
+        std::vector<bool> settled;  // per top-level block
+    };
+    const Case cases[] = {
+        {"# T \"q\"\n\ntext\u00a0[l](#x) ![i](p.png)\n\n- a\n- [ ] b\n\n```js\nlet a = \"b\";\n```\n", {true, true, true, true}},
+        {"a <b>x</b>\n\n<div>\nraw\n</div>\n\nafter\n", {false, false, true}},
+        {"[link with a note[^1] inside](https://e.com)\n\n[^1]: n\n", {false, true}},
+        {"> [!NOTE]\n> n\n\n```\nplain\n```\n", {false, true}},
+        {"x[^a] y[^b]\n\n[^a]: one\n[^b]: <b>two</b>\n", {true, false}},
+    };
+    for (const Case& c : cases) {
+        WrittenHtml written = write_document(parse_document(c.doc));
+        std::vector<bool> settled;
+        for (const HtmlSegment& segment : written.segments) settled.push_back(segment.settled);
+        EXPECT_EQ(settled, c.settled) << c.doc;
     }
 }
 
@@ -96,7 +127,7 @@ TEST(OwnMarkup, RefusesMarkupThatTheParserWouldRestructure) {
     ImageMode mode = ImageMode::link("/d", true);
     for (const char* html : {"<a href=\"#x\">a<a href=\"#y\">b</a></a>", "<p>a<div>b</div></p>", "<em>a</strong>",
                              "<table><tr><td>x</td></tr></table>", "<pre>\nx</pre>",
-                             "<p>&nbsp;</p>", "<p title=x>y</p>", "<script>x</script>", "<p>open"}) {
+                             "<p>&copy;</p>", "<p title=x>y</p>", "<script>x</script>", "<p>open"}) {
         std::string out = "kept";
         EXPECT_FALSE(append_own_markup(out, html, mode)) << html;
         EXPECT_EQ(out, "kept");
