@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace scriptory {
 
@@ -9,14 +10,27 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// A tag name of up to eight characters as one number, its first character lowest; every
+// tag is measured, so names compare as numbers.
+constexpr std::uint64_t packed(std::string_view name) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) value |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return value;
+}
+
 // Elements that never hold others, or whose end tag the parser supplies by itself.
-bool is_uncounted(std::string_view name) {
-    static constexpr auto kNames = std::to_array<std::string_view>({
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
-        "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
-        "rtc", "rp", "colgroup", "caption", "html", "head", "body", "image", "param", "keygen", "basefont",
-        "bgsound", "frame",
-    });
+bool is_uncounted(std::uint64_t name) {
+    static constexpr auto kNames = [] {
+        constexpr auto names = std::to_array<std::string_view>({
+            "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
+            "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
+            "rtc", "rp", "colgroup", "caption", "html", "head", "body", "image", "param", "keygen", "basefont",
+            "bgsound", "frame",
+        });
+        std::array<std::uint64_t, names.size()> values{};
+        for (std::size_t i = 0; i < names.size(); ++i) values[i] = packed(names[i]);
+        return values;
+    }();
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -37,12 +51,15 @@ std::size_t tag_end(std::string_view html, std::size_t open) {
     return std::string_view::npos;
 }
 
-std::string lower_name(std::string_view html, std::size_t from) {
-    std::string name;
-    for (std::size_t i = from; i < html.size() && name.size() < 16; ++i) {
+// The tag name from `from` on, lowered and packed; 0 when it is longer than any uncounted one.
+std::uint64_t lower_name(std::string_view html, std::size_t from) {
+    std::uint64_t name = 0;
+    for (std::size_t i = from, length = 0; i < html.size(); ++i, ++length) {
         char c = html[i];
         if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '-') break;
-        name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (length == 8) return 0;
+        char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name |= std::uint64_t{static_cast<unsigned char>(lowered)} << (8 * length);
     }
     return name;
 }
@@ -64,8 +81,7 @@ void each_cut(std::string_view in, int limit, Cut&& cut) {
         if (name_at >= in.size() || !is_alpha(in[name_at])) continue;
         std::size_t end = tag_end(in, at);
         if (end == std::string_view::npos) break;
-        std::string name = lower_name(in, name_at);
-        if (!is_uncounted(name)) {
+        if (!is_uncounted(lower_name(in, name_at))) {
             if (closing) {
                 depth = std::max(depth - 1, 0);
             } else if (in[end - 2] != '/') {
