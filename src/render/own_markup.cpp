@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/utf8.hpp"
+#include "render/attribute_filter.hpp"
 #include "render/clean_markup.hpp"
 #include "render/html_policy.hpp"
 
@@ -57,6 +58,23 @@ bool is_block(std::string_view name) {
         "section", "thead", "tbody", "tr", "td", "th",
     });
     return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
+}
+
+// Attributes that are one class attribute the sanitiser would write again as it stands:
+// allowed names of lower-case letters, digits and "-", one space apart.
+bool is_kept_class_attribute(std::string_view attributes) {
+    constexpr std::string_view kOpen = " class=\"";
+    if (!attributes.starts_with(kOpen) || !attributes.ends_with('"')) return false;
+    std::string_view value = attributes.substr(kOpen.size(), attributes.size() - kOpen.size() - 1);
+    for (std::size_t start = 0; start <= value.size();) {
+        std::size_t end = start;
+        while (end < value.size() && is_name_char(value[end])) ++end;
+        if (end == start || !is_allowed_class(value.substr(start, end - start))) return false;
+        if (end == value.size()) return true;
+        if (value[end] != ' ') return false;
+        start = end + 1;
+    }
+    return false;
 }
 
 // Where the parser accepts each table and list part without adding or moving elements.
@@ -150,6 +168,14 @@ private:
 
     bool write_start_tag(std::string_view name, std::string_view attributes) {
         if (element_action(name) != ElementAction::Keep) return false;
+        // Most of the highlighter's tags: nothing in them changes.
+        if (name != "a" && name != "input" && is_kept_class_attribute(attributes)) {
+            out_ += '<';
+            out_ += name;
+            out_ += attributes;
+            out_ += '>';
+            return true;
+        }
         attributes_.clear();
         if (!read_attributes(attributes)) return false;
         write_clean_start_tag(out_, name, attributes_, mode_);
