@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
     Samples bare, full, parse, write, sanitize, highlight, rerender;
-    std::vector<Samples> shape_times(shapes.size());
+    std::vector<Samples> shape_times(shapes.size()), shape_bare(shapes.size());
     for (int round = 0; round < rounds; ++round) {
         time_into(bare, [&] {
             for (const auto& doc : corpus.docs) sink += library_html(doc).size();
@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
         rerender.values.push_back(again);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
+            time_into(shape_bare[i], [&] { sink += library_html(shapes[i].text).size(); });
         }
     }
 
@@ -306,13 +307,15 @@ int main(int argc, char** argv) {
                 per_mb(highlight.min(), mb), per_mb(highlight.median(), mb), highlight.min() / bare.min(),
                 highlight.median() / bare.median());
 
+    // The last column tells what is ours: the library alone on the same text.
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
-                "against real Markdown per MB (min, median; target 2x)");
+                "against real Markdown per MB (min, median; target 2x); against bare cmark-gfm on the same text");
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         double shape_mb = static_cast<double>(shapes[i].text.size()) / (1024.0 * 1024.0);
         double min_rate = per_mb(shape_times[i].min(), shape_mb), median_rate = per_mb(shape_times[i].median(), shape_mb);
-        std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx\n", shapes[i].name, min_rate, median_rate,
-                    min_rate / per_mb(full.min(), mb), median_rate / per_mb(full.median(), mb));
+        std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx; %.2fx, %.2fx bare\n", shapes[i].name, min_rate, median_rate,
+                    min_rate / per_mb(full.min(), mb), median_rate / per_mb(full.median(), mb),
+                    shape_times[i].min() / shape_bare[i].min(), shape_times[i].median() / shape_bare[i].median());
     }
     std::printf("\n");
     report_peak_memory(corpus);
