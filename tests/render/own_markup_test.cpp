@@ -137,6 +137,23 @@ TEST(OwnMarkup, RefusesMarkupThatTheParserWouldRestructure) {
     EXPECT_EQ(out, "<p data-sourcepos=\"1:1-1:3\">a &amp; \"b\"<br></p>\n");
 }
 
+TEST(OwnMarkup, CopiesSettledMarkupAndRewritesOnlyItsUnsettledParts) {
+    ImageMode mode = ImageMode::link("/d", true);
+    const std::string html = "<p data-sourcepos=\"1:1-1:9\">\"q\" &amp; <a href=\"#x\">l</a></p>\n<pre><code>&quot;c&quot;</code></pre>\n";
+    std::size_t tag = html.find("<a"), code = html.find("&quot;c");
+    const UnsettledPart parts[] = {{{tag, html.find('>', tag) + 1}, false}, {{code, html.find("</code>")}, true}};
+    std::string out = "kept";
+    ASSERT_TRUE(append_settled_markup(out, html, parts, mode));
+    EXPECT_EQ(out, "kept<p data-sourcepos=\"1:1-1:9\">\"q\" &amp; <a href=\"#u-x\" rel=\"noopener noreferrer\">l</a></p>\n"
+                   "<pre><code>\"c\"</code></pre>\n");
+    // Text the parser or the sanitiser would change is left to them.
+    for (const char* stray : {"a\xC2\xA0" "b", "a\x01" "b", "a\rb", "a\xC2\x85", "a\xEF\xBF\xBE", "a\xFF"}) {
+        std::string kept = "kept";
+        EXPECT_FALSE(append_settled_markup(kept, "<p>" + std::string(stray) + "</p>", {}, mode)) << stray;
+        EXPECT_EQ(kept, "kept");
+    }
+}
+
 // Each piece is followed by the first tag of the block after it, as the renderer hands it over.
 TEST(LeadingPart, CutsOnlyWhereTheRestStartsAfresh) {
     ImageMode mode = ImageMode::link("/d", true);
