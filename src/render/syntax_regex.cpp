@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "commands/utf8.hpp"
+#include "render/syntax_alternatives.hpp"
 #include "render/syntax_oniguruma.hpp"
 
 namespace scriptory::syntax {
@@ -97,14 +98,35 @@ const JitPattern* JitForms::for_line(SearchScratch::LineKind kind) const {
 
 JitForms::~JitForms() { delete unicode.load(); }
 
-Regex::Regex(std::string text) : text_(std::move(text)), starts_(match_starts(text_)) {}
+struct Regex::Alternatives {
+    struct One {
+        Regex pattern;
+        std::optional<ByteSet> required;  // bytes one of which the alternative's match needs
+    };
+    std::vector<One> list;
+};
+
+Regex::Regex(std::string text, bool split_alternatives) : text_(std::move(text)), starts_(match_starts(text_)) {
+    if (!split_alternatives || !starts_.line_start_only) return;
+    auto split = split_line_start_lookahead(text_);
+    auto alternatives = std::make_unique<Alternatives>();
+    bool any_required = false;
+    for (auto& piece : split) {
+        auto required = match_starts(piece.alone).required_bytes;
+        any_required = any_required || required.has_value();
+        alternatives->list.push_back({Regex(std::move(piece.pattern), false), std::move(required)});
+    }
+    if (any_required) alternatives_ = std::move(alternatives);
+}
 
 Regex::Regex(Regex&& other) noexcept
     : text_(std::move(other.text_)),
       starts_(other.starts_),
       compiled_(other.compiled_.exchange(nullptr)),
       jit_(other.jit_.exchange(nullptr)),
-      failed_(other.failed_.load()) {}
+      failed_(other.failed_.load()),
+      alternatives_(std::move(other.alternatives_)),
+      alternatives_usable_(other.alternatives_usable_.load()) {}
 
 Regex& Regex::operator=(Regex&& other) noexcept {
     if (this != &other) {
@@ -113,6 +135,8 @@ Regex& Regex::operator=(Regex&& other) noexcept {
         text_ = std::move(other.text_);
         starts_ = other.starts_;
         failed_.store(other.failed_.load());
+        alternatives_ = std::move(other.alternatives_);
+        alternatives_usable_.store(other.alternatives_usable_.load());
     }
     return *this;
 }
@@ -173,7 +197,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                 last_start = at - 1;
                 return false;
             }
-            if (may_begin_at(at) && match_at(regex, jit, line, at, scratch, groups)) {
+            if (may_begin_at(at) && match_at_line_start(regex, line, at, scratch, groups)) {
                 last_start = Span::npos;
                 return true;
             }
@@ -197,6 +221,37 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
     }
     last_start = Span::npos;
     return run_search(regex, jit, line, start, scratch, groups);
+}
+
+// The alternatives serve only when every one of them compiles, as the whole pattern did.
+const Regex::Alternatives* Regex::usable_alternatives() const {
+    if (!alternatives_) return nullptr;
+    Usable usable = alternatives_usable_.load(std::memory_order_acquire);
+    if (usable == Usable::Unknown) {
+        usable = Usable::Yes;
+        for (const auto& one : alternatives_->list)
+            if (!one.pattern.compiles()) usable = Usable::No;
+        alternatives_usable_.store(usable, std::memory_order_release);
+    }
+    return usable == Usable::Yes ? alternatives_.get() : nullptr;
+}
+
+bool Regex::match_at_line_start(OnigRegex regex, std::string_view line, std::size_t at, SearchScratch& scratch,
+                                Groups& groups) const {
+    const Alternatives* alternatives = usable_alternatives();
+    if (!alternatives) return match_at(regex, jit_.load(std::memory_order_relaxed), line, at, scratch, groups);
+    // The look-ahead succeeds with the first alternative that matches, and with its groups.
+    for (const auto& one : alternatives->list) {
+        if (one.required) {
+            std::size_t next = at;
+            while (next < line.size() && !one.required->has(static_cast<unsigned char>(line[next]))) ++next;
+            if (next >= line.size()) continue;
+        }
+        OnigRegex compiled = one.pattern.compiled();  // before its PCRE2 form is read
+        if (match_at(compiled, one.pattern.jit_.load(std::memory_order_relaxed), line, at, scratch, groups))
+            return true;
+    }
+    return false;
 }
 
 std::string escape_regex_text(std::string_view text) {

@@ -65,7 +65,7 @@ struct JitForms {
 
 class Regex {
 public:
-    explicit Regex(std::string text = {});
+    explicit Regex(std::string text = {}) : Regex(std::move(text), true) {}
     Regex(Regex&& other) noexcept;
     Regex& operator=(Regex&& other) noexcept;
     ~Regex();
@@ -88,7 +88,13 @@ public:
                 std::size_t& last_start) const;
 
 private:
+    struct Alternatives;
+    Regex(std::string text, bool split_alternatives);
     re_pattern_buffer* compiled() const;
+    // A match that begins at `at` exactly, for a pattern that only matches where a line begins.
+    bool match_at_line_start(re_pattern_buffer* regex, std::string_view line, std::size_t at, SearchScratch& scratch,
+                             Groups& groups) const;
+    const Alternatives* usable_alternatives() const;
 
     std::string text_;
     MatchStarts starts_;  // where matches can begin, as far as the text tells
@@ -96,6 +102,10 @@ private:
     // Set, when the pattern has a PCRE2 form, before compiled_ is.
     mutable std::atomic<JitForms*> jit_{nullptr};
     mutable std::atomic<bool> failed_{false};
+    // For a look-ahead at a line's start over alternatives, when some need bytes a line may lack.
+    std::unique_ptr<Alternatives> alternatives_;
+    enum class Usable : int { Unknown, Yes, No };
+    mutable std::atomic<Usable> alternatives_usable_{Usable::Unknown};
 };
 
 // Escapes the characters that are special in a pattern, for text put into one.
