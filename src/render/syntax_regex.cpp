@@ -19,18 +19,18 @@ std::mutex& compile_mutex() {
 }
 
 // The search by PCRE2 when it can run it: true when it settled whether there is a match.
-bool jit_search(const JitForms* forms, std::string_view line, std::size_t start, SearchScratch& scratch,
-                Groups& groups, bool& found) {
-    const JitPattern* jit = forms ? forms->for_line(scratch.line_kind(line, start)) : nullptr;
+bool jit_search(const JitForms* forms, std::string_view pattern, std::string_view line, std::size_t start,
+                SearchScratch& scratch, Groups& groups, bool& found) {
+    const JitPattern* jit = forms ? forms->for_line(scratch.line_kind(line, start), pattern) : nullptr;
     if (!jit) return false;
     JitResult result = jit->search(line, start, scratch.jit_data(), groups);
     found = result == JitResult::Match;
     return result != JitResult::Failed;
 }
 
-bool run_search(OnigRegex regex, const JitForms* jit, std::string_view line, std::size_t start,
-                SearchScratch& scratch, Groups& groups) {
-    if (bool found = false; jit_search(jit, line, start, scratch, groups, found)) return found;
+bool run_search(OnigRegex regex, const JitForms* jit, std::string_view pattern, std::string_view line,
+                std::size_t start, SearchScratch& scratch, Groups& groups) {
+    if (bool found = false; jit_search(jit, pattern, line, start, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
     const auto* end = begin + line.size();
     OnigRegion* region = scratch.region();
@@ -41,9 +41,9 @@ bool run_search(OnigRegex regex, const JitForms* jit, std::string_view line, std
 }
 
 // The forms in `jit` are compiled anchored: they match only at `at`.
-bool match_at(OnigRegex regex, const JitForms* jit, std::string_view line, std::size_t at,
+bool match_at(OnigRegex regex, const JitForms* jit, std::string_view pattern, std::string_view line, std::size_t at,
               SearchScratch& scratch, Groups& groups) {
-    if (bool found = false; jit_search(jit, line, at, scratch, groups, found)) return found;
+    if (bool found = false; jit_search(jit, pattern, line, at, scratch, groups, found)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
     OnigRegion* region = scratch.region();
     if (onig_match(regex, begin, begin + line.size(), begin + at, region, ONIG_OPTION_NONE) < 0) return false;
@@ -81,7 +81,7 @@ SearchScratch::LineKind SearchScratch::line_kind(std::string_view line, std::siz
     return character_start ? kind : LineKind::Invalid;
 }
 
-const JitPattern* JitForms::for_line(SearchScratch::LineKind kind) const {
+const JitPattern* JitForms::for_line(SearchScratch::LineKind kind, std::string_view pattern) const {
     if (kind == SearchScratch::LineKind::Invalid) return nullptr;
     if (kind == SearchScratch::LineKind::Ascii || ascii->exact_beyond_ascii()) return ascii.get();
     if (JitPattern* made = unicode.load(std::memory_order_acquire)) return made;
@@ -89,7 +89,7 @@ const JitPattern* JitForms::for_line(SearchScratch::LineKind kind) const {
     // Made on the first line beyond ASCII that needs it.
     std::lock_guard lock(compile_mutex());
     if (!unicode_tried.load(std::memory_order_relaxed)) {
-        if (auto translated = translate_to_pcre2(text, Reading::Unicode))
+        if (auto translated = translate_to_pcre2(pattern, Reading::Unicode))
             unicode.store(JitPattern::compile(*translated, anchored, groups).release(), std::memory_order_release);
         unicode_tried.store(true, std::memory_order_release);
     }
@@ -158,7 +158,7 @@ re_pattern_buffer* Regex::compiled() const {
         if (auto translated = translate_to_pcre2(text_)) {
             auto groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
             if (auto ascii = JitPattern::compile(*translated, starts_.line_start_only, groups)) {
-                auto forms = std::make_unique<JitForms>(text_, starts_.line_start_only, groups);
+                auto forms = std::make_unique<JitForms>(starts_.line_start_only, groups);
                 forms->ascii = std::move(ascii);
                 jit_.store(forms.release(), std::memory_order_relaxed);
             }
@@ -220,7 +220,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
         start = at;
     }
     last_start = Span::npos;
-    return run_search(regex, jit, line, start, scratch, groups);
+    return run_search(regex, jit, text_, line, start, scratch, groups);
 }
 
 // The alternatives serve only when every one of them compiles, as the whole pattern did.
@@ -239,7 +239,7 @@ const Regex::Alternatives* Regex::usable_alternatives() const {
 bool Regex::match_at_line_start(OnigRegex regex, std::string_view line, std::size_t at, SearchScratch& scratch,
                                 Groups& groups) const {
     const Alternatives* alternatives = usable_alternatives();
-    if (!alternatives) return match_at(regex, jit_.load(std::memory_order_relaxed), line, at, scratch, groups);
+    if (!alternatives) return match_at(regex, jit_.load(std::memory_order_relaxed), text_, line, at, scratch, groups);
     // The look-ahead succeeds with the first alternative that matches, and with its groups.
     for (const auto& one : alternatives->list) {
         if (one.required) {
@@ -248,7 +248,8 @@ bool Regex::match_at_line_start(OnigRegex regex, std::string_view line, std::siz
             if (next >= line.size()) continue;
         }
         OnigRegex compiled = one.pattern.compiled();  // before its PCRE2 form is read
-        if (match_at(compiled, one.pattern.jit_.load(std::memory_order_relaxed), line, at, scratch, groups))
+        if (match_at(compiled, one.pattern.jit_.load(std::memory_order_relaxed), one.pattern.text_, line, at, scratch,
+                     groups))
             return true;
     }
     return false;

@@ -47,15 +47,14 @@ private:
 // A pattern's PCRE2 forms: the one read by ASCII, made with the Oniguruma form, and for lines
 // beyond ASCII (when that one is not exact there) the one read by Unicode, made when first needed.
 struct JitForms {
-    JitForms(std::string pattern, bool anchored_forms, std::size_t group_count)
-        : text(std::move(pattern)), anchored(anchored_forms), groups(group_count) {}
+    JitForms(bool anchored_forms, std::size_t group_count) : anchored(anchored_forms), groups(group_count) {}
     ~JitForms();
     JitForms(const JitForms&) = delete;
     JitForms& operator=(const JitForms&) = delete;
-    // The form to search a line of this kind with, if any.
-    const JitPattern* for_line(SearchScratch::LineKind kind) const;
+    // The form to search a line of this kind with, if any; `pattern` is the text the forms
+    // were made from, for the form made when first needed.
+    const JitPattern* for_line(SearchScratch::LineKind kind, std::string_view pattern) const;
 
-    std::string text;
     bool anchored;
     std::size_t groups;
     std::unique_ptr<JitPattern> ascii;
