@@ -38,7 +38,11 @@ MIB = 1024 * 1024
 AFTER_PAINT = "await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));"
 BEGUN = ("const a = document.getElementById('app-preview');"
          " if (!a || !a.firstElementChild) return false; " + AFTER_PAINT + " return true;")
+# A large document holds the blocks far from the screen out of the page, in empty groups: its end
+# is shown once the preview, scrolled to its end as the user would, draws it.
 SHOWN = ("const a = document.getElementById('app-preview'); const last = a && a.lastElementChild;"
+         " if (last && last.classList.contains('preview-group') && !last.firstChild)"
+         " document.getElementById('app-preview-scroll').scrollTop = 1e9;"
          " if (!last || !last.textContent.includes(arguments[0])) return false; "
          + AFTER_PAINT + " return true;")
 
@@ -66,7 +70,7 @@ new MutationObserver((records) => {
       return;
     }
   }
-}).observe(article, {childList: true});
+}).observe(article, {childList: true, subtree: true});
 return document.activeElement && !!document.activeElement.closest('.cm-editor');
 """
 

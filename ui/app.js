@@ -624,10 +624,13 @@ function jumpToLine(line, target) {
   }
   if (!inMode("edit")) {
     const scroller = preview.scroller;
+    if (target) preview.reveal(target);
     const top = target
       ? target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop - JUMP_MARGIN_PX
       : preview.scrollTopForLine(line);
-    scroller.scrollTo({ top, behavior: "smooth" });
+    // A large document puts in the blocks a scroll passes, and keeps the screen still while they
+    // take their real heights: that would stop a smooth scroll halfway, so it jumps at once.
+    scroller.scrollTo({ top, behavior: preview.windowed ? "instant" : "smooth" });
   }
   setTimeout(markOutline, OUTLINE_AFTER_JUMP_MS);
 }
@@ -1443,9 +1446,8 @@ function scrollToAnchor(id) {
     jumpToLine(1, null);
     return;
   }
-  preview.flush();
-  const target = document.getElementById(logic.ID_PREFIX + id);
-  if (!target || !$("preview").contains(target)) return;
+  const target = preview.elementById(logic.ID_PREFIX + id);
+  if (!target) return;
   const holder = target.closest("[data-sourcepos]");
   const line = holder ? (logic.parseSourcepos(holder.getAttribute("data-sourcepos"))?.start ?? null) : null;
   if (inMode("edit") && line !== null) {
@@ -1605,6 +1607,8 @@ function selectAllHere() {
   const selection = document.getSelection();
   const inPreview = selection.anchorNode !== null && article.contains(selection.anchorNode);
   if (inMode("preview") || (inPreview && !editor.view.hasFocus)) {
+    // All of it, also what a large document holds out of the page.
+    preview.flush();
     const range = document.createRange();
     range.selectNodeContents(article);
     selection.removeAllRanges();

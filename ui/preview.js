@@ -24,6 +24,27 @@ const SLICE_GROWTH = 1.5;
 // hidden window draws none).
 const SLICE_WAIT_MAX_MS = 250;
 
+// Above this much HTML the preview holds in the page only the blocks near its visible part. The
+// others wait outside it in groups of consecutive blocks, each drawn meanwhile as an empty box of
+// its last measured, else estimated, height: style, layout and paint then cost what the screen
+// shows, not what the document holds. Once in this mode it is left only well below the bound,
+// so that typing around it does not rebuild the page at every render.
+const WINDOWED_ABOVE_CHARS = 2_000_000;
+const WINDOWED_BELOW_CHARS = 1_800_000;
+// The HTML of one group: few enough groups to walk them all at a scroll, small enough that one
+// costs little to lay out.
+const GROUP_CHARS = 40_000;
+// Groups within this many screen heights of the visible part are put in; live groups farther
+// than FAR_SCREENS are taken out again.
+const NEAR_SCREENS = 1;
+const FAR_SCREENS = 3;
+// The height of a group never measured, per character of its HTML, until some were measured.
+const PX_PER_CHAR = 0.25;
+// A group begins only at a block without a top margin: groups are block formatting contexts (so
+// that their boxes have their content's height), and a top margin would not collapse across.
+const NO_GROUP_START = "h1,h2,h3,h4,h5,h6,hr,section";
+export const GROUP_CLASS = "preview-group";
+
 const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
 
 // A top-level node as the HTML serialiser writes it.
@@ -77,6 +98,17 @@ function copyPositions(from, to) {
 
 const startLine = (sourcepos) => parseSourcepos(sourcepos)?.start ?? NaN;
 
+// The first source line of the top-level `nodes` that lie in their place (not footnotes, not
+// inside closed details), or null.
+function firstLine(nodes) {
+  for (const node of nodes) {
+    if (node.nodeType !== Node.ELEMENT_NODE || node.matches(NOT_IN_PLACE)) continue;
+    const anchor = firstPositioned(node);
+    if (anchor && !anchor.closest(NOT_IN_PLACE)) return startLine(anchor.getAttribute("data-sourcepos"));
+  }
+  return null;
+}
+
 // The first element of a top-level block, itself included, with a readable source position.
 function firstPositioned(block) {
   if (!Number.isNaN(startLine(block.getAttribute("data-sourcepos")))) return block;
@@ -84,6 +116,174 @@ function firstPositioned(block) {
     if (!Number.isNaN(startLine(element.getAttribute("data-sourcepos")))) return element;
   }
   return null;
+}
+
+// Consecutive top-level blocks of a large document, held in the page only near its visible part.
+// Each group is a box in the article: live, it holds its blocks; else it is empty and as tall as
+// the blocks were when last measured, or as estimated from their HTML.
+class BlockGroups {
+  #article;
+  #scroller;
+  #size;
+  // [{nodes, chars, el, live, measured}] in document order.
+  list = [];
+  // The group of each top-level node.
+  #of = new WeakMap();
+  // The measured heights and HTML sizes of groups so far, for estimating the others.
+  #measuredPx = 0;
+  #measuredChars = 0;
+
+  constructor(article, scroller, size, nodes) {
+    this.#article = article;
+    this.#scroller = scroller;
+    this.#size = size;
+    this.list = this.#make(nodes);
+    article.replaceChildren(...this.list.map((group) => group.el));
+  }
+
+  /** The document's top-level nodes in order, in the page or not. */
+  nodes() {
+    return this.list.flatMap((group) => group.nodes);
+  }
+
+  /** The group that holds the top-level node `node`. */
+  groupOf(node) {
+    return this.#of.get(node);
+  }
+
+  #estimate(chars) {
+    const ratio = this.#measuredChars > 0 ? this.#measuredPx / this.#measuredChars : PX_PER_CHAR;
+    return Math.max(1, Math.round(chars * ratio));
+  }
+
+  // Groups of about GROUP_CHARS of HTML from `nodes`, all held out of the page.
+  #make(nodes) {
+    const groups = [];
+    let current = null;
+    for (const node of nodes) {
+      const starts = node.nodeType === Node.ELEMENT_NODE && !node.matches(NO_GROUP_START);
+      if (!current || (current.chars >= GROUP_CHARS && starts)) {
+        const el = document.createElement("div");
+        el.className = GROUP_CLASS;
+        current = { nodes: [], chars: 0, el, live: false, measured: false };
+        groups.push(current);
+      }
+      current.nodes.push(node);
+      current.chars += this.#size(node);
+      this.#of.set(node, current);
+    }
+    for (const group of groups) group.el.style.height = `${this.#estimate(group.chars)}px`;
+    return groups;
+  }
+
+  /** Puts the group's blocks into the page. */
+  show(group) {
+    if (group.live) return;
+    group.el.style.height = "";
+    group.el.append(...group.nodes);
+    group.live = true;
+  }
+
+  // Takes the group's blocks out of the page, leaving a box of their height.
+  #hide(group, height) {
+    group.el.replaceChildren();
+    group.el.style.height = `${height}px`;
+    group.live = false;
+  }
+
+  showAll() {
+    for (const group of this.list) this.show(group);
+  }
+
+  /**
+   * Replaces `count` top-level nodes from index `from` by `added`. Live groups that keep their
+   * size are changed in place; otherwise the groups touched are made afresh, out of the page.
+   */
+  splice(from, count, added) {
+    if (this.list.length === 0) {
+      this.list = this.#make(added);
+      this.#article.replaceChildren(...this.list.map((group) => group.el));
+      return;
+    }
+    let a = 0;
+    let startA = 0;
+    while (a < this.list.length - 1 && startA + this.list[a].nodes.length <= from) startA += this.list[a++].nodes.length;
+    let b = a;
+    let startB = startA;
+    while (b < this.list.length - 1 && startB + this.list[b].nodes.length < from + count) startB += this.list[b++].nodes.length;
+    const first = this.list[a];
+    const last = this.list[b];
+    const merged = [...first.nodes.slice(0, from - startA), ...added, ...last.nodes.slice(from + count - startB)];
+    const chars = merged.reduce((sum, node) => sum + this.#size(node), 0);
+    if (a === b && chars < 2 * GROUP_CHARS) {
+      const removed = first.nodes.slice(from - startA, from + count - startA);
+      const after = first.nodes[from + count - startA] ?? null;
+      if (!first.live) first.el.style.height = `${Math.max(1, Math.round((parseFloat(first.el.style.height) || 0) * (chars / Math.max(1, first.chars))))}px`;
+      first.nodes = merged;
+      first.chars = chars;
+      first.measured = false;
+      for (const node of added) this.#of.set(node, first);
+      if (first.live) {
+        for (const node of removed) node.remove();
+        const batch = document.createDocumentFragment();
+        batch.append(...added);
+        first.el.insertBefore(batch, after);
+      }
+      return;
+    }
+    const fresh = this.#make(merged);
+    const batch = document.createDocumentFragment();
+    batch.append(...fresh.map((group) => group.el));
+    this.#article.insertBefore(batch, first.el);
+    for (let i = a; i <= b; i++) this.list[i].el.remove();
+    this.list.splice(a, b - a + 1, ...fresh);
+  }
+
+  /**
+   * Puts in the groups near the part of the preview from scroll position `top` down one screen
+   * and takes out those far from it. With `keep`, the first group in view stays where it is on
+   * the screen (the scroll position follows the height the groups above it gained or lost).
+   * Answers whether anything changed.
+   */
+  fit(top, keep) {
+    const scroller = this.#scroller;
+    const screen = scroller.clientHeight;
+    // A hidden preview has no geometry to go by.
+    if (screen === 0) return false;
+    let changed = false;
+    for (let round = 0; round < 4; round++) {
+      const view = scroller.getBoundingClientRect().top;
+      const base = view - scroller.scrollTop;
+      const boxes = this.list.map((group) => group.el.getBoundingClientRect());
+      const at = top ?? scroller.scrollTop;
+      const show = [];
+      const hide = [];
+      let anchor = -1;
+      this.list.forEach((group, i) => {
+        const y0 = boxes[i].top - base;
+        const y1 = boxes[i].bottom - base;
+        if (anchor < 0 && y1 > at) anchor = i;
+        if (group.live && !group.measured) {
+          group.measured = true;
+          this.#measuredPx += boxes[i].height;
+          this.#measuredChars += group.chars;
+        }
+        const near = y1 > at - NEAR_SCREENS * screen && y0 < at + (1 + NEAR_SCREENS) * screen;
+        const far = y1 <= at - FAR_SCREENS * screen || y0 >= at + (1 + FAR_SCREENS) * screen;
+        if (!group.live && near) show.push(group);
+        else if (group.live && far) hide.push([group, boxes[i].height]);
+      });
+      if (show.length === 0 && hide.length === 0) break;
+      changed = true;
+      for (const [group, height] of hide) this.#hide(group, height);
+      for (const group of show) this.show(group);
+      if (keep && anchor >= 0) {
+        const moved = this.list[anchor].el.getBoundingClientRect().top - view - (boxes[anchor].top - view);
+        if (Math.abs(moved) >= 0.5) scroller.scrollTop += moved;
+      }
+    }
+    return changed;
+  }
 }
 
 export class Preview {
@@ -114,6 +314,14 @@ export class Preview {
   // Resolved when no slice is left, or null while none is pending.
   #filled = null;
   #resolveFilled = null;
+  // The groups of a large document (BlockGroups), or null while every block is in the page.
+  #groups = null;
+  #fitFrame = 0;
+  // Every group was put in for printing or selecting all, and stays in until the next update.
+  #allIn = false;
+  // The first block in view and its place in the article, {el, y}: when blocks above it change
+  // their height (an image comes in), the scroll position follows, so that the screen stays.
+  #anchor = null;
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
@@ -134,7 +342,65 @@ export class Preview {
       if (width !== this.#width) this.#inside = new WeakMap();
       this.#width = width;
       this.#map = null;
+      this.#keepAnchor();
     }).observe(article);
+    // A large document puts in what comes into view, before the frame is drawn.
+    const fitSoon = () => {
+      if (!this.#groups || this.#fitFrame) return;
+      this.#fitFrame = requestAnimationFrame(() => {
+        this.#fitFrame = 0;
+        this.#fitView();
+      });
+    };
+    scroller.addEventListener("scroll", fitSoon, { passive: true });
+    new ResizeObserver(fitSoon).observe(scroller);
+  }
+
+  /** Only the blocks near the visible part are in the page (a large document). */
+  get windowed() {
+    return this.#groups !== null;
+  }
+
+  // Brings the groups in line with the visible part, keeping what is in view where it is.
+  #fitView() {
+    if (this.#allIn || !this.#groups) return;
+    if (this.#groups.fit(null, true)) this.#map = null;
+    this.#remember(this.scroller.scrollTop);
+  }
+
+  // Notes the first block in view when the preview's top is at scroll position `top`.
+  #remember(top) {
+    this.#anchor = null;
+    const groups = this.#groups;
+    if (!groups || this.scroller.clientHeight === 0) return;
+    const base = this.scroller.getBoundingClientRect().top - this.scroller.scrollTop;
+    const group = groups.list.find((g) => g.live && g.el.getBoundingClientRect().bottom - base > top);
+    if (!group) return;
+    const el = [...group.el.children].find((child) => child.getBoundingClientRect().bottom - base > top) ?? group.el;
+    this.#anchor = { el, y: el.getBoundingClientRect().top - this.article.getBoundingClientRect().top };
+  }
+
+  // Moves the scroll position by what the remembered block moved in the article.
+  #keepAnchor() {
+    const anchor = this.#anchor;
+    if (!this.#groups || this.#allIn || !anchor?.el.isConnected) return;
+    const y = anchor.el.getBoundingClientRect().top - this.article.getBoundingClientRect().top;
+    if (Math.abs(y - anchor.y) < 0.5) return;
+    this.scroller.scrollTop += y - anchor.y;
+    anchor.y = y;
+  }
+
+  // The document's top-level nodes, in the page or not.
+  #all() {
+    return this.#groups ? this.#groups.nodes() : [...this.article.childNodes];
+  }
+
+  // The top-level node that holds `node`, or null.
+  #topLevel(node) {
+    let block = node instanceof Node ? node : null;
+    const isTop = (parent) => parent === this.article || (this.#groups && parent?.parentNode === this.article && parent.classList?.contains(GROUP_CLASS));
+    while (block && !isTop(block.parentNode)) block = block.parentNode;
+    return block;
   }
 
   /** The cached scroll map; setting it to null makes the next use measure every block again. */
@@ -149,8 +415,7 @@ export class Preview {
 
   // Drops the kept geometry of the top-level block that holds `node`.
   #forget(node) {
-    let block = node instanceof Node ? node : null;
-    while (block && block.parentNode !== this.article) block = block.parentNode;
+    const block = this.#topLevel(node);
     if (block) this.#inside.delete(block);
   }
 
@@ -192,7 +457,13 @@ export class Preview {
     // An update compares against everything the last one put in, and refreshes what depends on
     // the shown document itself.
     this.#flush(false);
-    const old = [...this.article.childNodes];
+    this.#allIn = false;
+    const windowed = html.length > (this.#groups ? WINDOWED_BELOW_CHARS : WINDOWED_ABOVE_CHARS);
+    if (this.#groups && !windowed) {
+      this.article.replaceChildren(...this.#groups.nodes());
+      this.#groups = null;
+    }
+    const old = this.#all();
     let lead = 0;
     let trail = 0;
     let fresh = null;
@@ -230,6 +501,12 @@ export class Preview {
     // Taken before the page decorates the nodes; their keys are derived from it when needed.
     for (const node of added) this.#exact(node);
     const partial = exact && lead + trail > 0;
+    if (windowed) {
+      this.#hold(old, lead + head, middle.length - head - tail, added);
+      this.#shown = this.#offsets(html, partial);
+      this.#map = null;
+      return { kept: lead + head + tail + trail, added: added.length };
+    }
     const now = this.#sliceEnd(added, 0, FIRST_SLICE_CHARS);
     this.#insert(added.slice(0, now), before);
     if (now < added.length) this.#defer({ nodes: added, next: now, before, html, partial, chars: NEXT_SLICE_CHARS });
@@ -239,9 +516,58 @@ export class Preview {
     return { kept: lead + head + tail + trail, added: added.length };
   }
 
-  /** Puts in at once whatever a large update has still to put in. */
+  // Puts the new nodes of a large document into its groups, and what is in view into the page.
+  #hold(old, from, count, added) {
+    if (this.onDecorate) {
+      for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
+    }
+    const size = (node) => this.#exact(node).length;
+    if (this.#groups) this.#groups.splice(from, count, added);
+    else this.#groups = new BlockGroups(this.article, this.scroller, size, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
+    this.#groups.fit(null, true);
+    this.#remember(this.scroller.scrollTop);
+  }
+
+  /**
+   * Puts in at once whatever a large update has still to put in, and every block a large
+   * document holds out of the page (printing shows it all).
+   */
   flush() {
     this.#flush(true);
+    if (this.#groups) {
+      this.#groups.showAll();
+      this.#allIn = true;
+      this.#map = null;
+    }
+  }
+
+  /** Puts the block that holds `node` into the page, when it is held out of it. */
+  reveal(node) {
+    const block = this.#topLevel(node) ?? node;
+    const group = this.#groups?.groupOf(block);
+    if (group && !group.live) {
+      this.#groups.show(group);
+      this.#map = null;
+      this.#anchor = null;
+    }
+  }
+
+  /** The element of the shown document with the id `id`, put into the page, or null. */
+  elementById(id) {
+    this.#flush(true);
+    if (this.#groups) {
+      for (const node of this.#groups.nodes()) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        const found = node.id === id ? node : node.querySelector(`[id="${CSS.escape(id)}"]`);
+        if (found) {
+          this.reveal(found);
+          return found;
+        }
+      }
+      return null;
+    }
+    const found = document.getElementById(id);
+    return found && this.article.contains(found) ? found : null;
   }
 
   #flush(notify) {
@@ -334,7 +660,7 @@ export class Preview {
     const ends = [];
     const parts = [];
     let end = 0;
-    for (const node of this.article.childNodes) {
+    for (const node of this.#all()) {
       const exact = this.#exact(node);
       if (!partial) parts.push(exact);
       end += exact.length;
@@ -351,7 +677,7 @@ export class Preview {
    */
   outline() {
     const entries = [];
-    for (const heading of this.article.querySelectorAll("h1, h2, h3, h4, h5, h6")) {
+    for (const heading of this.#headings()) {
       const pos = parseSourcepos(heading.getAttribute("data-sourcepos"));
       if (!pos || heading.closest("details")) continue;
       const anchor = heading.querySelector("a.anchor");
@@ -361,11 +687,25 @@ export class Preview {
     return entries;
   }
 
+  #headings() {
+    const selector = "h1, h2, h3, h4, h5, h6";
+    if (!this.#groups) return this.article.querySelectorAll(selector);
+    const found = [];
+    for (const node of this.#groups.nodes()) {
+      if (node.nodeType !== Node.ELEMENT_NODE) continue;
+      if (node.matches(selector)) found.push(node);
+      else found.push(...node.querySelectorAll(selector));
+    }
+    return found;
+  }
+
   /** Removes all content. */
   clear() {
     this.#pending?.cancel();
     this.#pending = null;
     this.#settle();
+    this.#groups = null;
+    this.#allIn = false;
     this.article.replaceChildren();
     this.#shown = null;
     this.map = null;
@@ -399,12 +739,25 @@ export class Preview {
     if (this.#map) return this.#map;
     const base = this.scroller.getBoundingClientRect().top - this.scroller.scrollTop;
     const points = [{ line: 1, y: 0 }];
-    for (const block of this.article.children) {
+    const add = (block) => {
       const top = block.getBoundingClientRect().top;
       const { anchor, points: inside } = this.#geometry(block, top);
-      if (inside.length === 0) continue;
+      if (inside.length === 0) return;
       const from = startLine(anchor.getAttribute("data-sourcepos"));
       for (const point of inside) points.push({ line: from + point.lines, y: top - base + point.dy });
+    };
+    if (this.#groups) {
+      // A group out of the page gives one point, its first line at its top.
+      for (const group of this.#groups.list) {
+        if (group.live) {
+          for (const block of group.el.children) add(block);
+          continue;
+        }
+        const line = firstLine(group.nodes);
+        if (line !== null) points.push({ line, y: group.el.getBoundingClientRect().top - base });
+      }
+    } else {
+      for (const block of this.article.children) add(block);
     }
     this.#map = anchors(points);
     return this.#map;
@@ -412,11 +765,32 @@ export class Preview {
 
   /** The scroll position that puts the fractional source line `line` at the top. */
   scrollTopForLine(line) {
+    if (this.#groups && !this.#allIn) this.#showLine(line);
     return Math.max(0, interpolate(this.#points(), line, "line", "y") - TOP_INSET);
+  }
+
+  // Puts into the page the group that holds source line `line` and the groups around the place
+  // it then has, so that the line's position is measured, not estimated.
+  #showLine(line) {
+    let holder = null;
+    for (const group of this.#groups.list) {
+      const first = firstLine(group.nodes);
+      if (first !== null && first > line) break;
+      holder = group;
+    }
+    if (holder && !holder.live) {
+      this.#groups.show(holder);
+      this.#map = null;
+    }
+    const y = interpolate(this.#points(), line, "line", "y");
+    if (this.#groups.fit(y - TOP_INSET, false)) this.#map = null;
+    // The caller scrolls there.
+    this.#remember(interpolate(this.#points(), line, "line", "y") - TOP_INSET);
   }
 
   /** The fractional source line at the top of the preview. */
   topLine() {
+    this.#fitView();
     const top = this.scroller.scrollTop;
     if (top <= 0) return 1;
     return interpolate(this.#points(), top + TOP_INSET, "y", "line") ?? 1;

@@ -13,7 +13,7 @@ const RUNNER = resolve(process.env.SCRIPTORY_BUILD ?? resolve(ROOT, "build"), "t
 export const noRenderer = !existsSync(RUNNER) && "no build of scriptory-cmd";
 
 function realRender(req) {
-  const run = spawnSync(RUNNER, ["render", "-"], { input: JSON.stringify({ req }), encoding: "utf8" });
+  const run = spawnSync(RUNNER, ["render", "-"], { input: JSON.stringify({ req }), encoding: "utf8", maxBuffer: 256 * 1024 * 1024 });
   if (run.status !== 0) throw new Error(run.stderr || run.stdout);
   return JSON.parse(run.stdout);
 }

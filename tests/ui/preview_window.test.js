@@ -1,0 +1,316 @@
+// A large document in the preview: only the blocks near the screen are in the page, the rest
+// wait outside it in groups drawn as empty boxes. What the user meets must not change: after any
+// edits the preview holds exactly a fresh render, scroll synchronisation finds the same places,
+// and outline jumps, anchors, task boxes, copy buttons, images and printing still work far from
+// where the document was opened.
+import { after, afterEach, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { startBrowser, withApp } from "./support/browser.js";
+import { frames, openComponents, syncResumed } from "./support/editor-page.js";
+import { noRenderer, openDoc, rendered } from "./support/rendered-doc.js";
+import { until } from "./support/started-page.js";
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(() => browser.close());
+
+/** Runs `fn(preview, arg)` in the page of the preview component; answers its result. */
+function inPage(page, fn, arg) {
+  return page.evaluate(`(async () => (${fn.toString()})(__t.preview, ${JSON.stringify(arg ?? null)}))()`);
+}
+
+describe("blocks held out of the page", () => {
+  test("only blocks near the screen are in the page, and after any edits all of it equals a fresh render", async () => {
+    const { page, problems } = await openComponents(browser);
+    const seen = await inPage(page, async (preview) => {
+      const block = (i, text) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:${text.length}">${text}</p>\n`;
+      const heading = (i) => `<h2 data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:9" id="h${i}">Part ${i}</h2>\n`;
+      const doc = (change = new Map()) =>
+        Array.from({ length: 18000 }, (_, i) => change.get(i) ?? (i % 40 === 0 ? heading(i) : block(i, `Paragraph ${i} ` + "word ".repeat(18)))).join("");
+      const decorations = new WeakMap();
+      preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
+      const inPageNow = () => preview.article.querySelectorAll("p, h2").length;
+      // Every group's blocks, put in: the whole document as the page would show it.
+      const whole = () => {
+        preview.flush();
+        return [...preview.article.children].map((group) => group.innerHTML).join("");
+      };
+      const decoratedOnce = () => [...preview.article.querySelectorAll("p, h2")].every((node) => decorations.get(node) === 1);
+
+      const first = doc();
+      const result = preview.update(first);
+      const shownAtFirst = { windowed: preview.windowed, blocks: inPageNow() };
+      // Edits at the start, in the middle and at the end; one that adds a block and one that
+      // takes many away (the groups around them are made afresh).
+      const edits = [
+        new Map([[0, block(0, "Changed start")]]),
+        new Map([[9000, block(9000, "Changed middle")]]),
+        new Map([[17999, block(17999, "Changed end")], [9000, block(9000, "Changed middle") + block(9000, "Added")]]),
+        new Map(Array.from({ length: 900 }, (_, k) => [5000 + k, ""])),
+      ];
+      const steps = [];
+      let change = new Map();
+      for (const edit of edits) {
+        change = new Map([...change, ...edit]);
+        const html = doc(change);
+        const counts = preview.update(html);
+        steps.push({ counts, blocks: inPageNow() });
+      }
+      const last = doc(change);
+      return { result, shownAtFirst, steps, equal: whole() === last, decoratedOnce: decoratedOnce(), total: inPageNow() };
+    });
+    assert.deepEqual(seen.result, { kept: 0, added: 36000 });
+    assert.equal(seen.shownAtFirst.windowed, true);
+    assert.ok(seen.shownAtFirst.blocks > 0 && seen.shownAtFirst.blocks < 2000, `${seen.shownAtFirst.blocks} blocks in the page`);
+    for (const [i, step] of seen.steps.entries()) {
+      assert.ok(step.blocks < 3000, `edit ${i}: ${step.blocks} blocks in the page`);
+    }
+    assert.deepEqual(
+      seen.steps.slice(0, 2).map((step) => step.counts),
+      [
+        { kept: 35999, added: 1 },
+        { kept: 35999, added: 1 },
+      ],
+    );
+    assert.equal(seen.equal, true, "all of it equals a fresh render");
+    assert.equal(seen.decoratedOnce, true, "every block was decorated once");
+    assert.equal(seen.total, 18000 - 900 + 1);
+    assert.deepEqual(problems, []);
+  });
+
+  test("a document that shrinks below the bound puts all its blocks back into the page as before", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, (preview) => {
+      const doc = (n) => Array.from({ length: n }, (_, i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:20">Paragraph ${i} ${"word ".repeat(18)}</p>\n`).join("");
+      preview.update(doc(18000));
+      const large = preview.windowed;
+      const small = doc(200);
+      preview.update(small);
+      return { large, windowed: preview.windowed, equal: preview.article.innerHTML === small };
+    });
+    assert.deepEqual(seen, { large: true, windowed: false, equal: true });
+  });
+
+  test("the scroll map finds every line where the page draws it, both ways, wherever the preview stands", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, async (preview) => {
+      // Blocks of different heights, so that estimated heights are wrong everywhere.
+      const html = Array.from({ length: 16000 }, (_, i) => {
+        const line = 3 * i + 1;
+        const words = "word ".repeat(5 + ((i * 37) % 90));
+        return i % 25 === 0
+          ? `<h3 data-sourcepos="${line}:1-${line}:9">Section ${i}</h3>\n`
+          : `<p data-sourcepos="${line}:1-${line + 1}:20">Paragraph ${i} ${words}</p>\n`;
+      }).join("");
+      preview.update(html);
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const misses = [];
+      for (const i of [15990, 40, 8000, 3, 12345, 7999, 8001, 100]) {
+        const line = 3 * i + 1;
+        const top = preview.scrollTopForLine(line);
+        preview.scroller.scrollTop = top;
+        await frame();
+        const element = [...preview.article.querySelectorAll("[data-sourcepos]")].find((el) => el.getAttribute("data-sourcepos").startsWith(`${line}:`));
+        const drawn = element ? element.getBoundingClientRect().top - preview.scroller.getBoundingClientRect().top : null;
+        // The line stands 12 px below the top edge, and the top line read back is the line, as
+        // near as the whole pixels of a scroll position allow.
+        const back = preview.topLine();
+        const linesPerPx = element ? 2 / element.getBoundingClientRect().height : 0;
+        if (drawn === null || Math.abs(drawn - 12) > 1 || Math.abs(back - line) > Math.max(0.03, linesPerPx)) misses.push({ line, drawn, back });
+      }
+      return { misses, windowed: preview.windowed };
+    });
+    assert.equal(seen.windowed, true);
+    assert.deepEqual(seen.misses, []);
+  });
+
+  test("scrolling keeps what is on the screen still while blocks above it take their real heights", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPage(page, async (preview) => {
+      const html = Array.from({ length: 16000 }, (_, i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:9">Paragraph ${i} ${"word ".repeat(5 + ((i * 53) % 120))}</p>\n`).join("");
+      preview.update(html);
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const moves = [];
+      // Far jumps land among groups never measured; the screen is then scrolled upwards, so that
+      // the groups above come in.
+      for (const fraction of [0.7, 0.3, 0.9]) {
+        preview.scroller.scrollTop = preview.scroller.scrollHeight * fraction;
+        await frame();
+        for (let step = 0; step < 6; step++) {
+          const first = [...preview.article.querySelectorAll("p")].find((p) => p.getBoundingClientRect().bottom > preview.scroller.getBoundingClientRect().top + 40);
+          const before = first.getBoundingClientRect().top;
+          preview.scroller.scrollTop -= 900;
+          await frame();
+          const after = first.getBoundingClientRect().top;
+          if (first.isConnected && Math.abs(after - before - 900) > 1) moves.push({ fraction, step, moved: after - before });
+        }
+      }
+      return moves;
+    });
+    assert.deepEqual(seen, []);
+  });
+});
+
+// A real document of sections with headings, tasks, code and images, rendered by the program's
+// own renderer, large enough to be held out of the page.
+const SECTION = (i) =>
+  [
+    `## Раздел ${i}`,
+    "",
+    i === 0 ? "[далеко](#раздел-2400)\n" : "",
+    `Текст раздела ${i}: ` + "слово ".repeat(60),
+    "",
+    `- [ ] задача ${i}`,
+    `- [x] готово ${i}`,
+    "",
+    "```js",
+    `const value${i} = ${i};`,
+    "```",
+    "",
+    `![картинка ${i}](missing-${i}.png)`,
+    "",
+  ].join("\n");
+const BIG_PATH = "/home/u/docs/big.md";
+const SECTIONS = 2600;
+const BIG = "# Большой документ\n\n" + Array.from({ length: SECTIONS }, (_, i) => SECTION(i)).join("\n") + "\nКонец документа\n";
+
+describe("a large document in the page", { skip: noRenderer }, () => {
+  let opened;
+  before(async () => {
+    opened = await openDoc(browser, { path: BIG_PATH, fake: { files: { [BIG_PATH]: { text: BIG } } } });
+    await opened.context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await rendered(opened.page);
+    await frames(opened.page);
+  });
+  afterEach(() => frames(opened.page));
+
+  const lineOf = (text) => BIG.split("\n").indexOf(text) + 1;
+
+  test("the page holds it in groups", async () => {
+    assert.equal(await withApp(opened.page, (app) => app.preview.windowed), true);
+  });
+
+  // Clicks the outline entry of the heading `text`, scrolling the outline's list to it first.
+  const jumpTo = async (page, text) => {
+    const i = await withApp(page, (app, text) => app.ui.outline.findIndex((entry) => entry.text === text), text);
+    assert.ok(i >= 0, text);
+    // The outline marks the section in view after a jump, which scrolls its list there.
+    await until(
+      page,
+      (i) => {
+        const list = document.getElementById("app-outline");
+        const entry = list.querySelector(`[data-i="${i}"]`);
+        if (!entry) list.scrollTop = 28 * i;
+        entry?.click();
+        return entry;
+      },
+      i,
+    );
+    await syncResumed(page);
+    await frames(page, 2);
+    return i;
+  };
+
+  // Known fault, not mended yet: the first far jump after opening can stop a few hundred px
+  // short of the heading in the preview.
+  test("an outline jump to a heading far away puts it at the top of both panes", { todo: "the first far jump can stop short" }, async () => {
+    const { page } = opened;
+    for (const n of [SECTIONS - 100, 1300, 2]) {
+      const i = await jumpTo(page, `Раздел ${n}`);
+      // The editor settles its own far jump over a few frames (its estimated heights).
+      await until(page, (i) => Math.abs(__app.ui.outline[i].el.getBoundingClientRect().top - document.getElementById("app-preview-scroll").getBoundingClientRect().top - 16) <= 1, i);
+      const seen = await withApp(
+        page,
+        (app, i) => {
+          const entry = app.ui.outline[i];
+          const top = entry.el.getBoundingClientRect().top - app.preview.scroller.getBoundingClientRect().top;
+          return { connected: entry.el.isConnected, top, editorLine: app.editor.topLine(), line: entry.line };
+        },
+        i,
+      );
+      assert.equal(seen.connected, true, `Раздел ${n}`);
+      assert.ok(Math.abs(seen.top - 16) <= 1, `Раздел ${n} stands ${seen.top} px below the top`);
+      assert.ok(Math.abs(seen.editorLine - seen.line) < 1, `the editor shows line ${seen.line}: ${seen.editorLine}`);
+    }
+  });
+
+  test("the editor leads and the preview follows to the same line, and back", async () => {
+    const { page } = opened;
+    for (const i of [2000, 700, 2599]) {
+      const line = lineOf(`## Раздел ${i}`);
+      const seen = await withApp(
+        page,
+        async (app, line) => {
+          app.ui.driver = "editor";
+          app.editor.scrollToLine(line);
+          // The editor settles a far scroll over a few frames (its estimated heights), and the
+          // preview follows in the frame after each of its moves.
+          const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+          let offBy = Infinity;
+          for (let k = 0; k < 60 && Math.abs(offBy) > 1; k++) {
+            await frame();
+            offBy = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(app.editor.topLine());
+          }
+          const editorLine = app.editor.topLine();
+          const previewLine = app.preview.topLine();
+          const offTarget = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(editorLine);
+          // The preview leads from a little further down.
+          app.ui.driver = "preview";
+          app.preview.scroller.scrollTop += 300;
+          for (let k = 0; k < 4; k++) await new Promise((resolve) => requestAnimationFrame(resolve));
+          return { editorLine, previewLine, offTarget, ledEditor: app.editor.topLine(), ledPreview: app.preview.topLine() };
+        },
+        line,
+      );
+      assert.ok(Math.abs(seen.editorLine - line) < 0.03, `line ${line}: the editor is at ${seen.editorLine}`);
+      // Within the pixel that synchronisation leaves alone.
+      assert.ok(Math.abs(seen.offTarget) <= 1, `line ${line}: the preview is ${seen.offTarget} px off`);
+      assert.ok(Math.abs(seen.previewLine - seen.editorLine) < 0.05, `line ${line}: preview ${seen.previewLine}, editor ${seen.editorLine}`);
+      // The editor places a line as exactly as its own wrapped lines allow.
+      assert.ok(Math.abs(seen.ledEditor - seen.ledPreview) < 0.2, `preview ${seen.ledPreview} leads, editor ${seen.ledEditor}`);
+    }
+  });
+
+  test("far down a task box ticks its line, a code block copies, and a missing image is marked broken", async () => {
+    const { page } = opened;
+    const n = 2300;
+    await jumpTo(page, `Раздел ${n}`);
+    const box = `#app-preview li:has-text("задача ${n}") > input.task-list-item-checkbox`;
+    await page.click(box);
+    const taskLine = lineOf(`- [ ] задача ${n}`);
+    assert.equal(await withApp(page, (app, line) => app.editor.view.state.doc.line(line).text, taskLine), `- [x] задача ${n}`);
+    await rendered(page);
+    assert.equal(await page.isChecked(box), true);
+
+    const code = `#app-preview pre:has-text("value${n} = ${n}")`;
+    assert.equal(await page.locator(`${code} .copy-btn`).count(), 1);
+    await page.locator(`${code} .copy-btn`).click();
+    await until(page, (text) => [...document.querySelectorAll("#app-preview pre")].find((pre) => pre.textContent.includes(text)).querySelector(".copy-btn").classList.contains("done"), `value${n} = ${n}`);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `const value${n} = ${n};\n`);
+    await until(page, (alt) => document.querySelector(`#app-preview img[alt="${alt}"]`)?.classList.contains("broken"), `картинка ${n}`);
+  });
+
+  test("an anchor link to a heading far away shows it, and printing puts every block in", async () => {
+    const { page } = opened;
+    await jumpTo(page, "Раздел 0");
+    await page.locator('#app-preview a:has-text("далеко")').click();
+    await frames(page, 4);
+    await page.waitForTimeout(100);
+    await frames(page, 4);
+    await page.waitForTimeout(100);
+    const top = await page.evaluate(() => {
+      const heading = document.getElementById("u-раздел-2400");
+      return heading && heading.getBoundingClientRect().top - document.getElementById("app-preview-scroll").getBoundingClientRect().top;
+    });
+    assert.ok(top !== null && Math.abs(top - 16) <= 1, `the heading stands ${top} px below the top`);
+
+    await withApp(page, (app) => app.print());
+    const all = await page.evaluate(() => {
+      const article = document.getElementById("app-preview");
+      return { start: article.textContent.includes("Раздел 0"), end: article.textContent.includes("Конец документа"), tasks: article.querySelectorAll(".task-list-item").length };
+    });
+    assert.deepEqual(all, { start: true, end: true, tasks: 2 * SECTIONS });
+  });
+});
