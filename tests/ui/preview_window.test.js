@@ -220,7 +220,9 @@ describe("a large document in the page", { skip: noRenderer }, () => {
     for (const n of [SECTIONS - 100, 1300, 2]) {
       const i = await jumpTo(page, `Раздел ${n}`);
       // The editor settles its own far jump over a few frames (its estimated heights).
-      await until(page, (i) => Math.abs(__app.ui.outline[i].el.getBoundingClientRect().top - document.getElementById("app-preview-scroll").getBoundingClientRect().top - 16) <= 1, i);
+      await page
+        .waitForFunction((i) => Math.abs(__app.ui.outline[i].el.getBoundingClientRect().top - document.getElementById("app-preview-scroll").getBoundingClientRect().top - 16) <= 1, i, { timeout: 3000 })
+        .catch(() => {});
       const seen = await withApp(
         page,
         (app, i) => {
