@@ -120,8 +120,8 @@ std::string_view chunk_text(const cmark_chunk& chunk) {
 
 class HtmlWriter {
 public:
-    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts)
-        : root_(root), lines_(lines), alerts_(alerts), positions_(lines) {}
+    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts, RawHtml raw)
+        : root_(root), lines_(lines), alerts_(alerts), positions_(lines), raw_(raw) {}
 
     WrittenHtml write(std::size_t size_hint, bool release_blocks) {
         // Our markup is a few times the text; capacity that is never written costs no memory,
@@ -251,6 +251,15 @@ private:
         out_ += '>';
     }
 
+    void raw_html(std::string_view literal) {
+        if (raw_ == RawHtml::Text) {
+            append_text(literal);
+            return;
+        }
+        raw_seen_ = true;
+        out_ += literal;
+    }
+
     // Writes the node's opening or closing part; true when its children are written already.
     bool visit(cmark_node* node, bool entering) {
         if (box_to_skip_ < 0 && cmark_node_get_type(node) != CMARK_NODE_TEXT) box_to_skip_ = 0;
@@ -265,9 +274,8 @@ private:
             case CMARK_NODE_HEADING: heading(node, entering); return false;
             case CMARK_NODE_CODE_BLOCK: code_block(node); return false;
             case CMARK_NODE_HTML_BLOCK:
-                raw_seen_ = true;
                 cr();
-                out_ += cmark_node_get_literal(node);
+                raw_html(cmark_node_get_literal(node));
                 cr();
                 return false;
             case CMARK_NODE_THEMATIC_BREAK:
@@ -290,10 +298,7 @@ private:
                 append_text(cmark_node_get_literal(node));
                 close("code");
                 return false;
-            case CMARK_NODE_HTML_INLINE:
-                raw_seen_ = true;
-                out_ += cmark_node_get_literal(node);
-                return false;
+            case CMARK_NODE_HTML_INLINE: raw_html(cmark_node_get_literal(node)); return false;
             case CMARK_NODE_EMPH: entering ? open_inline("em", node) : close("em"); return false;
             case CMARK_NODE_STRONG: entering ? open_inline("strong", node) : close("strong"); return false;
             case CMARK_NODE_LINK: link(node, entering); return false;
@@ -711,6 +716,7 @@ private:
     const SourceLines& lines_;
     const std::vector<Alert>& alerts_;
     InlinePositions positions_;
+    RawHtml raw_;
     CodeBlocksAhead* ahead_ = nullptr;  // while writing
     std::string out_;
     std::vector<MarkupRange> clean_;
@@ -733,8 +739,8 @@ private:
 }  // namespace
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint, bool release_blocks) {
-    return HtmlWriter(root, lines, alerts).write(size_hint, release_blocks);
+                                std::size_t size_hint, bool release_blocks, RawHtml raw) {
+    return HtmlWriter(root, lines, alerts, raw).write(size_hint, release_blocks);
 }
 
 }  // namespace scriptory

@@ -33,10 +33,14 @@ struct WrittenHtml {
     std::vector<UnsettledPart> unsettled{};
 };
 
+// How the document's raw HTML is written: as the markup it is, or as its text (for raw HTML
+// the HTML parser fails on).
+enum class RawHtml { Markup, Text };
+
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each
 // top-level block is freed once written (the tree is then used up), so the tree and our
 // markup of it are not held whole at once.
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint, bool release_blocks = false);
+                                std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup);
 
 }  // namespace scriptory

@@ -66,19 +66,20 @@ namespace {
 // Markup from which a large document's freed tree is worth handing back to the system.
 constexpr std::size_t kLargeMarkup = 16 * 1024 * 1024;
 
-WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks) {
+WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, RawHtml raw) {
     SourceLines lines(document.source);
-    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.size(), release_blocks);
+    WrittenHtml written =
+        write_document_html(document.tree.get(), lines, document.alerts, document.source.size(), release_blocks, raw);
     bound_attributes(written);
     return written;
 }
 
 }  // namespace
 
-WrittenHtml write_document(const ParsedDocument& document) { return write_parsed(document, false); }
+WrittenHtml write_document(const ParsedDocument& document, RawHtml raw) { return write_parsed(document, false, raw); }
 
-WrittenHtml write_document(ParsedDocument&& document) {
-    WrittenHtml written = write_parsed(document, true);
+WrittenHtml write_document(ParsedDocument&& document, RawHtml raw) {
+    WrittenHtml written = write_parsed(document, true, raw);
     document.tree.reset();
     document.mended.reset();
     document.source = {};
@@ -203,9 +204,7 @@ bool append_settled_segments(std::string& out, const WrittenHtml& written, std::
     return true;
 }
 
-}  // namespace
-
-std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
+std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode) {
     const std::string& html = written.html;
     if (nesting_exceeds(html)) return sanitize_html(limit_nesting(html), mode);
     const auto& segments = written.segments;
@@ -235,9 +234,25 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
     return out;
 }
 
+}  // namespace
+
+std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
+    try {
+        return sanitize_segments(written, mode);
+    } catch (const UnreadableHtml&) {
+        // A window may fail where the whole parse does not: the whole decides, as it does anyway.
+        return sanitize_html(limit_nesting(written.html), mode);
+    }
+}
+
 std::string render_markdown(std::string_view text, const ImageMode& mode) {
     // The tree goes block by block as our markup of it grows, and is gone before the sanitiser's.
-    return sanitize_written_html(write_document(parse_document(text)), mode);
+    try {
+        return sanitize_written_html(write_document(parse_document(text)), mode);
+    } catch (const UnreadableHtml&) {
+        // Raw HTML the parser fails on is shown as its text, and the rest as always.
+        return sanitize_written_html(write_document(parse_document(text), RawHtml::Text), mode);
+    }
 }
 
 }  // namespace scriptory

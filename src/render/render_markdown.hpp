@@ -32,9 +32,10 @@ struct ParsedDocument {
 };
 // `text` must outlive the document.
 ParsedDocument parse_document(std::string_view text);
-WrittenHtml write_document(const ParsedDocument& document);
+WrittenHtml write_document(const ParsedDocument& document, RawHtml raw = RawHtml::Markup);
 // The same, using the tree up as it writes (it frees each block once written).
-WrittenHtml write_document(ParsedDocument&& document);
+WrittenHtml write_document(ParsedDocument&& document, RawHtml raw = RawHtml::Markup);
+// Throws UnreadableHtml when the HTML parser fails on the document's raw HTML.
 std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode);
 
 }  // namespace scriptory

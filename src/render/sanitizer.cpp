@@ -11,6 +11,7 @@
 
 #include "commands/utf8.hpp"
 #include "render/clean_markup.hpp"
+#include "render/guarded_html_parse.hpp"
 #include "render/html_policy.hpp"
 #include "render/html_tag_reader.hpp"
 
@@ -291,8 +292,9 @@ NodeReach reach_of(const GumboNode* top, std::string_view html) {
 }
 
 GumboOutput* parse_fragment(ParseMemory& memory, std::string_view html) {
-    GumboOptions options = parse_options(memory);
-    return gumbo_parse_with_options(&options, html.data(), html.size());
+    GumboOutput* output = parse_html_guarded(parse_options(memory), html);
+    if (!output) throw UnreadableHtml();
+    return output;
 }
 
 }  // namespace

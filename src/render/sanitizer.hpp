@@ -3,12 +3,19 @@
 // attributes, checks URL schemes, forces input values, marks links and lets the attribute
 // filter have the last word, then writes the fragment again.
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "render/image_source.hpp"
 
 namespace scriptory {
+
+// Markup the HTML parser fails on (an assertion of its own failed): sanitize_html and
+// append_leading_part throw it rather than give a part of a parse.
+struct UnreadableHtml : std::runtime_error {
+    UnreadableHtml() : std::runtime_error("the HTML parser failed on the markup") {}
+};
 
 std::string sanitize_html(std::string_view html, const ImageMode& mode);
 

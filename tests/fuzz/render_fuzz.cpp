@@ -30,9 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace scriptory;
     WrittenHtml written = write_document(parse_document(text));
     for (const ImageMode& mode : {ImageMode::link("/fuzz", false), ImageMode::embed(std::nullopt)}) {
-        std::string html = sanitize_written_html(written, mode);
-        check(html);
-        if (html != sanitize_html(limit_nesting(written.html), mode)) std::abort();
+        try {
+            std::string html = sanitize_written_html(written, mode);
+            check(html);
+            if (html != sanitize_html(limit_nesting(written.html), mode)) std::abort();
+        } catch (const UnreadableHtml&) {
+            // Raw HTML the parser fails on is shown as text: that answer must hold too.
+            check(render_markdown(text, mode));
+        }
     }
     return 0;
 }
