@@ -18,5 +18,8 @@ check take_pending 0 '[]' '' take_pending '{}'
 check unknown-name 1 '' 'Quit' Quit '{}'
 check argument-error 1 '' 'dirty' set_dirty '{"dirty":"x"}'
 check stdin-args 0 'null' '' set_dirty - <<<'{"dirty":true}'
+# Raw HTML on which the HTML parser fails an assertion: the program answers with it as text.
+check unreadable-html 0 '"&lt;table&gt;&lt;svg&gt;&lt;select&gt;&lt;title&gt;&lt;select&gt;&lt;td&gt;\n"' '' \
+  render '{"req":{"text":"<table><svg><select><title><select><td>","dir":"/tmp","remoteImages":false}}'
 rm -f /tmp/scpt-cmd-err.$$
 exit $fail
