@@ -2,6 +2,9 @@
 // element named like a table part or a select, left under an HTML select in one of its
 // integration points. The preview must survive such a document and show that HTML as text.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -48,8 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Only a failure inside the parser is caught: an assertion anywhere else still ends the program
 // with the C library's message.
-TEST(UnreadableHtmlDeathTest, AnAssertionOutsideTheParserStillEndsTheProgram) {
-    EXPECT_DEATH(__assert_fail("kept as it was", "file.cpp", 7, "f"), "kept as it was");
+TEST(UnreadableHtml, AnAssertionOutsideTheParserStillEndsTheProgram) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipe_fds[1], STDERR_FILENO);
+        __assert_fail("kept as it was", "file.cpp", 7, "f");
+    }
+    ::close(pipe_fds[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    EXPECT_NE(said.find("file.cpp:7: f: Assertion `kept as it was' failed."), std::string::npos) << said;
 }
 
 }  // namespace
