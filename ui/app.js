@@ -628,9 +628,7 @@ function jumpToLine(line, target) {
     const top = target
       ? target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop - JUMP_MARGIN_PX
       : preview.scrollTopForLine(line);
-    // A large document puts in the blocks a scroll passes, and keeps the screen still while they
-    // take their real heights: that would stop a smooth scroll halfway, so it jumps at once.
-    scroller.scrollTo({ top, behavior: preview.windowed ? "instant" : "smooth" });
+    preview.scrollTo(top, true);
   }
   setTimeout(markOutline, OUTLINE_AFTER_JUMP_MS);
 }

@@ -258,11 +258,15 @@ class BlockGroups {
       const at = top ?? scroller.scrollTop;
       const show = [];
       const hide = [];
+      // What stays still: the first live group in view, whose blocks the screen shows; an empty
+      // group that comes in keeps its top but not its bottom. Without one, the first in view.
       let anchor = -1;
+      let first = -1;
       this.list.forEach((group, i) => {
         const y0 = boxes[i].top - base;
         const y1 = boxes[i].bottom - base;
-        if (anchor < 0 && y1 > at) anchor = i;
+        if (first < 0 && y1 > at) first = i;
+        if (anchor < 0 && y1 > at && group.live && y0 < at + screen) anchor = i;
         if (group.live && !group.measured) {
           group.measured = true;
           this.#measuredPx += boxes[i].height;
@@ -277,6 +281,7 @@ class BlockGroups {
       changed = true;
       for (const [group, height] of hide) this.#hide(group, height);
       for (const group of show) this.show(group);
+      if (anchor < 0) anchor = first;
       if (keep && anchor >= 0) {
         const moved = this.list[anchor].el.getBoundingClientRect().top - view - (boxes[anchor].top - view);
         if (Math.abs(moved) >= 0.5) scroller.scrollTop += moved;
@@ -364,6 +369,8 @@ export class Preview {
   // Brings the groups in line with the visible part, keeping what is in view where it is.
   #fitView() {
     if (this.#allIn || !this.#groups) return;
+    // Blocks above may have changed their height since (the resize observer comes after frames).
+    this.#keepAnchor();
     if (this.#groups.fit(null, true)) this.#map = null;
     this.#remember(this.scroller.scrollTop);
   }
@@ -550,6 +557,17 @@ export class Preview {
       this.#map = null;
       this.#anchor = null;
     }
+  }
+
+  /**
+   * Scrolls the preview to `top`, smoothly when asked. A large document jumps at once: it puts in
+   * the blocks a scroll passes and keeps the screen still while they take their real heights,
+   * which would stop a smooth scroll halfway.
+   */
+  scrollTo(top, smooth) {
+    this.scroller.scrollTo({ top, behavior: smooth && !this.#groups ? "smooth" : "instant" });
+    // The blocks just put in load their images before the next frame.
+    this.#remember(this.scroller.scrollTop);
   }
 
   /** The element of the shown document with the id `id`, put into the page, or null. */

@@ -213,16 +213,11 @@ describe("a large document in the page", { skip: noRenderer }, () => {
     return i;
   };
 
-  // Known fault, not mended yet: the first far jump after opening can stop a few hundred px
-  // short of the heading in the preview.
-  test("an outline jump to a heading far away puts it at the top of both panes", { todo: "the first far jump can stop short" }, async () => {
+  test("an outline jump to a heading far away puts it at the top of both panes", async () => {
     const { page } = opened;
     for (const n of [SECTIONS - 100, 1300, 2]) {
       const i = await jumpTo(page, `Раздел ${n}`);
       // The editor settles its own far jump over a few frames (its estimated heights).
-      await page
-        .waitForFunction((i) => Math.abs(__app.ui.outline[i].el.getBoundingClientRect().top - document.getElementById("app-preview-scroll").getBoundingClientRect().top - 16) <= 1, i, { timeout: 3000 })
-        .catch(() => {});
       const seen = await withApp(
         page,
         (app, i) => {
