@@ -44,6 +44,7 @@ const PX_PER_CHAR = 0.25;
 // that their boxes have their content's height), and a top margin would not collapse across.
 const NO_GROUP_START = "h1,h2,h3,h4,h5,h6,hr,section";
 export const GROUP_CLASS = "preview-group";
+const HEADINGS = "h1, h2, h3, h4, h5, h6";
 
 const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
 
@@ -327,6 +328,8 @@ export class Preview {
   // The first block in view and its place in the article, {el, y}: when blocks above it change
   // their height (an image comes in), the scroll position follows, so that the screen stays.
   #anchor = null;
+  // The headings inside each top-level node of a large document (a node's own never change).
+  #headingsIn = new WeakMap();
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
@@ -706,13 +709,16 @@ export class Preview {
   }
 
   #headings() {
-    const selector = "h1, h2, h3, h4, h5, h6";
-    if (!this.#groups) return this.article.querySelectorAll(selector);
+    if (!this.#groups) return this.article.querySelectorAll(HEADINGS);
     const found = [];
     for (const node of this.#groups.nodes()) {
       if (node.nodeType !== Node.ELEMENT_NODE) continue;
-      if (node.matches(selector)) found.push(node);
-      else found.push(...node.querySelectorAll(selector));
+      let inside = this.#headingsIn.get(node);
+      if (!inside) {
+        inside = node.matches(HEADINGS) ? [node] : [...node.querySelectorAll(HEADINGS)];
+        this.#headingsIn.set(node, inside);
+      }
+      for (const heading of inside) found.push(heading);
     }
     return found;
   }
