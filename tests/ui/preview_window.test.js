@@ -228,7 +228,9 @@ describe("a large document in the page", { skip: noRenderer }, () => {
         i,
       );
       assert.equal(seen.connected, true, `Раздел ${n}`);
-      assert.ok(Math.abs(seen.top - 16) <= 1, `Раздел ${n} stands ${seen.top} px below the top`);
+      // 16 px above the heading, as the jump puts it; or at the line's place 12 px below the top
+      // edge, when the editor's own smooth scroll ended after the pause and the preview followed.
+      assert.ok(Math.abs(seen.top - 16) <= 1 || Math.abs(seen.top - 12) <= 1, `Раздел ${n} stands ${seen.top} px below the top`);
       assert.ok(Math.abs(seen.editorLine - seen.line) < 1, `the editor shows line ${seen.line}: ${seen.editorLine}`);
     }
   });
