@@ -19,6 +19,11 @@ pcre2_match_data* JitMatchData::with_room_for(std::uint32_t pairs) {
 }
 
 std::unique_ptr<JitPattern> JitPattern::compile(const Pcre2Text& text, bool anchored, std::size_t groups) {
+    auto pattern = compile(text, anchored);
+    return pattern && pattern->groups() == groups ? std::move(pattern) : nullptr;
+}
+
+std::unique_ptr<JitPattern> JitPattern::compile(const Pcre2Text& text, bool anchored) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     // Oniguruma's "$", "^" and "." know "\n" alone as a line break.
@@ -32,7 +37,7 @@ std::unique_ptr<JitPattern> JitPattern::compile(const Pcre2Text& text, bool anch
     if (!code) return nullptr;
     std::uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    if (captures + 1 != groups || pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+    if (pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
         pcre2_code_free(code);
         return nullptr;
     }

@@ -32,15 +32,18 @@ enum class JitResult { Match, NoMatch, Failed };
 
 class JitPattern {
 public:
-    // Nothing when PCRE2 refuses the pattern, cannot compile it to machine code, or counts
-    // other than `groups` groups (the match itself included). An anchored pattern matches only
-    // where the search starts.
+    // Nothing when PCRE2 refuses the pattern or cannot compile it to machine code. An anchored
+    // pattern matches only where the search starts.
+    static std::unique_ptr<JitPattern> compile(const Pcre2Text& text, bool anchored);
+    // The same, and nothing when it counts other than `groups` groups (the match itself included).
     static std::unique_ptr<JitPattern> compile(const Pcre2Text& text, bool anchored, std::size_t groups);
     ~JitPattern();
     JitPattern(const JitPattern&) = delete;
     JitPattern& operator=(const JitPattern&) = delete;
 
     bool exact_beyond_ascii() const { return exact_beyond_ascii_; }
+    // The groups, the match itself included.
+    std::size_t groups() const { return pairs_; }
     // The first match at or after `start` in `subject` (valid UTF-8, `start` at a character's
     // start). Failed: PCRE2 gave up (a limit reached); the caller must search another way.
     JitResult search(std::string_view subject, std::size_t start, JitMatchData& data, Groups& groups) const;

@@ -84,15 +84,12 @@ SearchScratch::LineKind SearchScratch::line_kind(std::string_view line, std::siz
 const JitPattern* JitForms::for_line(SearchScratch::LineKind kind, std::string_view pattern) const {
     if (kind == SearchScratch::LineKind::Invalid) return nullptr;
     if (kind == SearchScratch::LineKind::Ascii || ascii->exact_beyond_ascii()) return ascii.get();
-    if (JitPattern* made = unicode.load(std::memory_order_acquire)) return made;
-    if (unicode_tried.load(std::memory_order_acquire)) return nullptr;
-    // Made on the first line beyond ASCII that needs it.
-    std::lock_guard lock(compile_mutex());
-    if (!unicode_tried.load(std::memory_order_relaxed)) {
-        if (auto translated = translate_to_pcre2(pattern, Reading::Unicode))
-            unicode.store(JitPattern::compile(*translated, anchored, groups).release(), std::memory_order_release);
-        unicode_tried.store(true, std::memory_order_release);
-    }
+    // Made on the first line beyond ASCII that needs it; a form with other groups is not kept.
+    std::call_once(unicode_made, [&] {
+        auto translated = translate_to_pcre2(pattern, Reading::Unicode);
+        auto made = translated ? JitPattern::compile(*translated, anchored) : nullptr;
+        if (made && made->groups() == groups) unicode.store(made.release(), std::memory_order_release);
+    });
     return unicode.load(std::memory_order_acquire);
 }
 
@@ -149,23 +146,28 @@ Regex::~Regex() {
 re_pattern_buffer* Regex::compiled() const {
     OnigRegex regex = compiled_.load(std::memory_order_acquire);
     if (regex || failed_.load(std::memory_order_acquire)) return regex;
+    // PCRE2 compiles on several threads at once: its form is made before taking the lock, and a
+    // thread that finds the pattern compiled by another meanwhile drops what it made.
+    std::unique_ptr<JitForms> forms;
+    if (auto translated = translate_to_pcre2(text_)) {
+        if (auto ascii = JitPattern::compile(*translated, starts_.line_start_only)) {
+            forms = std::make_unique<JitForms>(starts_.line_start_only, ascii->groups());
+            forms->ascii = std::move(ascii);
+        }
+    }
     std::lock_guard lock(compile_mutex());
     regex = compiled_.load(std::memory_order_acquire);
     if (regex || failed_.load()) return regex;
     regex = compile_oniguruma(text_);
-    // Only a pattern that Oniguruma takes gets a PCRE2 form, so that both fail alike.
-    if (regex) {
-        if (auto translated = translate_to_pcre2(text_)) {
-            auto groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
-            if (auto ascii = JitPattern::compile(*translated, starts_.line_start_only, groups)) {
-                auto forms = std::make_unique<JitForms>(starts_.line_start_only, groups);
-                forms->ascii = std::move(ascii);
-                jit_.store(forms.release(), std::memory_order_relaxed);
-            }
-        }
-        compiled_.store(regex, std::memory_order_release);
+    if (!regex) {
+        failed_.store(true, std::memory_order_release);
+        return nullptr;
     }
-    else failed_.store(true, std::memory_order_release);
+    // Only a pattern that Oniguruma takes, with as many groups, keeps its PCRE2 form, so that
+    // both fail alike.
+    auto groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
+    if (forms && forms->groups == groups) jit_.store(forms.release(), std::memory_order_relaxed);
+    compiled_.store(regex, std::memory_order_release);
     return regex;
 }
 

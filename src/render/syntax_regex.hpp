@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,7 @@ struct JitForms {
     std::size_t groups;
     std::unique_ptr<JitPattern> ascii;
     mutable std::atomic<JitPattern*> unicode{nullptr};
-    mutable std::atomic<bool> unicode_tried{false};
+    mutable std::once_flag unicode_made;
 };
 
 class Regex {
