@@ -17,7 +17,9 @@ inline std::optional<Answer> call_command(App& app, Shell& shell, const std::str
     auto future = answered->get_future();
     CommandCall call{name, std::move(args), {}, [answered](Answer a) { answered->set_value(std::move(a)); }};
     if (!dispatch_command(app, shell, std::move(call))) return std::nullopt;
-    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    // A bound only for a command that never answers: a large export under ThreadSanitizer on a
+    // loaded machine takes well over half a minute.
+    if (future.wait_for(std::chrono::minutes(5)) != std::future_status::ready)
         throw std::runtime_error("command " + name + " did not answer");
     return future.get();
 }
