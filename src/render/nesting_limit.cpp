@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace scriptory {
 
@@ -29,24 +30,23 @@ bool is_uncounted(std::uint64_t name) {
         });
         std::array<std::uint64_t, names.size()> values{};
         for (std::size_t i = 0; i < names.size(); ++i) values[i] = packed(names[i]);
+        std::sort(values.begin(), values.end());
         return values;
     }();
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+    return std::binary_search(kNames.begin(), kNames.end(), name);
 }
 
 // End of the tag that starts at `open` (just past its ">"), quotes respected; npos when the
 // tag does not end.
 std::size_t tag_end(std::string_view html, std::size_t open) {
-    char quote = 0;
     for (std::size_t i = open + 1; i < html.size(); ++i) {
         char c = html[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
+        if (c == '>') return i + 1;
+        if (c != '"' && c != '\'') continue;
+        // A quoted value: on to its closing quote at once.
+        const void* close = std::memchr(html.data() + i + 1, c, html.size() - i - 1);
+        if (!close) return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(close) - html.data());
     }
     return std::string_view::npos;
 }
