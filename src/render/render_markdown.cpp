@@ -161,7 +161,9 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
         std::size_t end = first_tag_end(html, segments[last - 1].end, segments[last].end);
         // The window's last token must be whole to tell what the open elements become; when it
         // is not (a tag or value running past the window), only the whole rest parses as one.
-        if (!ends_in_text(html.substr(segments[last - 1].end, end - segments[last - 1].end))) break;
+        // Read from the window's start: a segment of raw HTML may end inside a tag, so only
+        // there is the tokenizer known to be in text.
+        if (!ends_in_text(html.substr(begin, end - begin))) break;
         // The window only grows from `begin`: the cuts of the last one stand, the new ones follow.
         for (std::size_t k = first + cuts.size(); k < last; ++k) cuts.push_back(segments[k].end - begin);
         std::size_t cut = append_leading_part(out, html.substr(begin, end - begin), cuts, mode);

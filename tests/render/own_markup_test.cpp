@@ -84,6 +84,8 @@ TEST(OwnMarkup, GivesTheParsersOutputForStraysAndEdges) {
         // A tag, or a quoted value holding '>', that runs on past the next block.
         "<ol>\n\nt\n<p\n\nt",
         "<p align=center>\n\n# T\n\n<div align=\"c\n>x\n\n*y*\n\n</div>\n\nz\n",
+        // A raw block that ends inside a value, before the last block of a growing window.
+        "<template>x\n\nt\n<div \x9d=\"\n\n<i>\n\n<\n",
         // Blocks the writer settles: quotes, U+00A0 and references in text, titles, headings and code.
         "# \"Q\" \u00a0&amp; <x>\n\n\"a\"\u00a0b &copy; &#x80; \\<c\\>\n\n`\"c\"\u00a0`\n\n```\n\"q\" \u00a0<p>\n```\n",
         "[a \"b\"](https://e.com \"t \\\"u\\\" \u00a0\") ![i \"j\"\u00a0](x.png \"k\") ![r](https://e.com/r.png)\n",
