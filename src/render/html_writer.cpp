@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -184,9 +185,12 @@ private:
         std::size_t segment_begin = segments.size() < 2 ? 0 : segments[segments.size() - 2].end;
         segment.end = out_.size();
         segment.raw = segment.raw || raw_seen_;
-        segment.settled = !segment.raw && settled_ && (!joined || segment.settled);
-        for (const UnsettledPart& part : segment.settled ? pending_ : std::vector<UnsettledPart>()) {
-            unsettled_.push_back({{part.range.begin - segment_begin, part.range.end - segment_begin}, part.code});
+        // Offsets within a block of 4 GiB or more do not fit a part.
+        bool fits = pending_.empty() || pending_.back().range.end - segment_begin <= UINT32_MAX;
+        segment.settled = !segment.raw && settled_ && fits && (!joined || segment.settled);
+        for (const PendingPart& part : segment.settled ? pending_ : std::vector<PendingPart>()) {
+            unsettled_.push_back({static_cast<std::uint32_t>(part.range.begin - segment_begin),
+                                  static_cast<std::uint32_t>(part.range.end - segment_begin), part.code});
         }
         segment.unsettled_end = unsettled_.size();
         pending_.clear();
@@ -721,7 +725,11 @@ private:
     std::string out_;
     std::vector<MarkupRange> clean_;
     std::vector<UnsettledPart> unsettled_;  // of the segments ended so far
-    std::vector<UnsettledPart> pending_;    // of the block being written, from the start of the markup
+    struct PendingPart {
+        MarkupRange range;  // from the start of the markup
+        bool code = false;
+    };
+    std::vector<PendingPart> pending_;      // of the block being written
     bool settled_ = true;                   // the block being written may be settled
     int link_depth_ = 0;
     AnchorNames anchors_;

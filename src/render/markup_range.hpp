@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace scriptory {
 
@@ -9,9 +10,10 @@ struct MarkupRange {
 };
 
 // A part of our own markup that its sanitised form would change: a start tag whose attributes
-// the sanitiser rewrites (ids, links, image sources), or the inside of a code element.
+// the sanitiser rewrites (ids, links, image sources), or the inside of a code element. Offsets
+// from the beginning of its block's markup, kept small as there may be millions of them.
 struct UnsettledPart {
-    MarkupRange range;
+    std::uint32_t begin = 0, end = 0;
     bool code = false;
 };
 

@@ -278,14 +278,14 @@ bool append_settled_markup(std::string& out, std::string_view html, std::span<co
         return true;
     };
     for (const UnsettledPart& part : unsettled) {
-        std::string_view piece = html.substr(part.range.begin, part.range.end - part.range.begin);
-        bool read = copy_to(part.range.begin) &&
+        std::string_view piece = html.substr(part.begin, part.end - part.begin);
+        bool read = copy_to(part.begin) &&
                     (part.code ? read_code_markup(out, piece) : OwnMarkupReader(out, mode, {}).lone_start_tag(piece));
         if (!read) {
             out.resize(before);
             return false;
         }
-        at = part.range.end;
+        at = part.end;
     }
     if (copy_to(html.size())) return true;
     out.resize(before);

@@ -142,8 +142,10 @@ TEST(OwnMarkup, RefusesMarkupThatTheParserWouldRestructure) {
 TEST(OwnMarkup, CopiesSettledMarkupAndRewritesOnlyItsUnsettledParts) {
     ImageMode mode = ImageMode::link("/d", true);
     const std::string html = "<p data-sourcepos=\"1:1-1:9\">\"q\" &amp; <a href=\"#x\">l</a></p>\n<pre><code>&quot;c&quot;</code></pre>\n";
+    auto offset = [&](std::size_t at) { return static_cast<std::uint32_t>(at); };
     std::size_t tag = html.find("<a"), code = html.find("&quot;c");
-    const UnsettledPart parts[] = {{{tag, html.find('>', tag) + 1}, false}, {{code, html.find("</code>")}, true}};
+    const UnsettledPart parts[] = {{offset(tag), offset(html.find('>', tag) + 1), false},
+                                   {offset(code), offset(html.find("</code>")), true}};
     std::string out = "kept";
     ASSERT_TRUE(append_settled_markup(out, html, parts, mode));
     EXPECT_EQ(out, "kept<p data-sourcepos=\"1:1-1:9\">\"q\" &amp; <a href=\"#u-x\" rel=\"noopener noreferrer\">l</a></p>\n"
