@@ -4,18 +4,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { startBrowser } from "./support/browser.js";
-import { openComponents } from "./support/editor-page.js";
+import { inPreview, openComponents } from "./support/editor-page.js";
 
 let browser;
 before(async () => {
   browser = await startBrowser();
 });
 after(() => browser.close());
-
-/** Runs `fn(preview, arg)` in the page; answers its result. */
-function inPage(page, fn, arg) {
-  return page.evaluate(`(async () => (${fn.toString()})(__t.preview, ${JSON.stringify(arg ?? null)}))()`);
-}
 
 const p = (line, text) => `<p data-sourcepos="${line}:1-${line}:${text.length}">${text}</p>`;
 
@@ -32,7 +27,7 @@ describe("update", () => {
       { name: "an empty fragment", html: "", expected: { kept: 0, added: 0 } },
     ];
     for (const { name, html, expected } of cases) {
-      const seen = await inPage(page, (preview, html) => ({ result: preview.update(html), shown: preview.article.innerHTML }), html);
+      const seen = await inPreview(page, (preview, html) => ({ result: preview.update(html), shown: preview.article.innerHTML }), html);
       assert.deepEqual(seen.result, expected, name);
       assert.equal(seen.shown, html, `${name}: the article shows the fragment`);
     }
@@ -41,7 +36,7 @@ describe("update", () => {
 
   test("a large fragment goes in slice by slice: its start at once, then all of it, as a fresh render shows it", async () => {
     const { page, problems } = await openComponents(browser);
-    const seen = await inPage(page, async (preview) => {
+    const seen = await inPreview(page, async (preview) => {
       const para = (i, text) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:${text.length}">${text}</p>\n`;
       const doc = (change) => Array.from({ length: 8000 }, (_, i) => para(i, i === 5000 ? change : `Paragraph ${i} ` + "word ".repeat(16))).join("");
       const decorations = new WeakMap();
@@ -84,7 +79,7 @@ describe("update", () => {
 
   test("A B followed by A B A B keeps the first two and appends the fresh pair", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       preview.update("<p>A</p><p>B</p>");
       const [a, b] = preview.article.children;
       const result = preview.update("<p>A</p><p>B</p><p>A</p><p>B</p>");
@@ -96,7 +91,7 @@ describe("update", () => {
 
   test("a line inserted at the top only shifts the positions of the kept blocks", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       const list = (first) =>
         `<ul data-sourcepos="${first}:1-${first + 1}:3">\n<li data-sourcepos="${first}:1-${first}:3">a</li>\n<li data-sourcepos="${first + 1}:1-${first + 1}:3">b</li>\n</ul>`;
       preview.update(`<p data-sourcepos="1:1-1:4">Head</p>\n${list(3)}`);
@@ -115,7 +110,7 @@ describe("update", () => {
 
   test("decorated blocks keep their undecorated key, their decorations and their nodes", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       const decorated = [];
       preview.onDecorate = (node) => {
         decorated.push(node.textContent);
@@ -143,7 +138,7 @@ describe("update", () => {
   test("an unchanged image is not loaded again when a block elsewhere changes", async () => {
     const { page } = await openComponents(browser);
     const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-    const seen = await inPage(page, async (preview, png) => {
+    const seen = await inPreview(page, async (preview, png) => {
       const doc = (n) => `<p data-sourcepos="1:1-1:9"><img src="${png}" alt="i"></p>\n<p data-sourcepos="3:1-3:1">${n}</p>`;
       preview.update(doc(1));
       const img = preview.article.querySelector("img");
@@ -178,7 +173,7 @@ describe("update", () => {
       "",
       `${p(1, "a")}`,
     ];
-    const seen = await inPage(page, (preview, steps) => {
+    const seen = await inPreview(page, (preview, steps) => {
       const reference = (html) => {
         const t = document.createElement("template");
         t.innerHTML = html;
@@ -199,7 +194,7 @@ describe("update", () => {
     const before = blocks.join("\n") + "\n";
     const edited = [...blocks];
     edited[1000] = p(2001, "Block 1000 texts");
-    const seen = await inPage(page, (preview, [before, after]) => {
+    const seen = await inPreview(page, (preview, [before, after]) => {
       preview.update(before);
       const nodes = [...preview.article.childNodes];
       const result = preview.update(after + "");
@@ -211,7 +206,7 @@ describe("update", () => {
 
   test("clear empties the preview", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       preview.update("<p>A</p>");
       preview.clear();
       return { nodes: preview.article.childNodes.length, map: preview.map, top: preview.topLine(), y: preview.scrollTopForLine(30) };
@@ -227,7 +222,7 @@ describe("scroll map", () => {
   test("lines and scroll positions convert both ways through the positioned blocks", async () => {
     const { page } = await openComponents(browser, { mode: "preview" });
     const html = paragraphs(200);
-    const seen = await inPage(page, async (preview, html) => {
+    const seen = await inPreview(page, async (preview, html) => {
       preview.update(html);
       await new Promise((r) => requestAnimationFrame(r));
       const target = preview.article.querySelector('[data-sourcepos^="101:"]');
@@ -255,7 +250,7 @@ describe("scroll map", () => {
       p(9, "Nine"),
       `<section class="footnotes" data-footnotes><ol>\n<li data-sourcepos="11:1-11:8" id="u-fn-1">${p(11, "Note")}</li>\n</ol>\n</section>`,
     ].join("\n");
-    const seen = await inPage(page, async (preview, html) => {
+    const seen = await inPreview(page, async (preview, html) => {
       preview.update(html);
       const lines = () => {
         preview.scrollTopForLine(1);
@@ -275,7 +270,7 @@ describe("scroll map", () => {
 
   test("the map is dropped by an update, a finished image and a resize, and rebuilt on use", async () => {
     const { page } = await openComponents(browser, { mode: "preview" });
-    const seen = await inPage(page, async (preview) => {
+    const seen = await inPreview(page, async (preview) => {
       const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const built = () => (preview.topLine(), preview.scrollTopForLine(2), preview.map !== null);
       const states = [];
@@ -325,7 +320,7 @@ describe("scroll map", () => {
       ["a paragraph grown to many lines", doc({ top: 3, quoteGap: 2, long: true })],
       ["back to the start", doc({})],
     ];
-    const seen = await inPage(page, async (preview, steps) => {
+    const seen = await inPreview(page, async (preview, steps) => {
       const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const measure = Element.prototype.getBoundingClientRect;
       const out = [];
@@ -357,7 +352,7 @@ describe("scroll map", () => {
 
   test("blocks without a readable position or a box are skipped", async () => {
     const { page } = await openComponents(browser, { mode: "preview" });
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       preview.update(`<p data-sourcepos="oops">x</p>\n<p>y</p>\n<p data-sourcepos="3:1-3:1" style="display:none">z</p>\n<p data-sourcepos="5:1-5:1">w</p>`);
       preview.scrollTopForLine(1);
       return preview.map.map((point) => point.line);
@@ -369,7 +364,7 @@ describe("scroll map", () => {
 test("the preview is at its bottom within 2 px of its end", async () => {
   const { page } = await openComponents(browser, { mode: "preview" });
   const html = Array.from({ length: 100 }, (_, i) => p(i + 1, `Line ${i + 1}`)).join("\n");
-  const seen = await inPage(page, (preview, html) => {
+  const seen = await inPreview(page, (preview, html) => {
     preview.update(html);
     const s = preview.scroller;
     const end = s.scrollHeight - s.clientHeight;

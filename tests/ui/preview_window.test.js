@@ -6,7 +6,7 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { startBrowser, withApp } from "./support/browser.js";
-import { frames, openComponents, syncResumed } from "./support/editor-page.js";
+import { frames, inPreview, openComponents, syncResumed } from "./support/editor-page.js";
 import { noRenderer, openDoc, rendered } from "./support/rendered-doc.js";
 import { until } from "./support/started-page.js";
 
@@ -16,15 +16,10 @@ before(async () => {
 });
 after(() => browser.close());
 
-/** Runs `fn(preview, arg)` in the page of the preview component; answers its result. */
-function inPage(page, fn, arg) {
-  return page.evaluate(`(async () => (${fn.toString()})(__t.preview, ${JSON.stringify(arg ?? null)}))()`);
-}
-
 describe("blocks held out of the page", () => {
   test("only blocks near the screen are in the page, and after any edits all of it equals a fresh render", async () => {
     const { page, problems } = await openComponents(browser);
-    const seen = await inPage(page, async (preview) => {
+    const seen = await inPreview(page, async (preview) => {
       const block = (i, text) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:${text.length}">${text}</p>\n`;
       const heading = (i) => `<h2 data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:9" id="h${i}">Part ${i}</h2>\n`;
       const doc = (change = new Map()) =>
@@ -82,7 +77,7 @@ describe("blocks held out of the page", () => {
 
   test("a document that shrinks below the bound puts all its blocks back into the page as before", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, (preview) => {
+    const seen = await inPreview(page, (preview) => {
       const doc = (n) => Array.from({ length: n }, (_, i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:20">Paragraph ${i} ${"word ".repeat(18)}</p>\n`).join("");
       preview.update(doc(18000));
       const large = preview.windowed;
@@ -95,7 +90,7 @@ describe("blocks held out of the page", () => {
 
   test("the scroll map finds every line where the page draws it, both ways, wherever the preview stands", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, async (preview) => {
+    const seen = await inPreview(page, async (preview) => {
       // Blocks of different heights, so that estimated heights are wrong everywhere.
       const html = Array.from({ length: 16000 }, (_, i) => {
         const line = 3 * i + 1;
@@ -128,7 +123,7 @@ describe("blocks held out of the page", () => {
 
   test("scrolling keeps what is on the screen still while blocks above it take their real heights", async () => {
     const { page } = await openComponents(browser);
-    const seen = await inPage(page, async (preview) => {
+    const seen = await inPreview(page, async (preview) => {
       const html = Array.from({ length: 16000 }, (_, i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:9">Paragraph ${i} ${"word ".repeat(5 + ((i * 53) % 120))}</p>\n`).join("");
       preview.update(html);
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));

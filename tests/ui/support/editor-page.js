@@ -36,6 +36,11 @@ export async function openComponents(browser, { text = "", mode = "split", viewp
   return opened;
 }
 
+/** Runs `fn(preview, arg)` in a page of openComponents, on its preview component; answers its result. */
+export function inPreview(page, fn, arg) {
+  return page.evaluate(`(async () => (${fn.toString()})(__t.preview, ${JSON.stringify(arg ?? null)}))()`);
+}
+
 /**
  * Waits until the pause of scroll synchronisation (after a mode switch or a jump) has ended, by
  * the time the page itself keeps for it.
