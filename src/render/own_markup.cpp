@@ -226,19 +226,17 @@ private:
     std::string decoded_;
 };
 
-}  // namespace
-
-bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode,
-                       std::span<const MarkupRange> clean) {
-    // The parser repairs broken UTF-8 (which the Markdown parser can let through) on its own way.
+// Appends what `read` appends when it reads all of `html` as written; leaves `out` as it was
+// otherwise. The parser repairs broken UTF-8 (which the Markdown parser can let through) in its
+// own way, so such markup is left to it.
+template <typename Read>
+bool append_read(std::string& out, std::string_view html, Read read) {
     if (!is_valid_utf8(html)) return false;
     std::size_t before = out.size();
-    if (OwnMarkupReader(out, mode, clean).read(html)) return true;
+    if (read()) return true;
     out.resize(before);
     return false;
 }
-
-namespace {
 
 bool read_code_markup(std::string& out, std::string_view html) {
     static const ImageMode kAnyMode = ImageMode::link(std::nullopt, false);
@@ -259,37 +257,34 @@ bool stays_as_written(std::string_view text) {
 
 }  // namespace
 
+bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode,
+                       std::span<const MarkupRange> clean) {
+    return append_read(out, html, [&] { return OwnMarkupReader(out, mode, clean).read(html); });
+}
+
 bool append_own_code_markup(std::string& out, std::string_view html) {
-    if (!is_valid_utf8(html)) return false;
-    std::size_t before = out.size();
-    if (read_code_markup(out, html)) return true;
-    out.resize(before);
-    return false;
+    return append_read(out, html, [&] { return read_code_markup(out, html); });
 }
 
 bool append_settled_markup(std::string& out, std::string_view html, std::span<const UnsettledPart> unsettled,
                            const ImageMode& mode) {
-    if (!is_valid_utf8(html)) return false;
-    std::size_t before = out.size(), at = 0;
-    auto copy_to = [&](std::size_t end) {
-        std::string_view kept = html.substr(at, end - at);
-        if (!stays_as_written(kept)) return false;
-        out.append(kept);
-        return true;
-    };
-    for (const UnsettledPart& part : unsettled) {
-        std::string_view piece = html.substr(part.begin, part.end - part.begin);
-        bool read = copy_to(part.begin) &&
-                    (part.code ? read_code_markup(out, piece) : OwnMarkupReader(out, mode, {}).lone_start_tag(piece));
-        if (!read) {
-            out.resize(before);
-            return false;
+    return append_read(out, html, [&] {
+        std::size_t at = 0;
+        auto copy_to = [&](std::size_t end) {
+            std::string_view kept = html.substr(at, end - at);
+            if (!stays_as_written(kept)) return false;
+            out.append(kept);
+            return true;
+        };
+        for (const UnsettledPart& part : unsettled) {
+            std::string_view piece = html.substr(part.begin, part.end - part.begin);
+            bool read = copy_to(part.begin) &&
+                        (part.code ? read_code_markup(out, piece) : OwnMarkupReader(out, mode, {}).lone_start_tag(piece));
+            if (!read) return false;
+            at = part.end;
         }
-        at = part.end;
-    }
-    if (copy_to(html.size())) return true;
-    out.resize(before);
-    return false;
+        return copy_to(html.size());
+    });
 }
 
 }  // namespace scriptory
