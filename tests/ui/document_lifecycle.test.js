@@ -125,10 +125,12 @@ describe("the unsaved state", () => {
     // Both keys typed in the page, 600 ms apart by one timer: a busy machine delays that timer as
     // much as the draft's, and timers run in the order they are due, so the gap stays under 1000 ms.
     const lastKey = await withApp(page, (app) => {
+      // The key's time is taken before the change goes in: the draft's timer starts inside it.
       const type = (text) => {
+        const typedAt = performance.now();
         const at = app.editor.view.state.selection.main.head;
         app.editor.view.dispatch({ changes: { from: at, insert: text }, selection: { anchor: at + text.length }, userEvent: "input.type" });
-        return performance.now();
+        return typedAt;
       };
       type("x");
       return new Promise((resolve) => setTimeout(() => resolve(type("y")), 600));

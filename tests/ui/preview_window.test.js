@@ -242,8 +242,9 @@ describe("a large document in the page", { skip: noRenderer }, () => {
           // The editor settles a far scroll over a few frames (its estimated heights), and the
           // preview follows in the frame after each of its moves.
           const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+          // Bounded by time, not frames: a loaded machine draws fewer of them.
           let offBy = Infinity;
-          for (let k = 0; k < 60 && Math.abs(offBy) > 1; k++) {
+          for (const until = performance.now() + 5000; performance.now() < until && Math.abs(offBy) > 1; ) {
             await frame();
             offBy = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(app.editor.topLine());
           }
