@@ -1,6 +1,7 @@
 #pragma once
-// The two pools of the command layer: the asynchronous workers (one per processor) that run
-// command tasks, and the blocking pool (threads on demand, at most 512) for file and render work.
+// The pools of the program: the asynchronous workers (one per processor) that run command tasks,
+// the blocking pool (threads on demand, at most 512) for file and render work, and the helpers
+// that share the work one render splits up.
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -17,6 +18,7 @@ public:
     TaskPool& operator=(const TaskPool&) = delete;
     ~TaskPool();
 
+    // Jobs run in the order they were posted. It throws when no thread could start to run it.
     void post(std::function<void()> job);
 
     struct State;
@@ -25,9 +27,15 @@ private:
     State* state_;
 };
 
-// Both pools are created on first use and live until the process ends.
+// Every pool is created on first use and lives until the process ends. A forked child has none of
+// its parent's threads: there each pool starts afresh, with threads of its own.
 TaskPool& async_workers();
 TaskPool& blocking_pool();
+
+// One fewer than the processors, since the rendering thread works too: 0 on a machine with one,
+// and then there is no helper pool to ask for.
+std::size_t helper_thread_count();
+TaskPool& helper_pool();
 
 // Starts `work` on the blocking pool; the future gives its result (or its exception).
 template <class F>

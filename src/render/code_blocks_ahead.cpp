@@ -5,7 +5,7 @@
 #include <exception>
 #include <mutex>
 
-#include "render/helper_threads.hpp"
+#include "commands/thread_pools.hpp"
 #include "render/highlight.hpp"
 #include "render/own_markup.hpp"
 
@@ -135,7 +135,7 @@ CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::ma
     state_->ahead = kAheadPerThread * (helpers + 1);
     for (std::size_t i = 0; i < helpers; ++i) {
         try {
-            post_to_helpers([state = state_] { help(state); });
+            helper_pool().post([state = state_] { help(state); });
         } catch (const std::exception&) {
             break;  // no thread to spare: the writer highlights the rest itself
         }

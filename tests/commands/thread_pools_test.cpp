@@ -1,0 +1,86 @@
+#include "commands/thread_pools.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace scriptory {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts jobs that have finished and lets a test wait for a number of them.
+struct Finished {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+
+    void one() {
+        std::lock_guard lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    bool wait_for(int wanted, std::chrono::seconds limit) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return count >= wanted; });
+    }
+};
+
+// Jobs that wait for one another all need a thread: a pool must not queue a job behind an idle
+// thread that an earlier job has already claimed.
+TEST(TaskPool, StartsAThreadForEachJobThatWouldOtherwiseWait) {
+    TaskPool pool(0, 8);
+    Finished warm;
+    for (int i = 0; i < 2; ++i) pool.post([&] { warm.one(); });
+    ASSERT_TRUE(warm.wait_for(2, 10s));
+
+    constexpr int kJobs = 6;
+    std::atomic<int> arrived = 0;
+    std::atomic<int> gave_up = 0;
+    Finished done;
+    for (int i = 0; i < kJobs; ++i) {
+        pool.post([&] {
+            ++arrived;
+            auto until = std::chrono::steady_clock::now() + 10s;
+            while (arrived < kJobs && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+            if (arrived < kJobs) ++gave_up;
+            done.one();
+        });
+    }
+    ASSERT_TRUE(done.wait_for(kJobs, 60s));
+    EXPECT_EQ(gave_up.load(), 0) << "some jobs waited in the queue while others ran";
+}
+
+// The parent's threads are gone in a forked child while its pools still counted them.
+TEST(TaskPool, RunsJobsInAChildForkedWhileThreadsWereIdle) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker stops a forked child of a threaded process that starts threads";
+#endif
+    Finished warm;
+    blocking_pool().post([&] { warm.one(); });
+    async_workers().post([&] { warm.one(); });
+    ASSERT_TRUE(warm.wait_for(2, 10s));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        Finished ran;
+        blocking_pool().post([&] { ran.one(); });
+        async_workers().post([&] { ran.one(); });
+        bool both = ran.wait_for(2, 30s);
+        int blocked = run_blocking([] { return 7; });
+        _exit(both && blocked == 7 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+}  // namespace
+}  // namespace scriptory
