@@ -126,6 +126,8 @@ class BlockGroups {
   #article;
   #scroller;
   #size;
+  // Called with top-level nodes just before they go into the page.
+  #entering;
   // [{nodes, chars, el, live, measured}] in document order.
   list = [];
   // The group of each top-level node.
@@ -134,10 +136,11 @@ class BlockGroups {
   #measuredPx = 0;
   #measuredChars = 0;
 
-  constructor(article, scroller, size, nodes) {
+  constructor(article, scroller, size, entering, nodes) {
     this.#article = article;
     this.#scroller = scroller;
     this.#size = size;
+    this.#entering = entering;
     this.list = this.#make(nodes);
     article.replaceChildren(...this.list.map((group) => group.el));
   }
@@ -180,6 +183,7 @@ class BlockGroups {
   /** Puts the group's blocks into the page. */
   show(group) {
     if (group.live) return;
+    this.#entering(group.nodes);
     group.el.style.height = "";
     group.el.append(...group.nodes);
     group.live = true;
@@ -225,6 +229,7 @@ class BlockGroups {
       first.measured = false;
       for (const node of added) this.#of.set(node, first);
       if (first.live) {
+        this.#entering(added);
         for (const node of removed) node.remove();
         const batch = document.createDocumentFragment();
         batch.append(...added);
@@ -330,6 +335,9 @@ export class Preview {
   #anchor = null;
   // The headings inside each top-level node of a large document (a node's own never change).
   #headingsIn = new WeakMap();
+  // The held blocks of a large document already decorated: a block is decorated when it first
+  // goes into the page, so opening one does not decorate blocks far from the screen.
+  #decorated = new WeakSet();
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
@@ -470,7 +478,9 @@ export class Preview {
     this.#allIn = false;
     const windowed = html.length > (this.#groups ? WINDOWED_BELOW_CHARS : WINDOWED_ABOVE_CHARS);
     if (this.#groups && !windowed) {
-      this.article.replaceChildren(...this.#groups.nodes());
+      const nodes = this.#groups.nodes();
+      this.#decorateOnce(nodes);
+      this.article.replaceChildren(...nodes);
       this.#groups = null;
     }
     const old = this.#all();
@@ -528,12 +538,14 @@ export class Preview {
 
   // Puts the new nodes of a large document into its groups, and what is in view into the page.
   #hold(old, from, count, added) {
-    if (this.onDecorate) {
-      for (const node of added) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
-    }
     const size = (node) => this.#exact(node).length;
     if (this.#groups) this.#groups.splice(from, count, added);
-    else this.#groups = new BlockGroups(this.article, this.scroller, size, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
+    else {
+      // The blocks already in the page were decorated when they went in.
+      for (const node of old) this.#decorated.add(node);
+      const entering = (nodes) => this.#decorateOnce(nodes);
+      this.#groups = new BlockGroups(this.article, this.scroller, size, entering, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
+    }
     this.#groups.fit(null, true);
     this.#remember(this.scroller.scrollTop);
   }
@@ -620,6 +632,14 @@ export class Preview {
     this.article.insertBefore(batch, before);
     if (this.onDecorate) {
       for (const node of nodes) if (node.nodeType === Node.ELEMENT_NODE) this.onDecorate(node);
+    }
+  }
+
+  #decorateOnce(nodes) {
+    for (const node of nodes) {
+      if (node.nodeType !== Node.ELEMENT_NODE || this.#decorated.has(node)) continue;
+      this.#decorated.add(node);
+      this.onDecorate?.(node);
     }
   }
 

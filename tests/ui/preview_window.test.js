@@ -88,6 +88,40 @@ describe("blocks held out of the page", () => {
     assert.deepEqual(seen, { large: true, windowed: false, equal: true });
   });
 
+  test("a block is decorated once when it first goes into the page: on opening, by scrolling, and when all come back", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPreview(page, async (preview) => {
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const doc = (n) => Array.from({ length: n }, (_, i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:20">Paragraph ${i} ${"word ".repeat(18)}</p>\n`).join("");
+      const decorations = new Map();
+      preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
+      const inPage = () => [...preview.article.querySelectorAll("p")];
+      const state = () => ({
+        decorated: decorations.size,
+        inPage: inPage().length,
+        inPageOnce: inPage().every((node) => decorations.get(node) === 1),
+        noneTwice: [...decorations.values()].every((count) => count === 1),
+      });
+      const opened = (preview.update(doc(18000)), state());
+      preview.scroller.scrollTop = preview.scroller.scrollHeight * 0.6;
+      await frame();
+      const scrolled = state();
+      // Below the bound every block is in the page again, the ones never shown included.
+      const small = doc(17000).slice(0, 1_700_000);
+      const cut = small.slice(0, small.lastIndexOf("</p>\n") + 5);
+      preview.update(cut);
+      return { opened, scrolled, back: { ...state(), windowed: preview.windowed, blocks: cut.split("</p>").length - 1 } };
+    });
+    const { opened, scrolled, back } = seen;
+    assert.ok(opened.inPage > 0 && opened.inPageOnce && opened.noneTwice, JSON.stringify(opened));
+    assert.equal(opened.decorated, opened.inPage, "opening decorates only the blocks in the page");
+    assert.ok(scrolled.inPageOnce && scrolled.noneTwice && scrolled.decorated > opened.decorated, JSON.stringify(scrolled));
+    assert.ok(scrolled.decorated < 18000, "blocks never in the page are not decorated");
+    assert.equal(back.windowed, false);
+    assert.equal(back.inPage, back.blocks);
+    assert.ok(back.inPageOnce && back.noneTwice, JSON.stringify(back));
+  });
+
   test("the scroll map finds every line where the page draws it, both ways, wherever the preview stands", async () => {
     const { page } = await openComponents(browser);
     const seen = await inPreview(page, async (preview) => {
