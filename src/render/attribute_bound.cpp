@@ -106,10 +106,12 @@ private:
 void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
     std::string html;
     html.reserve(written.html.size());
-    std::size_t copied = 0, next = 0;
-    std::vector<std::size_t> new_ends;
+    std::size_t copied = 0, next = 0, old_begin = 0;
     for (HtmlSegment& segment : written.segments) {
-        // A tag that crosses the end of a segment stays whole in it.
+        std::size_t old_end = segment.end;
+        // A tag that crosses the end of a segment stays whole in it. The parser reads what the
+        // tag runs over as part of it, so a segment whose start it took is raw HTML now.
+        if (copied > old_begin) segment.raw = true, segment.settled = false;
         while (next < replacements.size() && replacements[next].begin < segment.end) {
             html.append(written.html, copied, replacements[next].begin - copied);
             html += replacements[next].text;
@@ -118,19 +120,24 @@ void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
         }
         if (copied < segment.end) html.append(written.html, copied, segment.end - copied), copied = segment.end;
         segment.end = html.size();
+        old_begin = old_end;
     }
     html.append(written.html, copied, std::string::npos);
     written.html = std::move(html);
-    // Clean code lies outside every bounded tag: it moves by what the tags before it lost.
+    // Clean code moves by what the tags before it lost; code that a tag ran over is in raw HTML
+    // now and no longer clean.
     std::size_t passed = 0, removed = 0;
-    for (MarkupRange& range : written.clean) {
+    std::vector<MarkupRange> kept;
+    kept.reserve(written.clean.size());
+    for (const MarkupRange& range : written.clean) {
         for (; passed < replacements.size() && replacements[passed].begin < range.begin; ++passed) {
             removed += replacements[passed].end - replacements[passed].begin;
             removed -= replacements[passed].text.size();
         }
-        range.begin -= removed;
-        range.end -= removed;
+        if (passed > 0 && replacements[passed - 1].end > range.begin) continue;
+        kept.push_back({range.begin - removed, range.end - removed});
     }
+    written.clean = std::move(kept);
 }
 
 }  // namespace

@@ -65,5 +65,27 @@ TEST(AttributeBound, MovesTheSegmentEndsAndCleanCode) {
               "<span class=\"hl-x\">\"c\"</span>");
 }
 
+// A bounded raw tag that runs on into the blocks after it takes their markup with it, as the
+// parser reads it: the sanitiser must then read those blocks as the raw HTML they have become.
+TEST(AttributeBound, BlocksARawTagRunsIntoAreReadAsRawHtml) {
+    std::string flood;
+    for (int i = 0; i < 40; ++i) flood += " |x" + std::to_string(i);
+    const std::string cases[] = {
+        // An end tag left open: it ends at the paragraph's start tag, whose end tag is left.
+        "<div></div" + flood + "\n\na\n",
+        "<div>\n</a" + flood + "\n\n> quoted\n\nafter\n",
+        // A value left open: it ends inside the highlighted code, two blocks on.
+        "<div" + flood + " title='x\n\nsome *text*\n\n```js\nlet a = 'b' + \"c\";\n```\n\n> q\n",
+        // Over a whole table and into a list.
+        "<p>\n<b" + flood + " title=\"\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- \"one\n- two\n",
+    };
+    ImageMode mode = ImageMode::link("/d", true);
+    for (const std::string& text : cases) {
+        WrittenHtml written = write_document(parse_document(text));
+        EXPECT_EQ(sanitize_written_html(written, mode), sanitize_html(written.html, mode)) << text;
+        EXPECT_EQ(render_markdown(text, mode), sanitize_html(written.html, mode)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace scriptory
