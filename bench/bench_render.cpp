@@ -4,7 +4,8 @@
 //     documentation folder (READMEs, the Node.js manual shipped with Debian's nodejs: many
 //     fenced blocks with info strings, badges, raw HTML blocks and inline HTML);
 //   - the parser library alone (its parse and its own HTML writer) against our full render,
-//     and the shares of our steps;
+//     and the shares of our steps (in this process the library's list appends are the
+//     program's own, as in the program, so its table rows are not quadratic here either);
 //   - crafted shapes (attribute floods, wide tables, deep nesting, ...), each as time per MB
 //     against the real corpus;
 //   - the peak memory of rendering a 20 MiB document, against its size.
