@@ -71,6 +71,7 @@ struct CodeBlocksAhead::State {
     std::size_t taken = 0;    // blocks the writer has taken
     std::size_t ahead = 0;    // how far past `taken` a block may begin
     std::size_t running = 0;  // threads inside a block
+    std::size_t helpers_wanted = 0, helpers_asked = 0;
     bool stopped = false;
     std::mutex mutex;
     std::condition_variable finished;  // a block is done: the writer may take it
@@ -112,8 +113,31 @@ struct CodeBlocksAhead::State {
 
 namespace {
 
+void help(const std::shared_ptr<CodeBlocksAhead::State>& state);
+
+// Waking a thread costs the waker more than a small block takes to highlight, so the writer
+// wakes one helper and each helper that starts wakes up to two more, while more are wanted and
+// blocks are left to begin.
+void ask_helpers(const std::shared_ptr<CodeBlocksAhead::State>& state, std::unique_lock<std::mutex>& lock,
+                 std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (state->stopped || state->all_claimed() || state->helpers_asked >= state->helpers_wanted) return;
+        ++state->helpers_asked;
+        lock.unlock();
+        try {
+            helper_pool().post([state] { help(state); });
+        } catch (const std::exception&) {
+            lock.lock();
+            state->helpers_wanted = state->helpers_asked;  // no thread to spare: the others do the rest
+            return;
+        }
+        lock.lock();
+    }
+}
+
 void help(const std::shared_ptr<CodeBlocksAhead::State>& state) {
     std::unique_lock lock(state->mutex);
+    ask_helpers(state, lock, 2);
     for (;;) {
         state->moved.wait(lock, [&] { return state->stopped || state->all_claimed() || state->may_begin(); });
         if (state->stopped || state->all_claimed()) return;
@@ -133,13 +157,9 @@ CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::ma
     // Too few blocks to share: the writer highlights them itself, as it goes.
     std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
     state_->ahead = kAheadPerThread * (helpers + 1);
-    for (std::size_t i = 0; i < helpers; ++i) {
-        try {
-            helper_pool().post([state = state_] { help(state); });
-        } catch (const std::exception&) {
-            break;  // no thread to spare: the writer highlights the rest itself
-        }
-    }
+    state_->helpers_wanted = helpers;
+    std::unique_lock lock(state_->mutex);
+    ask_helpers(state_, lock, 1);
 }
 
 CodeBlocksAhead::~CodeBlocksAhead() {
