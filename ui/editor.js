@@ -8,6 +8,8 @@ import {
   EditorState,
   EditorView,
   HighlightStyle,
+  Language,
+  LanguageSupport,
   Prec,
   StateField,
   WidgetType,
@@ -42,7 +44,7 @@ import {
   syntaxHighlighting,
   tags as t,
   undo,
-  yamlFrontmatter,
+  yamlLanguage,
 } from "./vendor/cm/codemirror.js";
 import {
   LONG_RUN,
@@ -54,11 +56,13 @@ import {
   longRuns,
   makeLink,
   placeBlock,
+  reusePieces,
   splitLine,
   toggleLines,
   toggleWrap,
   withoutOwned,
 } from "./logic.js";
+
 
 const PHRASES = {
   Find: "Найти",
@@ -83,6 +87,86 @@ const PHRASES = {
 
 // The Markdown language tags a whole list as a list; only its markers should look like one.
 const LIST_MARKERS = { props: [styleTags({ "BulletList OrderedList": [], ListMark: t.list })] };
+
+// YAML front matter: a block between "---" lines at the very start of the text is parsed as
+// YAML, not as a Markdown rule or heading; without a closing line the rest of the text is front
+// matter. It is a block of the Markdown parse itself rather than a language around Markdown:
+// around Markdown, every other edit made the editor parse the whole text again.
+
+const DASHES = "---";
+
+// A dash line's mark takes its line break too, as the front matter's own grammar has it.
+function dashLine(cx, from) {
+  return cx.elt("DashLine", from, Math.min(from + DASHES.length + 1, cx.input.length));
+}
+
+function frontMatter(cx, line) {
+  const contentFrom = DASHES.length + 1;
+  if (cx.lineStart !== 0 || line.text !== DASHES || cx.input.length <= contentFrom) return false;
+  const marks = [dashLine(cx, 0)];
+  let contentTo = -1;
+  while (cx.nextLine()) {
+    if (line.text === DASHES) {
+      contentTo = cx.lineStart;
+      marks.push(dashLine(cx, cx.lineStart));
+      cx.nextLine();
+      break;
+    }
+  }
+  if (contentTo < 0) contentTo = cx.prevLineEnd();
+  if (contentTo > contentFrom) marks.splice(1, 0, cx.elt(yamlLanguage.parser.parse(cx.input.read(contentFrom, contentTo)), contentFrom));
+  cx.addElement(cx.elt("Frontmatter", 0, Math.max(cx.prevLineEnd(), marks[marks.length - 1].to), marks));
+  return true;
+}
+
+/** The Markdown parser extension: the Frontmatter block, its DashLine marks drawn as markup. */
+const FRONT_MATTER = {
+  defineNodes: [{ name: "Frontmatter", block: true }, { name: "DashLine" }],
+  props: [styleTags({ DashLine: t.meta })],
+  parseBlock: [{ name: "Frontmatter", before: "HorizontalRule", parse: frontMatter }],
+};
+
+// Quick re-parsing of a changed text. The Markdown parser takes the unchanged blocks over from the
+// old tree, but a group of blocks only when it is at most a quarter of the text before it: from
+// the start of a large text it takes its thousands of blocks one by one and builds the tree over
+// them again at every key. Handed the unchanged parts cut into pieces that double (reusePieces),
+// it takes ever larger groups, and a key costs about as much as in a small text. The tree is the
+// one a fresh parse gives.
+
+// The fragments cut into pieces. The edges made by a cut are open: the parser then stops taking
+// blocks over before the cut and resumes after it, parsing what straddles it anew.
+function cutFragments(fragments) {
+  const out = [];
+  for (const fragment of fragments) {
+    const list = reusePieces(fragment.from, fragment.to);
+    // The fragment class is not exported by the editor bundle; every fragment carries it.
+    const Fragment = fragment.constructor;
+    list.forEach(([from, to], i) => {
+      const first = i === 0;
+      const last = i === list.length - 1;
+      out.push(new Fragment(from, to, fragment.tree, fragment.offset, first ? fragment.openStart : true, last ? fragment.openEnd : true));
+    });
+  }
+  return out;
+}
+
+/** `support` (a Markdown language support) with a parser that re-parses changed text quickly. */
+function quickReparse(support) {
+  const { language } = support;
+  const inner = language.parser;
+  const parser = Object.create(inner, {
+    createParse: { value: (input, fragments, ranges) => inner.createParse(input, cutFragments(fragments), ranges) },
+  });
+  return new LanguageSupport(new Language(language.data, parser, [], language.name), support.support);
+}
+
+/**
+ * The editor's Markdown: GitHub's extensions, YAML front matter, the languages of fenced code
+ * loaded on demand by name, Markdown-aware Enter and Backspace.
+ */
+export function editorMarkdown() {
+  return quickReparse(markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true, extensions: [LIST_MARKERS, FRONT_MATTER] }));
+}
 
 // Classes only: their colours, sizes and weights belong to the window stylesheet.
 const mdHighlight = HighlightStyle.define([
@@ -245,9 +329,7 @@ export class Editor {
         highlightActiveLine(),
         highlightSelectionMatches(),
         search({ top: true }),
-        yamlFrontmatter({
-          content: markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true, extensions: LIST_MARKERS }),
-        }),
+        editorMarkdown(),
         syntaxHighlighting(mdHighlight),
         EditorView.lineWrapping,
         hiddenRuns,

@@ -462,6 +462,28 @@ export function isListItem(line) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Editor parsing: the pieces a changed text's unchanged parts are handed to the Markdown parser in.
+
+/** Length of the first piece of an unchanged range; each next piece is as long as all before it. */
+export const FIRST_PIECE = 2048;
+
+/**
+ * The pieces [from, to] that the unchanged range [from, to] of a changed text is cut into:
+ * FIRST_PIECE long at first, then each as long as the distance of its start from the text's
+ * start, the last one taking the rest (at most about three times that).
+ */
+export function reusePieces(from, to) {
+  const out = [];
+  let start = from;
+  for (let size = FIRST_PIECE; to - start > 2 * size; size = Math.max(size, start)) {
+    out.push([start, start + size]);
+    start += size;
+  }
+  out.push([start, to]);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Paths.
 
 /** The last segment of a path; a trailing separator is ignored; `p` itself when none is left. */
