@@ -40,7 +40,12 @@ Result<Json> parse_call_arguments(std::string_view name, std::string_view body) 
 SchemeAnswer bridge_answer(const Answer& answer) {
     SchemeAnswer out;
     out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
-    if (answer.ok()) {
+    if (answer.ok() && answer.value().is_string()) {
+        // A text (a rendered preview runs to tens of megabytes) travels as itself: nothing to
+        // escape here and nothing for the page to read as JSON. The status tells it from a failure.
+        out.content_type = "text/plain; charset=utf-8";
+        out.body = answer.value().get_ref<const std::string&>();
+    } else if (answer.ok()) {
         out.content_type = "application/json";
         out.body = json_text(answer.value());
     } else {

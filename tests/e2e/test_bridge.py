@@ -1,4 +1,5 @@
 """The command bridge and events between the page and the back end."""
+import json
 import subprocess
 import time
 import unittest
@@ -34,6 +35,18 @@ class BridgeTest(DrivenTestCase):
     def test_a_command_answers_json(self):
         self.assertEqual(self.driver.invoke('take_pending'), ('ok', []))
         self.assertEqual(self.driver.invoke('set_dirty', {'dirty': False}), ('ok', None))
+
+    def test_a_text_answer_arrives_exactly_as_the_command_gives_it(self):
+        # Markdown whose HTML holds quotes, reverse solidi, non-ASCII and line breaks; and an
+        # empty document, whose preview is the empty text.
+        for text in ('# "Заголовок" \\ <i>x</i>\n\n```\na\tb\n```\n', ''):
+            args = {'req': {'text': text, 'dir': None, 'remoteImages': True}}
+            out = subprocess.run([COMMAND_RUNNER, 'render', json.dumps(args)], capture_output=True,
+                                 text=True, timeout=30)
+            self.assertEqual(out.returncode, 0, out)
+            expected = json.loads(out.stdout)
+            self.assertIsInstance(expected, str)
+            self.assertEqual(self.driver.invoke('render', args), ('ok', expected))
 
     def test_a_failing_command_rejects_with_its_exact_text(self):
         expected = runner_failure('set_dirty', '{"dirty": "yes"}')

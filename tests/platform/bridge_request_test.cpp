@@ -29,6 +29,23 @@ TEST(BridgeAnswer, IsJsonOnSuccessAndThePlainTextWithStatus400OnFailure) {
                                        {"Access-Control-Allow-Origin", "app://localhost"}}));
 }
 
+TEST(BridgeAnswer, ATextTravelsAsItselfWithStatus200) {
+    // Quotes, reverse solidi, control characters and non-ASCII stay as they are; an empty text
+    // is still a text.
+    for (std::string text : {std::string("<p class=\"a\">\\ д\n\t\x01</p>\n"), std::string(),
+                             std::string("null"), std::string("\"quoted\"")}) {
+        SchemeAnswer answer = bridge_answer(Answer::success(Json(text)));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.content_type, "text/plain; charset=utf-8");
+        EXPECT_EQ(answer.body, text);
+        EXPECT_EQ(answer.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"}}));
+    }
+    // Every other answer stays JSON, a list of texts included.
+    SchemeAnswer list = bridge_answer(Answer::success(Json::array({"a", "b"})));
+    EXPECT_EQ(list.content_type, "application/json");
+    EXPECT_EQ(list.body, R"(["a","b"])");
+}
+
 TEST(BridgeOrigin, TheRefusalNamesTheOrigin) {
     EXPECT_EQ(foreign_origin_text("null"), "вызов отклонён: чужой источник null");
     EXPECT_EQ(foreign_origin_text(std::nullopt), "вызов отклонён: запрос без источника");

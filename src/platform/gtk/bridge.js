@@ -39,6 +39,8 @@
     }).then(async (response) => {
       const text = await response.text();
       if (!response.ok) throw text;
+      // A text answer arrives as itself, any other answer as JSON.
+      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return text;
       return text === '' ? null : fromJson(text);
     });
   }
