@@ -246,6 +246,9 @@ const renderQueue = new logic.Latest();
 let renderTimer = 0;
 // Resolvers of the promises renderNow handed out, resolved by the next result applied.
 let renderWaiters = [];
+// Render results received so far; a result held back for a frame is shown only if still the last.
+let renderResults = 0;
+const FIRST_SCREEN_WAIT_MAX_MS = 250;
 let syncFrame = 0;
 
 const COPY_LABEL = "Копировать";
@@ -304,23 +307,44 @@ function renderNow() {
   renderQueue.run(
     () => call("render", { req }),
     (html, ...failure) => {
-      try {
-        if (failure.length) {
-          // The last good preview stays.
-          console.error("render", errText(failure[0]));
-        } else {
-          preview.update(html);
-          ui.renderedDoc = doc;
-          afterRender();
-        }
-      } finally {
-        const waiters = renderWaiters;
-        renderWaiters = [];
-        for (const resolve of waiters) resolve();
+      const result = ++renderResults;
+      // A large document's first screen is drawn before all of it goes in, which takes seconds;
+      // the rest waits for that frame, unless a newer result or another document came meanwhile.
+      if (!failure.length && ui.renderedDoc === null && preview.drawStart(html)) {
+        const loads = loadCount;
+        let done = false;
+        const rest = () => {
+          if (done) return;
+          done = true;
+          if (result === renderResults && loads === loadCount) applyRender(doc, html);
+        };
+        // A hidden window draws no frame.
+        requestAnimationFrame(() => setTimeout(rest, 0));
+        setTimeout(rest, FIRST_SCREEN_WAIT_MAX_MS);
+        return;
       }
+      applyRender(doc, html, ...failure);
     },
   );
   return applied;
+}
+
+/** Shows a render result of the editor document `doc`, then resolves the waiting renders. */
+function applyRender(doc, html, ...failure) {
+  try {
+    if (failure.length) {
+      // The last good preview stays.
+      console.error("render", errText(failure[0]));
+    } else {
+      preview.update(html);
+      ui.renderedDoc = doc;
+      afterRender();
+    }
+  } finally {
+    const waiters = renderWaiters;
+    renderWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
 }
 
 function afterRender() {

@@ -31,6 +31,9 @@ const SLICE_WAIT_MAX_MS = 250;
 // so that typing around it does not rebuild the page at every render.
 const WINDOWED_ABOVE_CHARS = 2_000_000;
 const WINDOWED_BELOW_CHARS = 1_800_000;
+// Before a large document first goes in (parsing and putting in all of it takes seconds), the
+// blocks this much of its HTML starts with are drawn on their own.
+const START_CHARS = 100_000;
 // The HTML of one group: few enough groups to walk them all at a scroll, small enough that one
 // costs little to lay out.
 const GROUP_CHARS = 40_000;
@@ -548,6 +551,22 @@ export class Preview {
     }
     this.#groups.fit(null, true);
     this.#remember(this.scroller.scrollTop);
+  }
+
+  /**
+   * Draws the first blocks of a large `html` into an empty preview, so that they can show before
+   * its update. They are the blocks a parse of its start gives, less the last, which may be cut
+   * short; the update keeps those that equal its own. Answers whether it drew any.
+   */
+  drawStart(html) {
+    if (this.#all().length > 0 || this.#pending || html.length <= WINDOWED_ABOVE_CHARS) return false;
+    const nodes = parseFragment(html.slice(0, START_CHARS));
+    nodes.pop();
+    if (nodes.length === 0) return false;
+    for (const node of nodes) this.#exact(node);
+    this.#insert(nodes, null);
+    this.#map = null;
+    return true;
   }
 
   /**

@@ -88,6 +88,51 @@ describe("blocks held out of the page", () => {
     assert.deepEqual(seen, { large: true, windowed: false, equal: true });
   });
 
+  test("the start of a large document is drawn before its update, which keeps those blocks and shows all of it", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await inPreview(page, (preview) => {
+      // A raw block that runs on over many lines stands across the end of the part drawn first.
+      const block = (i) => `<p data-sourcepos="${2 * i + 1}:1-${2 * i + 1}:20">Paragraph ${i} ${"word ".repeat(18)}</p>\n`;
+      const blocks = Array.from({ length: 18000 }, (_, i) => block(i));
+      blocks[700] = `<div data-sourcepos="1401:1-1600:6">${"<span>line</span>\n".repeat(6000)}</div>\n`;
+      const html = blocks.join("");
+      const decorations = new Map();
+      preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
+      const small = preview.drawStart(html.slice(0, 1_000_000));
+      const drawn = preview.drawStart(html);
+      const start = [...preview.article.childNodes];
+      const startHtml = preview.article.innerHTML;
+      const again = preview.drawStart(html);
+      const counts = preview.update(html);
+      preview.flush();
+      const whole = [...preview.article.children].map((group) => group.innerHTML).join("");
+      return {
+        small,
+        drawn,
+        again,
+        startBlocks: start.filter((node) => node.nodeType === Node.ELEMENT_NODE).length,
+        prefix: html.startsWith(startHtml),
+        cutShort: startHtml.includes("<div"),
+        counts,
+        startKept: start.every((node) => node.isConnected),
+        equal: whole === html,
+        decoratedOnce: [...preview.article.querySelectorAll("p, div[data-sourcepos]")].every((node) => decorations.get(node) === 1),
+      };
+    });
+    assert.deepEqual(
+      { small: seen.small, drawn: seen.drawn, again: seen.again },
+      { small: false, drawn: true, again: false },
+      "only an empty preview and a large document",
+    );
+    assert.equal(seen.startBlocks, 700, "the blocks before the one cut short");
+    assert.equal(seen.prefix, true, "the start is drawn as the document begins");
+    assert.equal(seen.cutShort, false);
+    assert.deepEqual(seen.counts, { kept: 1400, added: 36000 - 1400 });
+    assert.equal(seen.startKept, true, "the update keeps the blocks drawn first");
+    assert.equal(seen.equal, true, "all of it equals a fresh render");
+    assert.equal(seen.decoratedOnce, true);
+  });
+
   test("a block is decorated once when it first goes into the page: on opening, by scrolling, and when all come back", async () => {
     const { page } = await openComponents(browser);
     const seen = await inPreview(page, async (preview) => {
