@@ -36,8 +36,25 @@ MIB = 1024 * 1024
 # The page after its start-up and after an opened document's end reached the preview, painted:
 # a check in a frame callback, answered after that frame was drawn.
 AFTER_PAINT = "await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));"
-BEGUN = ("const a = document.getElementById('app-preview');"
-         " if (!a || !a.firstElementChild) return false; " + AFTER_PAINT + " return true;")
+# When the preview's first block was drawn, as wall-clock milliseconds, or null before. The page
+# may be busy for seconds right after that frame (a large document going in), so the check cannot
+# wait for it: an observer set up at the first check takes the time of the frame that draws the
+# first block, or of the next frame when one is already there.
+BEGUN = """
+const a = document.getElementById('app-preview');
+if (!a) return null;
+const rec = (window.__benchFirst ??= (() => {
+  const r = {at: null};
+  const mark = () => requestAnimationFrame(() => { r.at ??= performance.timeOrigin + performance.now(); });
+  if (a.firstElementChild) mark();
+  else {
+    const o = new MutationObserver(() => { if (a.firstElementChild) { o.disconnect(); mark(); } });
+    o.observe(a, {childList: true});
+  }
+  return r;
+})());
+return rec.at;
+"""
 # A large document holds the blocks far from the screen out of the page, in empty groups: its end
 # is shown once the preview, scrolled to its end as the user would, draws it.
 SHOWN = ("const a = document.getElementById('app-preview'); const last = a && a.lastElementChild;"
@@ -190,6 +207,7 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
         f.write(doc.text)
     program = harness.Program(path, env=xvfb_env)
     start = time.monotonic()
+    start_wall = time.time()
     program.start(wait_ready=False)
     result = {}
     try:
@@ -199,8 +217,10 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb):
             if sum(family_memory(program.process.pid, 'VmRSS')) > cap_mb:
                 raise OverCap()
             try:
-                if 'first' not in result and program.control.run(BEGUN, 5):
-                    result['first'] = time.monotonic() - start
+                if 'first' not in result:
+                    drawn = program.control.run(BEGUN, 5)
+                    if drawn:
+                        result['first'] = drawn / 1000 - start_wall
                 done = program.control.run(SHOWN.replace('arguments[0]', json.dumps(doc.marker)), 5)
                 if done:
                     result.setdefault('first', time.monotonic() - start)
