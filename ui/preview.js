@@ -716,17 +716,21 @@ export class Preview {
 
   // {html, ends} of the shown nodes when they serialise back to exactly `html`, else null. After
   // a partial update the kept nodes and the checked new part make up `html` by construction.
+  // Checked node by node, a node's HTML is then kept as its piece of `html`, which shares that
+  // text's storage instead of holding a second copy of the document.
   #offsets(html, partial) {
     const ends = [];
-    const parts = [];
     let end = 0;
     for (const node of this.#all()) {
       const exact = this.#exact(node);
-      if (!partial) parts.push(exact);
+      if (!partial) {
+        if (!html.startsWith(exact, end)) return null;
+        this.#html.set(node, html.slice(end, end + exact.length));
+      }
       end += exact.length;
       ends.push(end);
     }
-    if (end !== html.length || (!partial && parts.join("") !== html)) return null;
+    if (end !== html.length) return null;
     return { html, ends };
   }
 
