@@ -466,6 +466,13 @@ private:
     }
 
     ByteSet char_class() {
+        bool widened = false;
+        return char_class(widened);
+    }
+
+    // A class; `widened` tells whether the set was taken wider than the class is, so that a class
+    // around it must not take its complement.
+    ByteSet char_class(bool& widened) {
         ++at_;  // "["
         bool negated = false;
         if (peek() == '^') {
@@ -477,7 +484,7 @@ private:
         bool first = true;
         // Members taken wider than they are (properties, POSIX brackets) make the set a guess
         // from above, whose complement would be one from below.
-        bool widened = false;
+        widened = false;
         while (true) {
             if (!more()) throw Unknown{};
             char c = peek();
@@ -486,8 +493,14 @@ private:
                 break;
             }
             first = false;
+            if (c == '[' && peek(1) != ':') {
+                // A class inside a class adds its members.
+                bool inner_widened = false;
+                set.add_all(char_class(inner_widened));
+                widened = widened || inner_widened;
+                continue;
+            }
             if (c == '[') {
-                if (peek(1) != ':') throw Unknown{};  // nested classes
                 std::size_t end = text_.find(":]", at_ + 2);
                 if (end == std::string_view::npos) throw Unknown{};
                 at_ = end + 2;

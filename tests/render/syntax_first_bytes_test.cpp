@@ -54,14 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(?i:[a-c])d", "aAbBcC", "dD"},
                       Case{"\\s*(//|/\\*)", "/ \t", "a*"},
                       Case{"(?<name>\\$)\\{", "$", "{"},
-                      Case{"\\\\[abc]", "\\", "abc"}));
+                      Case{"\\\\[abc]", "\\", "abc"},
+                      // Classes inside classes add their members, negated ones too.
+                      Case{"[^[\\s|&;]\\d]+", "ax_", " |&;0"},
+                      Case{"[x[^a-y]]z", "xz0", "ab"},
+                      Case{"[^[^a-c]]", "abc", "dx "}));
 
 TEST(FirstBytes, AreNotGivenWhenAMatchCanBeEmptyAnyByteCanBeginOneOrTheReadingIsUnsure) {
     for (const char* pattern : {"a*", "(?=x)", "$", "\\b", "x|", "\\Gfoo", "(a)\\1", "\\Kx", "(?(1)a|b)",
                                 "[a&&[^b]]", "(", "a)", "[]a]", "\\R", "\\g<1>", ".",
                                 "[[:alpha:]]x", "\\.\\.|\\p{L}",
                                 // Negated classes with members known only from above.
-                                "[^\\p{L}_]x", "[^[:alpha:]]x|_"})
+                                "[^\\p{L}_]x", "[^[:alpha:]]x|_", "[^[[:alpha:]]_]x"})
         EXPECT_FALSE(match_starts(pattern).first_bytes) << pattern;
 }
 
@@ -118,6 +122,10 @@ TEST(MatchStarts, NameTheBytesEveryMatchHolds) {
     ASSERT_TRUE(either);
     EXPECT_TRUE(either->has('f') || either->has('o'));
     EXPECT_TRUE(either->has('b') || either->has('a') || either->has('r'));
+    auto nested = match_starts("(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()").required_bytes;
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nested->has('('));
+    EXPECT_FALSE(nested->has('a'));
     for (const char* pattern : {"x*", "(?!x)", "(?<=x)", "a|b?"})
         EXPECT_FALSE(match_starts(pattern).required_bytes) << pattern;
 
