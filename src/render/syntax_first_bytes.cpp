@@ -17,6 +17,12 @@ struct Unknown {};
 constexpr std::size_t max_literal_texts = 64;
 constexpr std::size_t max_literal_length = 16;
 
+// What a match needs: one of the bytes, or one of the texts (each two bytes or more).
+struct Need {
+    ByteSet bytes;
+    std::vector<std::string> texts;
+};
+
 struct Piece {
     ByteSet first;
     bool nullable = true;
@@ -26,8 +32,8 @@ struct Piece {
     // `exact`, is one of them.
     std::vector<std::string> texts{std::string()};
     bool exact = true;
-    // Some byte of this set stands in the text every match consumes or looks ahead at.
-    std::optional<ByteSet> required;
+    // Something of this stands in the text every match consumes or looks ahead at.
+    std::optional<Need> required;
 };
 
 std::size_t count_of(const ByteSet& set) {
@@ -36,9 +42,39 @@ std::size_t count_of(const ByteSet& set) {
     return count;
 }
 
-// The rarer of two requirements: fewer bytes are likelier to be missing from a line.
-void keep_rarer(std::optional<ByteSet>& kept, const std::optional<ByteSet>& other) {
-    if (other && (!kept || count_of(*other) < count_of(*kept))) kept = other;
+// How likely a line is to hold what is needed, as a rough weight: a text of several bytes is
+// rarer than any one byte, and fewer choices are rarer than more.
+std::size_t weight_of(const Need& need) {
+    std::size_t weight = 4 * count_of(need.bytes);
+    for (const auto& text : need.texts) weight += text.size() >= 3 ? 1 : 2;
+    return weight;
+}
+
+// The rarer of two requirements, which is likelier to be missing from a line.
+void keep_rarer(std::optional<Need>& kept, const std::optional<Need>& other) {
+    if (other && (!kept || weight_of(*other) < weight_of(*kept))) kept = other;
+}
+
+// Either requirement will do: a match meets one of them.
+void either_of(Need& need, const Need& other) {
+    need.bytes.add_all(other.bytes);
+    need.texts.insert(need.texts.end(), other.texts.begin(), other.texts.end());
+    if (need.texts.size() <= max_literal_texts) return;
+    // Too many texts: a text that stands means its first byte does.
+    for (const auto& text : need.texts) need.bytes.add(static_cast<unsigned char>(text[0]));
+    need.texts.clear();
+}
+
+Need needing_text(std::string text) {
+    Need need;
+    need.texts.push_back(std::move(text));
+    return need;
+}
+
+Need needing_bytes(const ByteSet& bytes) {
+    Need need;
+    need.bytes = bytes;
+    return need;
 }
 
 void give_up_texts(Piece& piece) {
@@ -124,7 +160,7 @@ private:
             result.nullable = result.nullable || next.nullable;
             result.zero_width = result.zero_width && next.zero_width;
             result.anchored = result.anchored && next.anchored;
-            if (result.required && next.required) result.required->add_all(*next.required);
+            if (result.required && next.required) either_of(*result.required, *next.required);
             else result.required.reset();
             result.texts.insert(result.texts.end(), next.texts.begin(), next.texts.end());
             result.exact = result.exact && next.exact;
@@ -136,10 +172,25 @@ private:
     Piece sequence() {
         Piece result;
         bool consumed = false;  // something before may have consumed text
+        // The literal text the items read last stand for, one after another; a match holds it.
+        std::string run;
+        auto end_run = [&] {
+            if (run.size() >= 2) keep_rarer(result.required, needing_text(run));
+            run.clear();
+        };
         while (true) {
             skip_extended_space();
-            if (!more() || peek() == '|' || peek() == ')') return result;
+            if (!more() || peek() == '|' || peek() == ')') {
+                end_run();
+                return result;
+            }
             Piece item = quantified(atom());
+            if (item.exact && item.texts.size() == 1 && run.size() + item.texts[0].size() <= max_literal_length) {
+                run += item.texts[0];  // an empty text (an anchor, a look-around) leaves the run whole
+            } else {
+                end_run();
+                if (item.exact && item.texts.size() == 1) run = item.texts[0].substr(0, max_literal_length);
+            }
             if (result.nullable) result.first.add_all(item.first);
             result.nullable = result.nullable && item.nullable;
             if (!consumed && item.anchored) result.anchored = true;
@@ -223,7 +274,7 @@ private:
         piece.nullable = false;
         piece.zero_width = false;
         piece.exact = false;
-        piece.required = set;
+        piece.required = needing_bytes(set);
         return piece;
     }
 
@@ -598,6 +649,7 @@ LiteralBeginnings::LiteralBeginnings(std::vector<std::string> texts) : texts_(st
     texts_ = std::move(kept);
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         auto byte = static_cast<unsigned char>(texts_[i][0]);
+        first_bytes_.add(byte);
         if (ranges_[byte].second == 0) ranges_[byte].first = static_cast<std::uint16_t>(i);
         ranges_[byte].second = static_cast<std::uint16_t>(i + 1);
     }
@@ -610,6 +662,15 @@ bool LiteralBeginnings::begins_at(std::string_view line, std::size_t at) const {
     return false;
 }
 
+std::size_t Requirement::find(std::string_view line, std::size_t from) const {
+    const ByteSet& text_starts = texts.first_bytes();
+    for (std::size_t at = from; at < line.size(); ++at) {
+        auto byte = static_cast<unsigned char>(line[at]);
+        if (bytes.has(byte) || (text_starts.has(byte) && texts.begins_at(line, at))) return at;
+    }
+    return std::string_view::npos;
+}
+
 MatchStarts match_starts(std::string_view pattern) {
     MatchStarts starts;
     try {
@@ -619,7 +680,9 @@ MatchStarts match_starts(std::string_view pattern) {
         bool all_known = true;
         for (const auto& text : piece.texts) all_known = all_known && !text.empty();
         if (all_known) starts.literal_beginnings = LiteralBeginnings(piece.texts);
-        if (piece.required && !piece.required->full()) starts.required_bytes = piece.required;
+        if (piece.required && !piece.required->bytes.full()) {
+            starts.required = Requirement{piece.required->bytes, LiteralBeginnings(piece.required->texts)};
+        }
     } catch (const Unknown&) {
     }
     return starts;

@@ -48,10 +48,22 @@ public:
     bool empty() const { return texts_.empty(); }
     // Whether one of the texts stands in `line` at `at` (at < line.size()).
     bool begins_at(std::string_view line, std::size_t at) const;
+    // The bytes the texts begin with.
+    const ByteSet& first_bytes() const { return first_bytes_; }
 
 private:
     std::vector<std::string> texts_;  // sorted, none beginning with another
     std::array<std::pair<std::uint16_t, std::uint16_t>, 256> ranges_{};  // by first byte
+    ByteSet first_bytes_;
+};
+
+// What a match needs to find in a line: one of `bytes`, or one of `texts`, standing at or after
+// the match's start in what the match consumes or looks ahead at.
+struct Requirement {
+    ByteSet bytes;
+    LiteralBeginnings texts;
+    // The first place at or after `from` where one of them stands; npos when none does.
+    std::size_t find(std::string_view line, std::size_t from) const;
 };
 
 // Where matches of an Oniguruma pattern can begin, as far as its text tells. Both facts are
@@ -65,9 +77,8 @@ struct MatchStarts {
     bool line_start_only = false;
     // Texts that every match begins with; empty when not known.
     LiteralBeginnings literal_beginnings;
-    // Bytes one of which stands, at or after the match's start, in what every match consumes or
-    // looks ahead at: a line without any of them after the search's start holds no match.
-    std::optional<ByteSet> required_bytes;
+    // What every match needs: a line without it after the search's start holds no match.
+    std::optional<Requirement> required;
 };
 MatchStarts match_starts(std::string_view pattern);
 

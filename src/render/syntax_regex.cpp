@@ -98,7 +98,7 @@ JitForms::~JitForms() { delete unicode.load(); }
 struct Regex::Alternatives {
     struct One {
         Regex pattern;
-        std::optional<ByteSet> required;  // bytes one of which the alternative's match needs
+        std::optional<Requirement> required;  // what the alternative's match needs
     };
     std::vector<One> list;
 };
@@ -109,7 +109,7 @@ Regex::Regex(std::string text, bool split_alternatives) : text_(std::move(text))
     auto alternatives = std::make_unique<Alternatives>();
     bool any_required = false;
     for (auto& piece : split) {
-        auto required = match_starts(piece.alone).required_bytes;
+        auto required = match_starts(piece.alone).required;
         any_required = any_required || required.has_value();
         alternatives->list.push_back({Regex(std::move(piece.pattern), false), std::move(required)});
     }
@@ -176,13 +176,9 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
     OnigRegex regex = compiled();
     if (!regex) return false;
     const JitForms* jit = jit_.load(std::memory_order_relaxed);
-    if (const auto& required = starts_.required_bytes) {
-        std::size_t at = start;
-        while (at < line.size() && !required->has(static_cast<unsigned char>(line[at]))) ++at;
-        if (at >= line.size()) {
-            last_start = Span::npos;
-            return false;
-        }
+    if (const auto& required = starts_.required; required && required->find(line, start) == std::string_view::npos) {
+        last_start = Span::npos;
+        return false;
     }
     const std::optional<ByteSet>& first = starts_.first_bytes;
     const LiteralBeginnings& literals = starts_.literal_beginnings;
@@ -244,11 +240,7 @@ bool Regex::match_at_line_start(OnigRegex regex, std::string_view line, std::siz
     if (!alternatives) return match_at(regex, jit_.load(std::memory_order_relaxed), text_, line, at, scratch, groups);
     // The look-ahead succeeds with the first alternative that matches, and with its groups.
     for (const auto& one : alternatives->list) {
-        if (one.required) {
-            std::size_t next = at;
-            while (next < line.size() && !one.required->has(static_cast<unsigned char>(line[next]))) ++next;
-            if (next >= line.size()) continue;
-        }
+        if (one.required && one.required->find(line, at) == std::string_view::npos) continue;
         OnigRegex compiled = one.pattern.compiled();  // before its PCRE2 form is read
         if (match_at(compiled, one.pattern.jit_.load(std::memory_order_relaxed), one.pattern.text_, line, at, scratch,
                      groups))

@@ -112,22 +112,43 @@ TEST(MatchStarts, KnowTheLiteralTextsMatchesBeginWith) {
         EXPECT_TRUE(match_starts(pattern).literal_beginnings.empty()) << pattern;
 }
 
-// A byte that every match must hold, also in what it looks ahead at, rules out lines without it.
-TEST(MatchStarts, NameTheBytesEveryMatchHolds) {
-    auto call = match_starts("(?=[A-Za-z_]\\w*\\s*\\()").required_bytes;
-    ASSERT_TRUE(call);
-    EXPECT_TRUE(call->has('('));
-    EXPECT_FALSE(call->has('a'));
-    auto either = match_starts("\\b(foo|bar)\\b").required_bytes;
-    ASSERT_TRUE(either);
-    EXPECT_TRUE(either->has('f') || either->has('o'));
-    EXPECT_TRUE(either->has('b') || either->has('a') || either->has('r'));
-    auto nested = match_starts("(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()").required_bytes;
+// What every match must hold, also in what it looks ahead at, rules out lines without it.
+TEST(MatchStarts, NameWhatEveryMatchHolds) {
+    constexpr auto none = std::string_view::npos;
+    struct NeedCase {
+        const char* pattern;
+        const char* line;
+        std::size_t from;
+        std::size_t found;  // where the first thing needed stands
+    };
+    for (const NeedCase& c : std::initializer_list<NeedCase>{
+             {"(?=[A-Za-z_]\\w*\\s*\\()", "f (y)", 0, 2},
+             {"(?=[A-Za-z_]\\w*\\s*\\()", "abc def", 0, none},
+             // Literal texts, inside groups and around anchors and look-arounds too.
+             {"\\b(foo|bar)\\b", "x bar", 0, 2},
+             {"\\b(foo|bar)\\b", "fo ba r of", 0, none},
+             {"\\b(foo|bar)\\b", "foo", 1, none},
+             {"\\s*\\b(function)\\s+", "fun function", 0, 4},
+             {"\\s*\\b(function)\\s+", "fun func tion", 0, none},
+             {"ab\\b(?=c)cd", "abc abcd", 0, 4},
+             {"(?x) ab  # comment\n cd", "ab cd abcd", 0, 6},
+             // One alternative's text or the other's byte.
+             {"\\s*\\b(function)\\s+|(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()", "f x(", 0, 3},
+             {"\\s*\\b(function)\\s+|(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()", "if x then fi", 0, none},
+             // Texts broken by what is not literal, or folding case, are not needed whole.
+             {"ab+c", "ac", 0, 0},
+             {"(?i)select", "SELECT", 0, 0},
+         }) {
+        auto required = match_starts(c.pattern).required;
+        ASSERT_TRUE(required) << c.pattern;
+        EXPECT_EQ(required->find(c.line, c.from), c.found) << c.pattern << " in " << c.line;
+    }
+    auto nested = match_starts("(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()").required;
     ASSERT_TRUE(nested);
-    EXPECT_TRUE(nested->has('('));
-    EXPECT_FALSE(nested->has('a'));
+    EXPECT_TRUE(nested->bytes.has('('));
+    EXPECT_FALSE(nested->bytes.has('a'));
     for (const char* pattern : {"x*", "(?!x)", "(?<=x)", "a|b?"})
-        EXPECT_FALSE(match_starts(pattern).required_bytes) << pattern;
+        EXPECT_FALSE(match_starts(pattern).required) << pattern;
 
     SearchScratch scratch;
     Groups groups;
