@@ -36,16 +36,11 @@ struct Piece {
     std::optional<Need> required;
 };
 
-std::size_t count_of(const ByteSet& set) {
-    std::size_t count = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) count += set.has(static_cast<unsigned char>(byte));
-    return count;
-}
 
 // How likely a line is to hold what is needed, as a rough weight: a text of several bytes is
 // rarer than any one byte, and fewer choices are rarer than more.
 std::size_t weight_of(const Need& need) {
-    std::size_t weight = 4 * count_of(need.bytes);
+    std::size_t weight = 4 * need.bytes.count();
     for (const auto& text : need.texts) weight += text.size() >= 3 ? 1 : 2;
     return weight;
 }
@@ -662,12 +657,14 @@ bool LiteralBeginnings::begins_at(std::string_view line, std::size_t at) const {
     return false;
 }
 
-std::size_t Requirement::find(std::string_view line, std::size_t from) const {
-    const ByteSet& text_starts = texts.first_bytes();
-    for (std::size_t at = from; at < line.size(); ++at) {
-        auto byte = static_cast<unsigned char>(line[at]);
-        if (bytes.has(byte) || (text_starts.has(byte) && texts.begins_at(line, at))) return at;
-    }
+Requirement::Requirement(const ByteSet& needed_bytes, LiteralBeginnings needed_texts)
+    : bytes(needed_bytes), texts(std::move(needed_texts)), any_start_(needed_bytes) {
+    any_start_.add_all(texts.first_bytes());
+}
+
+std::size_t Requirement::find_last(std::string_view line, std::size_t from) const {
+    for (std::size_t at = line.size(); at-- > from;)
+        if (stands_at(line, at)) return at;
     return std::string_view::npos;
 }
 
@@ -681,7 +678,7 @@ MatchStarts match_starts(std::string_view pattern) {
         for (const auto& text : piece.texts) all_known = all_known && !text.empty();
         if (all_known) starts.literal_beginnings = LiteralBeginnings(piece.texts);
         if (piece.required && !piece.required->bytes.full()) {
-            starts.required = Requirement{piece.required->bytes, LiteralBeginnings(piece.required->texts)};
+            starts.required = Requirement(piece.required->bytes, LiteralBeginnings(piece.required->texts));
         }
     } catch (const Unknown&) {
     }

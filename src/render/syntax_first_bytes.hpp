@@ -2,6 +2,7 @@
 // The bytes that a match of a grammar pattern can begin with, worked out from the pattern's text,
 // so that a search can skip the patterns that cannot match in what is left of a line.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ public:
         for (std::size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
     }
     bool has(unsigned char byte) const { return (words_[byte >> 6] >> (byte & 63)) & 1; }
+    std::size_t count() const {
+        std::size_t bytes = 0;
+        for (std::uint64_t word : words_) bytes += static_cast<std::size_t>(std::popcount(word));
+        return bytes;
+    }
     bool full() const {
         for (std::uint64_t word : words_)
             if (word != ~std::uint64_t{0}) return false;
@@ -60,11 +66,28 @@ private:
 // What a match needs to find in a line: one of `bytes`, or one of `texts`, standing at or after
 // the match's start in what the match consumes or looks ahead at.
 struct Requirement {
-    ByteSet bytes;
-    LiteralBeginnings texts;
+    Requirement(const ByteSet& needed_bytes, LiteralBeginnings needed_texts);
     // The first place at or after `from` where one of them stands; npos when none does.
     std::size_t find(std::string_view line, std::size_t from) const;
+    // The last such place, which no match can start after; npos when none.
+    std::size_t find_last(std::string_view line, std::size_t from) const;
+
+    ByteSet bytes;
+    LiteralBeginnings texts;
+
+private:
+    bool stands_at(std::string_view line, std::size_t at) const {
+        auto byte = static_cast<unsigned char>(line[at]);
+        return any_start_.has(byte) && (bytes.has(byte) || texts.begins_at(line, at));
+    }
+    ByteSet any_start_;  // the bytes, and those the texts begin with
 };
+
+inline std::size_t Requirement::find(std::string_view line, std::size_t from) const {
+    for (std::size_t at = from; at < line.size(); ++at)
+        if (stands_at(line, at)) return at;
+    return std::string_view::npos;
+}
 
 // Where matches of an Oniguruma pattern can begin, as far as its text tells. Both facts are
 // left unknown for a pattern that anchors at the search's start (\G) or uses a construct this

@@ -18,19 +18,21 @@ std::mutex& compile_mutex() {
     return mutex;
 }
 
-// The search by PCRE2 when it can run it: true when it settled whether there is a match.
+// The search by PCRE2 when it can run it: true when it settled whether there is a match that
+// starts at `last_start` or before.
 bool jit_search(const JitForms* forms, std::string_view pattern, std::string_view line, std::size_t start,
-                SearchScratch& scratch, Groups& groups, bool& found) {
+                SearchScratch& scratch, Groups& groups, bool& found, std::size_t last_start = Span::npos) {
     const JitPattern* jit = forms ? forms->for_line(scratch.line_kind(line, start), pattern) : nullptr;
     if (!jit) return false;
-    JitResult result = jit->search(line, start, scratch.jit_data(), groups);
+    JitResult result = jit->search(line, start, scratch.jit_data(), groups, last_start);
     found = result == JitResult::Match;
     return result != JitResult::Failed;
 }
 
+// The first match from `start`, told that none starts after `last_start` (which PCRE2 can use).
 bool run_search(OnigRegex regex, const JitForms* jit, std::string_view pattern, std::string_view line,
-                std::size_t start, SearchScratch& scratch, Groups& groups) {
-    if (bool found = false; jit_search(jit, pattern, line, start, scratch, groups, found)) return found;
+                std::size_t start, std::size_t last_start, SearchScratch& scratch, Groups& groups) {
+    if (bool found = false; jit_search(jit, pattern, line, start, scratch, groups, found, last_start)) return found;
     const auto* begin = reinterpret_cast<const OnigUChar*>(line.data());
     const auto* end = begin + line.size();
     OnigRegion* region = scratch.region();
@@ -217,8 +219,12 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
         }
         start = at;
     }
+    // No match starts after the last place where what every match needs stands: a pattern that
+    // may match anywhere need not be tried at each place after it.
+    std::size_t limit = Span::npos;
+    if (const auto& required = starts_.required; required && !first) limit = required->find_last(line, start);
     last_start = Span::npos;
-    return run_search(regex, jit, text_, line, start, scratch, groups);
+    return run_search(regex, jit, text_, line, start, limit, scratch, groups);
 }
 
 // The alternatives serve only when every one of them compiles, as the whole pattern did.

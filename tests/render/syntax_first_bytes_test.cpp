@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "render/support/oniguruma_search.hpp"
 #include "render/syntax_first_bytes.hpp"
 #include "render/syntax_regex.hpp"
 
@@ -156,6 +159,44 @@ TEST(MatchStarts, NameWhatEveryMatchHolds) {
     EXPECT_FALSE(regex.search("abc def\n", 0, scratch, groups));
     ASSERT_TRUE(regex.search("x = f (y)\n", 1, scratch, groups));
     EXPECT_EQ(groups[0].start, 4u);
+}
+
+// A pattern that may match anywhere is not tried after the last place where what it needs stands:
+// from every start, it finds what Oniguruma finds, wherever that place lies, on lines of ASCII and
+// beyond, and when the needed text stands in part only.
+TEST(MatchStarts, LeaveWhatASearchFindsAsItWasWhereWhatIsNeededEnds) {
+    std::vector<std::string> patterns{
+        "\\s*\\b(function)\\s+|(?=\\s*[^[\\s|&;()<>]\\d][^[\\s|&;()<>]=]*\\s*\\(\\s*\\))",
+        "(?=\\s*[^{}()=\\s]*(?:[({][^{}()=\\s]*[)}])?[^{}()=\\s]*=)",
+        "(?=[A-Za-z_]\\w*\\s*\\()|(?<=\\.)x",
+        "\\b(?:if|else)?(?=\\s*\\{)",
+    };
+    std::vector<std::string> lines{"foo() {\n", "  a b c=1 d\n", "x.y (f) z\n", "function  f\n", "fun ction(\n",
+                                   "if {\n", "élan = ü(\n", "  ab  \n", "(", "=", "", "a.b.c x(y) z() q=(1)\n"};
+    SearchScratch scratch;
+    for (const auto& pattern : patterns) {
+        ASSERT_TRUE(match_starts(pattern).required) << pattern;
+        ASSERT_FALSE(match_starts(pattern).first_bytes) << pattern;
+        Regex ours(pattern);
+        OnigurumaSearch theirs(pattern);
+        ASSERT_TRUE(theirs.compiles()) << pattern;
+        for (const auto& line : lines) {
+            scratch.begin_line(line);
+            for (std::size_t start = 0; start <= line.size(); ++start) {
+                if (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) continue;
+                Groups found;
+                bool matched = ours.search(line, start, scratch, found);
+                std::optional<Groups> want = theirs.search(line, start, false);
+                ASSERT_EQ(matched, want.has_value()) << pattern << " on " << line << " from " << start;
+                if (!matched) continue;
+                ASSERT_EQ(found.size(), want->size()) << pattern;
+                for (std::size_t group = 0; group < found.size(); ++group) {
+                    EXPECT_EQ(found[group].start, (*want)[group].start) << pattern << " on " << line << " from " << start;
+                    EXPECT_EQ(found[group].end, (*want)[group].end) << pattern << " on " << line << " from " << start;
+                }
+            }
+        }
+    }
 }
 
 // Patterns whose every match begins where a line begins are tried only there.
