@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/syntax_escapes.hpp"
+
 namespace scriptory::syntax {
 
 namespace {
@@ -446,8 +448,6 @@ private:
         else set.add(static_cast<unsigned char>(value));
         return set;
     }
-
-    static bool is_class_letter(char e) { return std::string_view("wWsSdDhHpP").find(e) != std::string_view::npos; }
 
     // A class escape such as \w, or a single character; false when the escape is neither.
     bool class_escape(char e, ByteSet& set) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/syntax_escapes.hpp"
 #include "render/syntax_utf8.hpp"
 
 namespace scriptory::syntax {
@@ -27,8 +28,6 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-// The letters of the escapes that stand for a set of characters, such as \w.
-bool is_class_letter(char c) { return c != '\0' && std::string_view("wWdDsShpP").find(c) != std::string_view::npos; }
 bool is_surrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // The white space that Oniguruma's extended mode skips between tokens.
@@ -627,7 +626,10 @@ private:
                 append_literal(members, '-');
             } else if (c == '\\' && is_class_letter(peek(1))) {
                 at_ += 2;
-                members += *class_escape(text_[at_ - 1]);
+                // \H has no form inside a PCRE2 class (its \H is another set).
+                auto set = class_escape(text_[at_ - 1]);
+                if (!set) throw Unsupported{};
+                members += *set;
             } else {
                 std::uint32_t low = class_character();
                 append_literal(members, low);

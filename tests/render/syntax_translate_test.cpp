@@ -233,6 +233,7 @@ TEST(SyntaxTranslate, LeavesConstructsTheEnginesReadDifferentlyToOniguruma) {
         "\\xC3\\xA9",     // bytes in Oniguruma, characters in PCRE2
         "[a&&b]",         // class intersection
         "[a-c-e]",        // "-" after a range
+        "[\\H]", "[a-\\H]",  // not a hexadecimal digit, inside a class
         "(?i)[a[^b]]",    // folding a negated part
         "[[:^punct:]]",   // Oniguruma's punctuation negated
         "\\p{Greek}",     // a script: Script in Oniguruma, Script_Extensions in PCRE2
