@@ -54,10 +54,12 @@ std::optional<std::size_t> SyntaxSet::find(std::string_view token) const {
 const Grammar& SyntaxSet::grammar(std::size_t index) const {
     if (index >= entries_.size()) throw FormatError("reference to a missing grammar");
     const Entry& entry = *entries_[index];
+    if (const Grammar* ready = entry.ready.load(std::memory_order_acquire)) return *ready;
     // Nothing may leave call_once by an exception: a damaged grammar stays unusable instead.
     std::call_once(entry.decoded, [&]() noexcept {
         try {
             entry.grammar = std::make_unique<Grammar>(inflate_zlib(entry.blob));
+            entry.ready.store(entry.grammar.get(), std::memory_order_release);
         } catch (const std::exception&) {
             entry.grammar.reset();
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The grammar set: every grammar's name, extensions and top scope, read at once from the
 // serialised copy; each grammar's rules are inflated and decoded the first time it is used.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,8 @@ private:
         std::string_view blob;
         mutable std::once_flag decoded;
         mutable std::unique_ptr<Grammar> grammar;
+        // The decoded grammar once it is there, read without the once_flag's cost on each step.
+        mutable std::atomic<const Grammar*> ready{nullptr};
     };
     std::vector<std::unique_ptr<Entry>> entries_;
 };
