@@ -49,8 +49,23 @@ void set_default_icon(const AppContext& context) {
     g_object_unref(loader);
 }
 
+// The page's editor parses a document in the background while the page is idle. Without idle
+// callbacks it falls back to timers that each parse for 100 ms: in a large document every one of
+// them is a frozen frame. WebKitGTK has the callbacks, off by default.
+void enable_idle_callbacks(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (g_strcmp0(webkit_feature_get_identifier(feature), "RequestIdleCallback") == 0) {
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 WebKitSettings* page_settings(bool test_build) {
     WebKitSettings* settings = webkit_settings_new();
+    enable_idle_callbacks(settings);
     webkit_settings_set_enable_developer_extras(settings, test_build);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_build);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
