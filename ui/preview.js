@@ -338,6 +338,9 @@ export class Preview {
   #anchor = null;
   // The headings inside each top-level node of a large document (a node's own never change).
   #headingsIn = new WeakMap();
+  // The outline entry of each heading without its line, or null for a heading the outline
+  // leaves out: a kept heading keeps its text, only its source line moves.
+  #entries = new WeakMap();
   // The held blocks of a large document already decorated: a block is decorated when it first
   // goes into the page, so opening one does not decorate blocks far from the screen.
   #decorated = new WeakSet();
@@ -743,12 +746,24 @@ export class Preview {
     const entries = [];
     for (const heading of this.#headings()) {
       const pos = parseSourcepos(heading.getAttribute("data-sourcepos"));
-      if (!pos || heading.closest("details")) continue;
-      const anchor = heading.querySelector("a.anchor");
-      const text = headingText(heading.getAttribute("data-heading-content"), anchor?.getAttribute("data-heading-content") ?? null, heading.textContent);
-      entries.push({ level: Number(heading.tagName[1]), text, line: pos.start, id: heading.id, el: heading });
+      if (!pos) continue;
+      const entry = this.#entry(heading);
+      if (entry) entries.push({ ...entry, line: pos.start });
     }
     return entries;
+  }
+
+  #entry(heading) {
+    let entry = this.#entries.get(heading);
+    if (entry !== undefined) return entry;
+    entry = null;
+    if (!heading.closest("details")) {
+      const anchor = heading.querySelector("a.anchor");
+      const text = headingText(heading.getAttribute("data-heading-content"), anchor?.getAttribute("data-heading-content") ?? null, heading.textContent);
+      entry = { level: Number(heading.tagName[1]), text, id: heading.id, el: heading };
+    }
+    this.#entries.set(heading, entry);
+    return entry;
   }
 
   #headings() {

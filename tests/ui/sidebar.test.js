@@ -132,6 +132,32 @@ describe("outline", () => {
     assert.deepEqual(await withApp(page, (app) => app.ui.outline), []);
   });
 
+  test("after edits that move, change, add and remove headings the outline is what the new render shows", async () => {
+    const h = (level, line, id, text) => `<h${level} data-sourcepos="${line}:1-${line}:9" id="${id}">${text}</h${level}>`;
+    const p = (line, text) => `<p data-sourcepos="${line}:1-${line}:5">${text}</p>`;
+    // Each render, and the outline it must give as [level, line, id, text].
+    const steps = [
+      [[h(1, 1, "a", "Alpha"), p(3, "one"), h(2, 5, "b", "Beta"), p(7, "two"), h(2, 9, "c", "Gamma")], [[1, 1, "a", "Alpha"], [2, 5, "b", "Beta"], [2, 9, "c", "Gamma"]]],
+      // Two lines typed at the top: every block is kept, only the lines move.
+      [[p(1, "new"), h(1, 3, "a", "Alpha"), p(5, "one"), h(2, 7, "b", "Beta"), p(9, "two"), h(2, 11, "c", "Gamma")], [[1, 3, "a", "Alpha"], [2, 7, "b", "Beta"], [2, 11, "c", "Gamma"]]],
+      // A heading's text and level change, one is added after it.
+      [[p(1, "new"), h(1, 3, "a", "Alpha"), p(5, "one"), h(3, 7, "b2", "Beta two"), h(2, 9, "d", "Delta"), p(11, "two"), h(2, 13, "c", "Gamma")], [[1, 3, "a", "Alpha"], [3, 7, "b2", "Beta two"], [2, 9, "d", "Delta"], [2, 13, "c", "Gamma"]]],
+      // The first heading goes; the kept ones move up.
+      [[p(1, "new"), p(3, "one"), h(3, 5, "b2", "Beta two"), h(2, 7, "d", "Delta"), p(9, "two"), h(2, 11, "c", "Gamma")], [[3, 5, "b2", "Beta two"], [2, 7, "d", "Delta"], [2, 11, "c", "Gamma"]]],
+      // A heading goes into a details block, which the outline leaves out; then comes out again.
+      [[p(1, "new"), p(3, "one"), `<details data-sourcepos="5:1-6:9"><summary>s</summary>${h(3, 6, "b2", "Beta two")}</details>`, h(2, 8, "d", "Delta"), p(10, "two"), h(2, 12, "c", "Gamma")], [[2, 8, "d", "Delta"], [2, 12, "c", "Gamma"]]],
+      [[p(1, "new"), p(3, "one"), h(3, 5, "b2", "Beta two"), h(2, 7, "d", "Delta"), p(9, "two"), h(2, 11, "c", "Gamma")], [[3, 5, "b2", "Beta two"], [2, 7, "d", "Delta"], [2, 11, "c", "Gamma"]]],
+    ];
+    const { page } = await openSidebar({ text: "x\n" });
+    for (const [i, [blocks, want]] of steps.entries()) {
+      await page.evaluate((html) => (__fake.handlers.render = () => html), blocks.join("\n"));
+      await render(page);
+      const entries = await withApp(page, (app) => app.ui.outline.map((e) => [e.level, e.line, e.id, e.text, e.el.isConnected]));
+      assert.deepEqual(entries, want.map((entry) => [...entry, true]), `render ${i}`);
+      assert.deepEqual((await outlineList(page)).map((e) => e.text), want.map((entry) => entry[3]), `list after render ${i}`);
+    }
+  });
+
   test("a render that only moves the headings keeps the buttons, and a click goes to the new line", async () => {
     const { page } = await openSidebar({ text: "# One\n\n## Two\n", mode: "edit" });
     await render(page);
