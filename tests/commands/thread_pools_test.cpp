@@ -35,7 +35,8 @@ struct Finished {
 // Jobs that wait for one another all need a thread: a pool must not queue a job behind an idle
 // thread that an earlier job has already claimed.
 TEST(TaskPool, StartsAThreadForEachJobThatWouldOtherwiseWait) {
-    TaskPool pool(0, 8);
+    // Kept until the process ends, as the program's own pools are: its threads outlive the test.
+    static TaskPool& pool = *new TaskPool(0, 8);
     Finished warm;
     for (int i = 0; i < 2; ++i) pool.post([&] { warm.one(); });
     ASSERT_TRUE(warm.wait_for(2, 10s));
