@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,23 @@ bool is_uncounted(std::uint64_t name) {
     return std::binary_search(kNames.begin(), kNames.end(), name);
 }
 
+// True when the text holds more than `most` "<", each of which may begin a tag. Reads eight
+// bytes at a time and stops once past `most`: most documents hold far more.
+bool more_tags_than(std::string_view text, std::ptrdiff_t most) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size() && most >= 0; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        word ^= kOnes * '<';  // a "<" is a zero byte now
+        // The high bit of each zero byte, and of no other (no carry crosses a byte).
+        std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+        most -= std::popcount(zero);
+    }
+    for (; at < text.size() && most >= 0; ++at) most -= text[at] == '<';
+    return most < 0;
+}
+
 // End of the tag that starts at `open` (just past its ">"), quotes respected; npos when the
 // tag does not end.
 std::size_t tag_end(std::string_view html, std::size_t open) {
@@ -65,15 +83,31 @@ std::uint64_t lower_name(std::string_view html, std::size_t from) {
 }
 
 // Calls `cut(start, end)` for each start tag that would open an element deeper than the
-// limit, in order, until it returns false.
+// limit, in order, until it returns false; passes over the balanced parts it may.
 template <class Cut>
-void each_cut(std::string_view in, int limit, Cut&& cut) {
+void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balanced, Cut&& cut) {
     int depth = 0;
-    for (std::size_t at = in.find('<'); at != std::string_view::npos; at = in.find('<', at + 1)) {
+    std::size_t next_balanced = 0;
+    for (std::size_t from = 0;;) {
+        std::size_t at = in.find('<', from);
+        if (at == std::string_view::npos) break;
+        // A part the reading is already inside (a tag ran into it) is read as it comes.
+        while (next_balanced < balanced.size() && balanced[next_balanced].begin < from) ++next_balanced;
+        if (next_balanced < balanced.size() && balanced[next_balanced].begin <= at) {
+            const MarkupRange& part = balanced[next_balanced++];
+            // Each element it opens closes within it: a start tag and its end tag are seven bytes
+            // at least ("<b></b>"), and each begins with a "<".
+            std::string_view markup = in.substr(part.begin, part.end - part.begin);
+            if (static_cast<std::ptrdiff_t>(markup.size() / 7) <= limit - depth || !more_tags_than(markup, limit - depth)) {
+                from = part.end;
+                continue;
+            }
+        }
+        from = at + 1;
         if (in.compare(at, 4, "<!--") == 0) {
             std::size_t close = in.find("-->", at + 4);
             if (close == std::string_view::npos) break;
-            at = close + 2;
+            from = close + 3;
             continue;
         }
         bool closing = at + 1 < in.size() && in[at + 1] == '/';
@@ -89,26 +123,28 @@ void each_cut(std::string_view in, int limit, Cut&& cut) {
                 else if (!cut(at, end)) return;
             }
         }
-        at = end - 1;
+        from = end;
     }
 }
 
 }  // namespace
 
-bool nesting_exceeds(std::string_view html, int limit) {
-    if (std::count(html.begin(), html.end(), '<') <= limit) return false;
+bool nesting_exceeds(std::string_view html, int limit) { return nesting_exceeds(html, {}, limit); }
+
+bool nesting_exceeds(std::string_view html, std::span<const MarkupRange> balanced, int limit) {
+    if (!more_tags_than(html, limit)) return false;
     bool exceeds = false;
-    each_cut(html, limit, [&](std::size_t, std::size_t) { return !(exceeds = true); });
+    each_cut(html, limit, balanced, [&](std::size_t, std::size_t) { return !(exceeds = true); });
     return exceeds;
 }
 
 std::string limit_nesting(std::string html, int limit) {
     // Fewer tags than the limit cannot nest deeper than it.
-    if (std::count(html.begin(), html.end(), '<') <= limit) return html;
+    if (!more_tags_than(html, limit)) return html;
     std::string_view in = html;
     std::string out;
     std::size_t copied = 0;
-    each_cut(in, limit, [&](std::size_t start, std::size_t end) {
+    each_cut(in, limit, {}, [&](std::size_t start, std::size_t end) {
         if (copied == 0) out.reserve(in.size());
         out.append(in.substr(copied, start - copied));
         copied = end;

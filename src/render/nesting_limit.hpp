@@ -2,8 +2,11 @@
 // Bounds how deeply elements nest before the HTML parser sees them. The parser's checks walk
 // the stack of open elements for every start tag, so tens of thousands of nested quotes,
 // lists or divs would take minutes; browsers stop nesting at a few hundred levels anyway.
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "render/markup_range.hpp"
 
 namespace scriptory {
 
@@ -16,5 +19,10 @@ std::string limit_nesting(std::string html, int limit = kMaxNesting);
 
 // True when limit_nesting would leave something out.
 bool nesting_exceeds(std::string_view html, int limit = kMaxNesting);
+// The same, given parts of the HTML known to be balanced (in order, each a run of whole tags
+// and text in which every element opened is closed, and nothing closed that was opened before):
+// one that the reading meets outside a tag, at a depth that its tags cannot take past the limit,
+// leaves the depth as it was and is passed over unread.
+bool nesting_exceeds(std::string_view html, std::span<const MarkupRange> balanced, int limit = kMaxNesting);
 
 }  // namespace scriptory

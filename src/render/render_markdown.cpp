@@ -206,10 +206,19 @@ bool append_settled_segments(std::string& out, const WrittenHtml& written, std::
     return true;
 }
 
+// The markup of the blocks written in their sanitised form: each closes all it opens.
+std::vector<MarkupRange> settled_blocks(const std::vector<HtmlSegment>& segments) {
+    std::vector<MarkupRange> blocks;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].settled) blocks.push_back({i == 0 ? 0 : segments[i - 1].end, segments[i].end});
+    }
+    return blocks;
+}
+
 std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode) {
     const std::string& html = written.html;
-    if (nesting_exceeds(html)) return sanitize_html(limit_nesting(html), mode);
     const auto& segments = written.segments;
+    if (nesting_exceeds(html, settled_blocks(segments))) return sanitize_html(limit_nesting(html), mode);
     std::string out;
     // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
     out.reserve(html.size() + html.size() / 8);
