@@ -47,6 +47,7 @@ import {
   yamlLanguage,
 } from "./vendor/cm/codemirror.js";
 import {
+  FIRST_PIECE,
   LONG_RUN,
   TABLE_TEMPLATE,
   fractionalLine,
@@ -133,19 +134,39 @@ const FRONT_MATTER = {
 // it takes ever larger groups, and a key costs about as much as in a small text. The tree is the
 // one a fresh parse gives.
 
-// The fragments cut into pieces. The edges made by a cut are open: the parser then stops taking
-// blocks over before the cut and resumes after it, parsing what straddles it anew.
+// Where the unchanged range of `fragment` is cut: near the ends of its pieces, each moved on to
+// the start of the next top-level block that is not long, since the parser reads the block at a
+// cut again.
+function cutsOf(fragment) {
+  const cuts = [];
+  const cursor = fragment.tree.cursor();
+  for (const [, end] of reusePieces(fragment.from, fragment.to).slice(0, -1)) {
+    if (!cursor.childAfter(end + fragment.offset)) break;
+    let next = cursor.from >= end + fragment.offset;
+    while ((!next || cursor.to - cursor.from > FIRST_PIECE) && (next = cursor.nextSibling()));
+    if (!next) break;
+    const cut = cursor.from - fragment.offset;
+    if (cut >= fragment.to) break;
+    if (cut > (cuts.at(-1) ?? fragment.from)) cuts.push(cut);
+    cursor.parent();
+  }
+  return cuts;
+}
+
+// The fragments cut into pieces. The text on both sides of a cut is unchanged, so the edge it
+// makes is a closed one: the parser takes the blocks before it over up to the cut itself.
 function cutFragments(fragments) {
   const out = [];
   for (const fragment of fragments) {
-    const list = reusePieces(fragment.from, fragment.to);
     // The fragment class is not exported by the editor bundle; every fragment carries it.
     const Fragment = fragment.constructor;
-    list.forEach(([from, to], i) => {
-      const first = i === 0;
-      const last = i === list.length - 1;
-      out.push(new Fragment(from, to, fragment.tree, fragment.offset, first ? fragment.openStart : true, last ? fragment.openEnd : true));
-    });
+    let from = fragment.from;
+    for (const cut of [...cutsOf(fragment), fragment.to]) {
+      const first = from === fragment.from;
+      const last = cut === fragment.to;
+      out.push(new Fragment(from, cut, fragment.tree, fragment.offset, first ? fragment.openStart : true, last && fragment.openEnd));
+      from = cut;
+    }
   }
   return out;
 }

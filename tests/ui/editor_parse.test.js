@@ -125,3 +125,22 @@ test("an edit takes the blocks before it over from the old tree instead of parsi
     assert.equal(holder(state), first, `key ${key}`);
   }
 });
+
+test("a block longer than the pieces is taken over whole when the text changes after it", () => {
+  // A data URL on one line, as pasted images come: the paragraph spans many pieces.
+  const line = "![шум](data:image/png;base64," + "QUJD".repeat(60_000) + ")";
+  const text = longText().slice(0, 3000) + "\n\n" + line + "\n\n" + longText();
+  const at = text.indexOf(line) + 1;
+  const holder = (state) => {
+    let node = treeOf(state).resolveInner(at, 1);
+    while (node && node.name !== "Paragraph") node = node.parent;
+    assert.ok(node, "the line is parsed as a paragraph");
+    return node.tree ?? node.context.buffer;
+  };
+  let state = parsed(text);
+  const first = holder(state);
+  for (let key = 0; key < 3; key++) {
+    state = state.update({ changes: { from: state.doc.length, insert: "y" } }).state;
+    assert.equal(holder(state), first, `key ${key}`);
+  }
+});
