@@ -434,6 +434,12 @@ private:
         for (std::string_view known_name : general_categories) known = known || name == known_name;
         // Whether case-insensitive matching widens a category differs between the engines.
         if (!known || flags_.ignore_case) throw Unsupported{};
+        // On lines of ASCII alone the letters and numbers are ASCII ones, and ranges cost PCRE2
+        // far less than looking each character's category up.
+        if (!unicode_ && !negated && letter == 'p' && (name == "L" || name == "N")) {
+            unicode_class();
+            return name == "L" ? "A-Za-z" : "0-9";
+        }
         return std::string("\\") + (negated != (letter == 'P') ? 'P' : 'p') + "{" + name + "}";
     }
 
@@ -502,7 +508,8 @@ private:
             return Item::Repeatable;
         }
         if (auto set = class_escape(c)) {
-            out_ += c == 'h' ? "[" + *set + "]" : *set;
+            // Members written as ranges need a class around them.
+            out_ += set->front() != '\\' ? "[" + *set + "]" : *set;
             return Item::Repeatable;
         }
         if (c >= '1' && c <= '9') return backreference(static_cast<unsigned>(c - '0'));

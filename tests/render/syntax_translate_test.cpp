@@ -182,8 +182,10 @@ TEST(SyntaxTranslate, FindsWhatOnigurumaFinds) {
         {"[^[\\s|&;]\\d]+", false, {"ab|c1 d;e"}},
         {"(?i)[a-c][^d]", false, {"Ad Bx cD"}},
         // Unicode categories.
-        {"\\p{Lu}\\p{Ll}+|[\\p{L}_][\\p{L}\\p{N}_]*|\\P{L}", true, {"Hello world_1 \xc2\xbd"}},
-        {"[^\\p{L}\\p{Nd}]+", true, {"ab, cd"}},
+        {"\\p{Lu}\\p{Ll}+|[\\p{L}_][\\p{L}\\p{N}_]*|\\P{L}", false, {"Hello world_1 \xc2\xbd", "Hello world_1 .x"}},
+        {"[^\\p{L}\\p{Nd}]+", false, {"ab, cd"}},
+        {"\\p{L}+\\p{N}|\\p{N}\\p{L}|\\p{Lu}", false, {"ab1 2c Xy", "x"}},
+        {"\\p{Lu}\\P{L}[\\p{^N}]", true, {"A1b A.. Bc1"}},
         // Word classes and boundaries, on ASCII lines.
         {"\\bfoo\\b|\\w+|\\d\\s\\S|\\W\\D", false, {"foo foobar 1 x", "a_b-c"}},
         // Groups: numbering with names, groups that took no part, backreferences.
