@@ -452,8 +452,9 @@ describe("editor in the frame", () => {
         editor.load(text);
         editor.find(false);
       }, SAMPLE);
-      // The fenced block's language arrives from its chunk a moment later.
-      await page.waitForSelector(".cm-content .tk-keyword");
+      // The fenced block's language arrives from its chunk a moment later, and the editor may
+      // draw its highlighting over more than one frame.
+      for (const token of [".tk-keyword", ".tk-h1", ".tk-link"]) await page.waitForSelector(`.cm-content ${token}:not(.tk-mark)`);
       const seen = await page.evaluate(() => {
         // Markup characters inside a token keep the markup colour; the token text takes its own.
         const colour = (selector) => getComputedStyle(document.querySelector(`${selector}:not(.tk-mark)`)).color;
