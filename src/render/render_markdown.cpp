@@ -31,31 +31,22 @@ bool may_open_front_matter(std::string_view text) {
 
 }  // namespace
 
-std::string& ParsedDocument::mend() {
-    if (!mended) mended = std::make_unique<std::string>(source);
-    source = *mended;
-    return *mended;
-}
-
 ParsedDocument parse_document(std::string_view text) {
-    ParsedDocument document;
     // The text is parsed as it stands; only a document that needs mending is copied first.
-    document.source = text;
-    if (!is_valid_utf8(text)) document.mended = std::make_unique<std::string>(lossy_utf8(text)), document.mend();
+    ParsedDocument document{SourceText(text), {}, {}};
+    if (!is_valid_utf8(text)) document.source.edit([&](std::string& copy) { copy = lossy_utf8(text); });
     // The Markdown parser would widen NUL to U+FFFD itself, and then mis-measures the text around it.
-    if (document.source.find('\0') != std::string_view::npos) {
-        replace_all(document.mend(), std::string_view("\0", 1), "\xEF\xBF\xBD");
-        document.mend();
+    if (document.source.text().find('\0') != std::string_view::npos) {
+        document.source.edit([](std::string& copy) { replace_all(copy, std::string_view("\0", 1), "\xEF\xBF\xBD"); });
     }
-    if (may_open_front_matter(document.source)) blank_front_matter(document.mend());
-    document.tree = parse_markdown_tree(document.source);
-    if (document.source.find("[!") != std::string_view::npos) {
-        SourceLines lines(document.source);
+    if (may_open_front_matter(document.source.text())) document.source.edit([](std::string& copy) { blank_front_matter(copy); });
+    document.tree = parse_markdown_tree(document.source.text());
+    if (document.source.text().find("[!") != std::string_view::npos) {
+        SourceLines lines(document.source.text());
         document.alerts = find_alerts(document.tree.get(), lines);
         if (!document.alerts.empty()) {
-            std::string& mended = document.mend();
-            blank_alert_markers(mended, document.tree.get(), SourceLines(mended));
-            document.tree = parse_markdown_tree(document.source);
+            document.source.edit([&](std::string& copy) { blank_alert_markers(copy, document.tree.get(), SourceLines(copy)); });
+            document.tree = parse_markdown_tree(document.source.text());
         }
     }
     return document;
@@ -67,9 +58,9 @@ namespace {
 constexpr std::size_t kLargeMarkup = 16 * 1024 * 1024;
 
 WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, RawHtml raw) {
-    SourceLines lines(document.source);
+    SourceLines lines(document.source.text());
     WrittenHtml written =
-        write_document_html(document.tree.get(), lines, document.alerts, document.source.size(), release_blocks, raw);
+        write_document_html(document.tree.get(), lines, document.alerts, document.source.text().size(), release_blocks, raw);
     bound_attributes(written);
     return written;
 }
@@ -81,8 +72,7 @@ WrittenHtml write_document(const ParsedDocument& document, RawHtml raw) { return
 WrittenHtml write_document(ParsedDocument&& document, RawHtml raw) {
     WrittenHtml written = write_parsed(document, true, raw);
     document.tree.reset();
-    document.mended.reset();
-    document.source = {};
+    document.source = SourceText();
     // What the tree held goes back before the sanitiser's output takes its place.
     if (written.html.size() >= kLargeMarkup) return_free_memory();
     return written;

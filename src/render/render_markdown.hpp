@@ -1,7 +1,6 @@
 #pragma once
 // Markdown to safe HTML: the one place where documents are parsed. The fragment is what the
 // preview shows and what exported pages hold.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "render/html_writer.hpp"
 #include "render/image_source.hpp"
 #include "render/markdown_tree.hpp"
+#include "render/source_text.hpp"
 
 namespace scriptory {
 
@@ -21,12 +21,9 @@ std::string render_markdown(std::string_view text, const ImageMode& mode);
 // and its sanitised form. sanitize_written_html gives exactly what sanitize_html gives after
 // limit_nesting, reading the blocks without raw HTML without the HTML parser.
 struct ParsedDocument {
-    // The text as parsed: the caller's own text, which must outlive the document, or the
-    // mended copy below (broken UTF-8, NUL, front matter or alert markers blanked).
-    std::string_view source;
-    std::unique_ptr<std::string> mended;  // on the heap, so moving the document keeps `source`
-    // Copies the source into `mended` unless it is there already; `source` then views it.
-    std::string& mend();
+    // The text as parsed: the caller's own text, which must outlive the document, or a mended
+    // copy (broken UTF-8, NUL, front matter or alert markers blanked).
+    SourceText source;
     std::vector<Alert> alerts;
     MarkdownTree tree;
 };

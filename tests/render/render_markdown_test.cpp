@@ -254,24 +254,27 @@ TEST(RenderMarkdown, ByteOrderMarkBeforeFrontMatter) {
 // and the caller's text never changes.
 TEST(ParseDocument, CopiesTheTextOnlyToMendIt) {
     const std::string plain = "# T\n\ntext ---\n\n> quote [!x]\n";
-    EXPECT_EQ(parse_document(plain).source.data(), plain.data());
+    EXPECT_EQ(parse_document(plain).source.text().data(), plain.data());
     struct Case {
         std::string text, parsed;
     };
     const Case mended[] = {
         {std::string("a\0b\n", 4), "a\xEF\xBF\xBD" "b\n"},
         {"a\xFF\n", "a\xEF\xBF\xBD\n"},
+        // Mended twice: broken UTF-8 first, then NUL.
+        {std::string("a\0\xFF---\n", 7), "a\xEF\xBF\xBD\xEF\xBF\xBD---\n"},
+        {std::string("---\nk: \0\n---\n> [!TIP]\n> t\n", 26), "   \n      \n   \n> " + std::string(6, ' ') + "\n> t\n"},
         {"---\nk: v\n---\nx\n", "   \n    \n   \nx\n"},
         {"> [!NOTE]\n> n\n", "> " + std::string(7, ' ') + "\n> n\n"},
     };
     for (const Case& c : mended) {
         const std::string before = c.text;
         ParsedDocument document = parse_document(c.text);
-        EXPECT_NE(document.source.data(), c.text.data());
-        EXPECT_EQ(document.source, c.parsed);
+        EXPECT_NE(document.source.text().data(), c.text.data());
+        EXPECT_EQ(document.source.text(), c.parsed);
         EXPECT_EQ(c.text, before);
         ParsedDocument moved = std::move(document);
-        EXPECT_EQ(moved.source, c.parsed) << "a moved document still views its copy";
+        EXPECT_EQ(moved.source.text(), c.parsed) << "a moved document still views its copy";
     }
 }
 
