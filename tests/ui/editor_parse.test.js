@@ -18,6 +18,17 @@ const parsed = (doc, language = editorMarkdown()) => cm.EditorState.create({ doc
 /** The state's whole tree, parsed on from what the state holds. */
 const treeOf = (state) => cm.ensureSyntaxTree(state, state.doc.length, 1e9);
 
+/**
+ * What holds the node named `name` around `pos` in the state's whole tree: its own tree object,
+ * or the buffer it sits in. The same holder after an edit means the node was taken over.
+ */
+function holderOf(state, pos, name) {
+  let node = treeOf(state).resolveInner(pos, 1);
+  while (node && node.name !== name) node = node.parent;
+  assert.ok(node, `a ${name} at ${pos}`);
+  return node.tree ?? node.context.buffer;
+}
+
 /** Every highlighted span of the state's whole tree, as "from-to:classes". */
 function spans(state) {
   const out = [];
@@ -109,14 +120,8 @@ test("after every edit the tree is the one a fresh parse of the new text gives",
 
 test("an edit takes the blocks before it over from the old tree instead of parsing them again", () => {
   const text = longText();
-  const heading = text.indexOf("## Раздел 300\n");
-  // What holds the heading's node in the tree: its own tree object, or the buffer it sits in.
-  const holder = (state) => {
-    let node = treeOf(state).resolveInner(heading + 1, 1);
-    while (node && node.name !== "ATXHeading2") node = node.parent;
-    assert.ok(node, "the heading is parsed as one");
-    return node.tree ?? node.context.buffer;
-  };
+  const heading = text.indexOf("## Раздел 300\n") + 1;
+  const holder = (state) => holderOf(state, heading, "ATXHeading2");
   let state = parsed(text);
   const first = holder(state);
   for (let key = 0; key < 6; key++) {
@@ -131,12 +136,7 @@ test("a block longer than the pieces is taken over whole when the text changes a
   const line = "![шум](data:image/png;base64," + "QUJD".repeat(60_000) + ")";
   const text = longText().slice(0, 3000) + "\n\n" + line + "\n\n" + longText();
   const at = text.indexOf(line) + 1;
-  const holder = (state) => {
-    let node = treeOf(state).resolveInner(at, 1);
-    while (node && node.name !== "Paragraph") node = node.parent;
-    assert.ok(node, "the line is parsed as a paragraph");
-    return node.tree ?? node.context.buffer;
-  };
+  const holder = (state) => holderOf(state, at, "Paragraph");
   let state = parsed(text);
   const first = holder(state);
   for (let key = 0; key < 3; key++) {
