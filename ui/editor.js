@@ -64,7 +64,6 @@ import {
   withoutOwned,
 } from "./logic.js";
 
-
 const PHRASES = {
   Find: "Найти",
   Replace: "Заменить",

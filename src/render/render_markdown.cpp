@@ -34,7 +34,7 @@ bool may_open_front_matter(std::string_view text) {
 ParsedDocument parse_document(std::string_view text) {
     // The text is parsed as it stands; only a document that needs mending is copied first.
     ParsedDocument document{SourceText(text), {}, {}};
-    if (!is_valid_utf8(text)) document.source.edit([&](std::string& copy) { copy = lossy_utf8(text); });
+    if (!is_valid_utf8(text)) document.source.replace(lossy_utf8(text));
     // The Markdown parser would widen NUL to U+FFFD itself, and then mis-measures the text around it.
     if (document.source.text().find('\0') != std::string_view::npos) {
         document.source.edit([](std::string& copy) { replace_all(copy, std::string_view("\0", 1), "\xEF\xBF\xBD"); });

@@ -16,10 +16,16 @@ public:
 
     std::string_view text() const { return text_; }
 
+    // Puts `text` in place of the text as it stands.
+    void replace(std::string text) {
+        copy_ = std::make_unique<std::string>(std::move(text));
+        text_ = *copy_;
+    }
+
     // Changes the text through `change(std::string&)`, on a copy made at the first change.
     template <class Change>
     void edit(Change&& change) {
-        if (!copy_) copy_ = std::make_unique<std::string>(text_);
+        if (!copy_) replace(std::string(text_));
         std::forward<Change>(change)(*copy_);
         text_ = *copy_;
     }

@@ -38,7 +38,6 @@ struct Piece {
     std::optional<Need> required;
 };
 
-
 // How likely a line is to hold what is needed, as a rough weight: a text of several bytes is
 // rarer than any one byte, and fewer choices are rarer than more.
 std::size_t weight_of(const Need& need) {
