@@ -53,14 +53,35 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view name
     return !name.empty() && std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// Shorter names first, then by bytes: most comparisons of a look-up are of lengths alone.
+constexpr bool name_before(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// A list ordered once, when the program is built, for look-ups of every tag the sanitiser meets.
+template <std::size_t N>
+constexpr std::array<std::string_view, N> ordered(std::array<std::string_view, N> names) {
+    std::sort(names.begin(), names.end(), name_before);
+    return names;
+}
+
+template <std::size_t N>
+bool contains_ordered(const std::array<std::string_view, N>& names, std::string_view name) {
+    auto it = std::lower_bound(names.begin(), names.end(), name, name_before);
+    return it != names.end() && *it == name;
+}
+
+constexpr auto kOrderedElements = ordered(kElements);
+constexpr auto kOrderedGeneralAttributes = ordered(kGeneralAttributes);
+
 }  // namespace
 
-bool is_allowed_element(std::string_view name) { return contains(kElements, name); }
+bool is_allowed_element(std::string_view name) { return contains_ordered(kOrderedElements, name); }
 
 bool drops_content(std::string_view name) { return name == "script" || name == "style"; }
 
 bool is_allowed_attribute(std::string_view element, std::string_view attribute) {
-    if (contains(kGeneralAttributes, attribute)) return true;
+    if (contains_ordered(kOrderedGeneralAttributes, attribute)) return true;
     for (const auto& entry : kElementAttributes) {
         if (entry.element == element) return contains(entry.attributes, attribute);
     }
@@ -68,7 +89,7 @@ bool is_allowed_attribute(std::string_view element, std::string_view attribute) 
 }
 
 bool may_keep_attribute(std::string_view attribute) {
-    if (contains(kGeneralAttributes, attribute)) return true;
+    if (contains_ordered(kOrderedGeneralAttributes, attribute)) return true;
     return std::any_of(kElementAttributes.begin(), kElementAttributes.end(),
                        [&](const ElementAttributes& entry) { return contains(entry.attributes, attribute); });
 }
@@ -76,8 +97,8 @@ bool may_keep_attribute(std::string_view attribute) {
 bool is_url_attribute(std::string_view attribute) { return attribute == "href" || attribute == "src" || attribute == "cite"; }
 
 bool is_void_element(std::string_view name) {
-    static constexpr std::array<std::string_view, 7> kVoid = {"br", "hr", "img", "input", "wbr", "col", "area"};
-    return contains(kVoid, name);
+    static constexpr auto kVoid = ordered(std::to_array<std::string_view>({"br", "hr", "img", "input", "wbr", "col", "area"}));
+    return contains_ordered(kVoid, name);
 }
 
 }  // namespace scriptory

@@ -51,6 +51,42 @@ bool decode_into(std::string& out, std::string_view text) {
     return true;
 }
 
+// What decode_into and then append_escaped for text write, in one pass that copies plain runs
+// as they stand; false where decode_into fails (`out` is then left part-written).
+bool append_text_escaped_again(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::string_view written;
+        std::size_t length = 1;
+        if (c == '&') {
+            std::string_view rest = text.substr(i);
+            if (rest.starts_with("&amp;")) written = "&amp;", length = 5;
+            else if (rest.starts_with("&lt;")) written = "&lt;", length = 4;
+            else if (rest.starts_with("&gt;")) written = "&gt;", length = 4;
+            else if (rest.starts_with("&quot;")) written = "\"", length = 6;
+            else if (rest.starts_with("&nbsp;")) written = "&nbsp;", length = 6;
+            else return false;
+        } else if (c == '<') {
+            written = "&lt;";
+        } else if (c == '>') {
+            written = "&gt;";
+        } else if (c < 0x20 || c >= 0x7F) {
+            if (parser_replaces(text, i)) return false;
+            if (c != 0xC2 || i + 1 >= text.size() || text[i + 1] != '\xA0') continue;
+            written = "&nbsp;", length = 2;
+        } else {
+            continue;
+        }
+        out.append(text.substr(start, i - start));
+        out.append(written);
+        i += length - 1;
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+    return true;
+}
+
 // Elements whose start tag closes an open p, or that the parser moves when nested wrongly.
 bool is_block(std::string_view name) {
     static constexpr auto kBlocks = std::to_array<std::string_view>({
@@ -142,10 +178,7 @@ private:
             bool blank = raw.find_first_not_of(" \t\n\f") == std::string_view::npos;
             if (table_part && !blank) return false;  // the parser would move it before the table
         }
-        decoded_.clear();
-        if (!decode_into(decoded_, raw)) return false;
-        append_escaped(out_, decoded_, EscapeFor::Text);
-        return true;
+        return append_text_escaped_again(out_, raw);
     }
 
     static std::string_view tag_name(std::string_view tag) {
@@ -223,7 +256,6 @@ private:
     std::vector<std::string_view> stack_;
     std::size_t floor_ = 0;  // elements open around the markup, which it may not close
     std::vector<HtmlAttribute> attributes_;
-    std::string decoded_;
 };
 
 // Appends what `read` appends when it reads all of `html` as written; leaves `out` as it was
