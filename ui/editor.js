@@ -12,6 +12,7 @@ import {
   LanguageSupport,
   Prec,
   StateField,
+  ViewPlugin,
   WidgetType,
   bracketMatching,
   crosshairCursor,
@@ -19,6 +20,7 @@ import {
   dropCursor,
   findNext,
   findPrevious,
+  forceParsing,
   highlightActiveLine,
   highlightSelectionMatches,
   highlightSpecialChars,
@@ -42,6 +44,8 @@ import {
   standardKeymap,
   styleTags,
   syntaxHighlighting,
+  syntaxTree,
+  syntaxTreeAvailable,
   tags as t,
   undo,
   yamlLanguage,
@@ -296,6 +300,62 @@ const hiddenRuns = StateField.define({
   provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field))],
 });
 
+// Parsing ahead. The editor parses only the text it shows and a margin after it, and parses on
+// when the view goes further, in slices of 25 ms and more, each a frame the window misses: after
+// a jump into a large text, keys and frames wait for it for seconds. The rest of the text is
+// parsed ahead instead, in short slices in the page's idle time, a part at a time so that each
+// part is kept as it is done. Above a size the editor keeps parsing only what it shows: the tree
+// of a whole text that large would cost more memory and time than the jumps it saves.
+const AHEAD_SLICE_MS = 8;
+const AHEAD_PART = 250_000;
+const AHEAD_MAX = 3_000_000;
+
+// Runs `fn(ms)` when the page is idle, with the milliseconds it may take; answers a cancel.
+function whenIdle(fn) {
+  if (typeof requestIdleCallback === "function") {
+    const id = requestIdleCallback((deadline) => fn(Math.min(AHEAD_SLICE_MS, deadline.timeRemaining())));
+    return () => cancelIdleCallback(id);
+  }
+  // Without idle callbacks a slice waits for a frame to go by.
+  const id = setTimeout(() => fn(AHEAD_SLICE_MS), 2 * AHEAD_SLICE_MS);
+  return () => clearTimeout(id);
+}
+
+const parseAhead = ViewPlugin.fromClass(
+  class {
+    #view;
+    #cancel = null;
+
+    constructor(view) {
+      this.#view = view;
+      this.#schedule();
+    }
+
+    update(update) {
+      if (update.docChanged) this.#schedule();
+    }
+
+    destroy() {
+      this.#cancel?.();
+    }
+
+    #schedule() {
+      const { state } = this.#view;
+      if (this.#cancel || state.doc.length > AHEAD_MAX || syntaxTreeAvailable(state)) return;
+      this.#cancel = whenIdle((ms) => {
+        this.#cancel = null;
+        this.#step(ms);
+      });
+    }
+
+    #step(ms) {
+      const { state } = this.#view;
+      if (ms >= 1) forceParsing(this.#view, Math.min(state.doc.length, syntaxTree(state).length + AHEAD_PART), ms);
+      this.#schedule();
+    }
+  },
+);
+
 const PLACEHOLDER = "Начните писать… Markdown оживает справа.";
 
 /**
@@ -350,6 +410,7 @@ export class Editor {
         highlightSelectionMatches(),
         search({ top: true }),
         editorMarkdown(),
+        parseAhead,
         syntaxHighlighting(mdHighlight),
         EditorView.lineWrapping,
         hiddenRuns,

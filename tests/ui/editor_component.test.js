@@ -412,3 +412,23 @@ describe("look", () => {
     assert.deepEqual(problems, []);
   });
 });
+
+describe("parsing a large text", () => {
+  // Far more than the editor parses around what it shows.
+  const section = (i) => `## Раздел ${i}\n\nАбзац с **жирным** и \`кодом\` номер ${i}.\n\n\`\`\`js\nconst n${i} = ${i};\n\`\`\`\n\n`;
+  const LARGE = Array.from({ length: 6000 }, (_, i) => section(i + 1)).join("");
+
+  test("the whole text is parsed while the page is idle, so a jump to its end is highlighted at once", async () => {
+    const { page, problems } = await openComponents(browser, { text: LARGE, preview: false });
+    await page.evaluate(async () => (__t.cm = await import("/vendor/cm/codemirror.js")));
+    await page.waitForFunction(() => __t.cm.syntaxTreeAvailable(__t.editor.view.state), null, { timeout: 20_000, polling: 100 });
+    const lines = await inPage(page, (editor) => {
+      editor.gotoLine(editor.view.state.doc.lines - 8);
+      return editor.view.state.doc.lines;
+    });
+    await frames(page, 2);
+    const shown = await page.evaluate(() => [...document.querySelectorAll(".cm-content .cm-line")].filter((line) => line.querySelector(".tk-h2")).map((line) => line.textContent));
+    assert.ok(shown.includes("## Раздел 6000"), `highlighted headings near line ${lines}: ${shown}`);
+    assert.deepEqual(problems, []);
+  });
+});
