@@ -248,8 +248,9 @@ let renderTimer = 0;
 let renderWaiters = [];
 // Render results received so far; a result held back for a frame is shown only if still the last.
 let renderResults = 0;
-const FIRST_SCREEN_WAIT_MAX_MS = 250;
 let syncFrame = 0;
+// A hidden window draws no frame: what waits for one goes on after this long.
+const FRAME_WAIT_MAX_MS = 250;
 
 const COPY_LABEL = "Копировать";
 const COPY_FEEDBACK_MS = 1500;
@@ -288,6 +289,25 @@ function onEditorChange() {
   scheduleRender();
 }
 
+/** Runs `fn` once, right after the next frame has been drawn; answers a function that cancels it. */
+function afterNextFrame(fn) {
+  let timer = 0;
+  const frame = requestAnimationFrame(() => {
+    clearTimeout(timer);
+    timer = setTimeout(run, 0);
+  });
+  const cancel = () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+  function run() {
+    cancel();
+    fn();
+  }
+  timer = setTimeout(run, FRAME_WAIT_MAX_MS);
+  return cancel;
+}
+
 /** Asks for a render once the editor has been still for the document's render delay. */
 function scheduleRender() {
   clearTimeout(renderTimer);
@@ -302,7 +322,10 @@ function renderNow() {
   clearTimeout(renderTimer);
   renderTimer = 0;
   const doc = editor.doc;
-  const req = { text: doc.toString(), dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
+  const text = doc.toString();
+  // A draft due now sends this same text: a long text is turned into a string once.
+  if (draftDue()) sentText = { doc, text };
+  const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
   renderQueue.run(
     () => call("render", { req }),
@@ -312,20 +335,19 @@ function renderNow() {
       // the rest waits for that frame, unless a newer result or another document came meanwhile.
       if (!failure.length && ui.renderedDoc === null && preview.drawStart(html)) {
         const loads = loadCount;
-        let done = false;
-        const rest = () => {
-          if (done) return;
-          done = true;
+        afterNextFrame(() => {
           if (result === renderResults && loads === loadCount) applyRender(doc, html);
-        };
-        // A hidden window draws no frame.
-        requestAnimationFrame(() => setTimeout(rest, 0));
-        setTimeout(rest, FIRST_SCREEN_WAIT_MAX_MS);
+        });
         return;
       }
       applyRender(doc, html, ...failure);
     },
   );
+  // A draft that waited for this request goes out on a frame of its own.
+  if (draftWaits) {
+    draftWaits = false;
+    sendDraftSoon();
+  }
   return applied;
 }
 
@@ -984,6 +1006,12 @@ const DRAFT_DELAY_MS = 1000;
 const FRAGMENT_AFTER_OPEN_MS = 150;
 
 let draftTimer = 0;
+// The draft's timer has fired while a render was about to be asked for: the render goes first.
+let draftWaits = false;
+// Cancels a draft that waits for the next frame to be drawn, or null.
+let cancelDraftSend = null;
+// {doc, text}: the text last sent for rendering while a draft was due, for that draft.
+let sentText = null;
 // Counts the texts loaded into the editor, so an answer that arrives after another document
 // was loaded is not applied to it.
 let loadCount = 0;
@@ -1021,21 +1049,48 @@ function recomputeDirty() {
     ui.dirty = dirty;
     call("set_dirty", { dirty }).catch(() => {});
   }
-  clearTimeout(draftTimer);
-  draftTimer = 0;
+  cancelDraft();
   if (dirty) {
     draftTimer = setTimeout(() => {
       draftTimer = 0;
-      writeDraft().catch(() => {});
+      // Above 2,000,000 characters the render waits as long as the draft; each of them turns
+      // the whole text into a request, so they go one after the other, the render first.
+      if (renderTimer) draftWaits = true;
+      else sendDraftSoon();
     }, DRAFT_DELAY_MS);
+  } else {
+    sentText = null;
   }
   return flipped;
 }
 
+const draftDue = () => draftTimer !== 0 || draftWaits || cancelDraftSend !== null;
+
+function cancelDraft() {
+  clearTimeout(draftTimer);
+  draftTimer = 0;
+  draftWaits = false;
+  cancelDraftSend?.();
+  cancelDraftSend = null;
+}
+
+// The draft goes out once the next frame has been drawn, so that it never lengthens a frame
+// that already holds other work.
+function sendDraftSoon() {
+  cancelDraftSend = afterNextFrame(() => {
+    cancelDraftSend = null;
+    writeDraft().catch(() => {});
+  });
+}
+
 /** Sends the recovery draft of the current text while the document is unsaved. */
 async function writeDraft() {
+  const sent = sentText;
+  sentText = null;
   if (!ui.dirty) return;
-  await call("update_draft", { draft: logic.draftRecord(ui.file, editor.text()) });
+  const doc = editor.doc;
+  const text = sent?.doc === doc ? sent.text : doc.toString();
+  await call("update_draft", { draft: logic.draftRecord(ui.file, text) });
 }
 
 /** Shows the document (true) or the welcome screen with the recent files (false). */
@@ -1404,8 +1459,7 @@ async function restore(rec, bannerId) {
   toast("Изменения восстановлены — не забудьте сохранить");
   try {
     await call("set_dirty", { dirty: ui.dirty });
-    clearTimeout(draftTimer);
-    draftTimer = 0;
+    cancelDraft();
     await writeDraft();
     await call("discard_draft", { id: rec.id });
   } catch (e) {

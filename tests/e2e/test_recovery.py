@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import APP_ID, COMMAND_RUNNER, Home, Program
+from harness import APP_ID, COMMAND_RUNNER, Home, Program, wait_for
 
 # Line breaks, quotes, a backslash, a control character, Cyrillic and a character beyond the
 # basic plane: everything the page may hold must survive the trip.
@@ -66,6 +66,39 @@ class RecoveryTest(unittest.TestCase):
         self.assertIsNone(self.command('discard_draft', {'id': draft_id}))
         self.assertFalse(os.path.exists(self.offered_file(draft_id)))
         self.assertEqual(self.command('startup', {})['recovery'], [])
+
+    def test_a_long_document_edited_in_the_window_is_drafted_and_offered_at_the_next_start(self):
+        # Above 2,000,000 characters the render waits as long as the draft does: both go out.
+        text = '# Длинный\n\n' + 'Строка текста для черновика.\n\n' * 70_000
+        path = os.path.join(self.home.root, 'long.md')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        program = Program(path, home=self.home)
+        self.addCleanup(lambda: program.process and program.process.poll() is None and program.process.kill())
+        program.start()
+        wait_for(lambda: program.control.run('return window.__scpt?.editor().doc.length === %d' % len(text)),
+                 timeout=60, what='the document in the editor')
+        program.control.run("const editor = __scpt.editor();"
+                            " editor.view.dispatch({changes: {from: 0, insert: 'правка '}, userEvent: 'input.type'});"
+                            " return true;")
+
+        def drafted():
+            try:
+                with open(self.home.recovery, encoding='utf-8') as f:
+                    return json.load(f)
+            except (OSError, ValueError):
+                return None
+        stored = wait_for(lambda: (drafted() or {}).get('text') == 'правка ' + text and drafted(), timeout=30,
+                          what='the draft of the edited text')
+        self.assertEqual(stored['path'], path)
+        wait_for(lambda: program.control.run(
+            "return document.getElementById('app-preview').firstElementChild?.textContent.includes('правка')"),
+            timeout=30, what='the edit in the preview')
+        program.process.send_signal(signal.SIGKILL)
+        self.assertEqual(program.process.wait(timeout=15), -signal.SIGKILL)
+
+        offered = self.command('startup', {})['recovery']
+        self.assertEqual([o['draft'] for o in offered], [stored])
 
 
 if __name__ == '__main__':

@@ -148,6 +148,21 @@ describe("the unsaved state", () => {
     assert.equal((await callsOf(page, "update_draft")).length, 1, "one draft per pause");
   });
 
+  test("above 2,000,000 characters the render, due as late as the draft, goes out first and the draft carries the same text", async () => {
+    const long = "# Длинный\n\n" + "Строка текста для черновика.\n\n".repeat(70_000);
+    const { page } = await startPage(browser, { files: { "/docs/long.md": { text: long } } });
+    await open(page, "/docs/long.md");
+    const before = await page.evaluate(() => __fake.calls.length);
+    await withApp(page, (app) => app.editor.view.dispatch({ changes: { from: 0, insert: "x" }, userEvent: "input.type" }));
+    await until(page, () => __fake.callsOf("update_draft").length > 0 && __fake.callsOf("render").length > 1);
+    await pause(page, 300);
+    const sent = await page.evaluate((from) => __fake.calls.slice(from).filter((c) => c.cmd === "render" || c.cmd === "update_draft").map((c) => [c.cmd, c.cmd === "render" ? c.args.req.text : c.args.draft.text]), before);
+    assert.deepEqual(sent.map(([cmd]) => cmd), ["render", "update_draft"]);
+    assert.equal(sent[0][1], "x" + long);
+    assert.equal(sent[1][1], "x" + long);
+    assert.equal(await page.evaluate(() => __fake.state.draft.text), "x" + long);
+  });
+
   test("a save before the timer fires sends no draft", async () => {
     const { page } = await startPage(browser, { files: NOTES });
     await open(page, "/docs/notes.md");
