@@ -336,8 +336,9 @@ export class Preview {
   // The first block in view and its place in the article, {el, y}: when blocks above it change
   // their height (an image comes in), the scroll position follows, so that the screen stays.
   #anchor = null;
-  // The headings inside each top-level node of a large document (a node's own never change).
-  #headingsIn = new WeakMap();
+  // The outline entries of each top-level node while its source positions stay as they are: a
+  // key typed changes the positions of few kept nodes, if any.
+  #outlineIn = new WeakMap();
   // The outline entry of each heading without its line, or null for a heading the outline
   // leaves out: a kept heading keeps its text, only its source line moves.
   #entries = new WeakMap();
@@ -466,6 +467,7 @@ export class Preview {
   #keep(from, to) {
     const html = this.#exact(from);
     if (this.#exact(to) === html) return true;
+    this.#outlineIn.delete(to);
     const copied = copyPositions(from, to);
     if (!copied?.uniform) this.#inside.delete(to);
     if (!copied) return false;
@@ -744,7 +746,22 @@ export class Preview {
    */
   outline() {
     const entries = [];
-    for (const heading of this.#headings()) {
+    for (const node of this.#all()) {
+      if (node.nodeType !== Node.ELEMENT_NODE) continue;
+      let inside = this.#outlineIn.get(node);
+      if (!inside) {
+        inside = this.#outlineOf(node);
+        this.#outlineIn.set(node, inside);
+      }
+      for (const entry of inside) entries.push(entry);
+    }
+    return entries;
+  }
+
+  // The outline entries of the top-level node `node`.
+  #outlineOf(node) {
+    const entries = [];
+    for (const heading of node.matches(HEADINGS) ? [node] : node.querySelectorAll(HEADINGS)) {
       const pos = parseSourcepos(heading.getAttribute("data-sourcepos"));
       if (!pos) continue;
       const entry = this.#entry(heading);
@@ -764,21 +781,6 @@ export class Preview {
     }
     this.#entries.set(heading, entry);
     return entry;
-  }
-
-  #headings() {
-    if (!this.#groups) return this.article.querySelectorAll(HEADINGS);
-    const found = [];
-    for (const node of this.#groups.nodes()) {
-      if (node.nodeType !== Node.ELEMENT_NODE) continue;
-      let inside = this.#headingsIn.get(node);
-      if (!inside) {
-        inside = node.matches(HEADINGS) ? [node] : [...node.querySelectorAll(HEADINGS)];
-        this.#headingsIn.set(node, inside);
-      }
-      for (const heading of inside) found.push(heading);
-    }
-    return found;
   }
 
   /** Removes all content. */
