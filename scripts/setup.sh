@@ -8,7 +8,7 @@ APT_PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   # libraries
-  nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
+  nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libfontconfig-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libicu-dev libonig-dev libpcre2-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <future>
 
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/shell_state.hpp"
+#include "platform/page_fonts.hpp"
 
 namespace scriptory {
 
@@ -74,6 +76,19 @@ WebKitSettings* page_settings(bool test_build) {
     return settings;
 }
 
+// The stacks without this machine's missing families, as a user stylesheet that outranks the
+// page's own declarations of them; the page's first layout then looks up only families that
+// can be chosen.
+void add_fonts_sheet(GtkShell::State& state) {
+    if (!state.fonts_sheet.valid()) return;
+    std::string sheet = state.fonts_sheet.get();
+    if (sheet.empty()) return;
+    WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
+        sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(state.content_manager, style);
+    webkit_user_style_sheet_unref(style);
+}
+
 #ifdef SCRIPTORY_TEST_HOOKS
 constexpr bool kTestBuild = true;
 #else
@@ -98,10 +113,14 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(int& argc, char**& argv, AppC
                                                    ShellHooks hooks, ShellOptions options) {
     g_set_prgname("scriptory");
     g_set_application_name(context.identity.product.data());
+    // Asked of fontconfig while GTK connects to the display; the window waits for it.
+    const PackedAssetTable* assets = context.assets;
+    auto fonts_sheet = std::async(std::launch::async, [assets] { return page_fonts_sheet(*assets); });
     if (!gtk_init_check(&argc, &argv))
         return Result<std::unique_ptr<GtkShell>>::failure(no_display_reason());
 
     auto state = std::make_unique<State>();
+    state->fonts_sheet = std::move(fonts_sheet);
     state->context = std::move(context);
     state->hooks = std::move(hooks);
     state->options = std::move(options);
@@ -124,6 +143,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(int& argc, char**& argv, AppC
 Result<void> GtkShell::create_main_window() {
     State& state = *state_;
     if (state.window) return Result<void>::failure("окно «main» уже создано");
+    add_fonts_sheet(state);
     WebKitSettings* settings = page_settings(kTestBuild);
     GtkWidget* view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context, "user-content-manager",

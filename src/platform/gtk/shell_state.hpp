@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <future>
 #include <string>
 
 #include "platform/gtk/gtk_shell.hpp"
@@ -25,6 +26,7 @@ struct GtkShell::State {
     int last_width = -1;  // physical pixels, last told to the page
     int last_height = -1;
     gboolean system_prefers_dark = FALSE;
+    std::future<std::string> fonts_sheet;  // from page_fonts_sheet, computed while GTK starts
 };
 
 // Where the window "main" opens the page.
