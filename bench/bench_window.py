@@ -5,7 +5,9 @@ node_modules, repeated to size) it prints, beside its target:
   open     from exec of the program with the document to its end shown in the preview
   gap      the longest gap between frames from the first key typed to 0.5 s after the preview
            showed the typed word
-  preview  from the last key to the preview showing the typed word (painted)
+  preview  from the last key to the preview showing the typed word (painted), and its shares:
+           delay (to the render asked for), request (the text sent), back end (to the answer's
+           start), reply (the answer read), apply (the preview and outline updated), paint
   web MB / app MB   peak resident memory of the web process and of the program
 and the start-up of the program without a document (exec to the page ready) against a bare
 WebKitGTK window loading a static page (bench's bare_window), as ratios of interleaved pairs.
@@ -78,6 +80,15 @@ const rec = (window.__bench = {frames: [], keys: [], shown: null});
 const tick = (t) => { rec.frames.push(performance.now()); if (!rec.stop) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
 document.addEventListener('keydown', () => rec.keys.push(performance.now()), true);
+// When the back end's answer to a render starts to arrive: the bridge reads its text then.
+if (!window.__benchText) {
+  const text = Response.prototype.text;
+  Response.prototype.text = function () {
+    if (this.url.endsWith('/render')) rec.answer = performance.now();
+    return text.call(this);
+  };
+  window.__benchText = true;
+}
 const article = document.getElementById('app-preview');
 new MutationObserver((records) => {
   if (rec.shown !== null) return;
@@ -105,7 +116,10 @@ for (let i = 1; i < rec.frames.length; i++) {
   if (rec.frames[i] > rec.shown + 500) break;
 }
 const text = __scpt.editor().text();
-return {gap, preview: rec.shown - last, typed: text.includes(arguments[1])};
+const mark = (name) => performance.getEntriesByName('render:' + name, 'mark').at(-1)?.startTime ?? NaN;
+const road = [last, mark('asked'), mark('sent'), window.__bench.answer ?? NaN, mark('answered'), mark('applied'), rec.shown];
+const shares = road.slice(1).map((t, i) => t - road[i]);
+return {gap, preview: rec.shown - last, shares, typed: text.includes(arguments[1])};
 """
 
 
@@ -256,7 +270,12 @@ def type_run(doc, program):
                                what='the typed word in the preview')
     if not figures['typed']:
         raise RuntimeError('the typed word is not in the editor')
-    return {'gap': figures['gap'] / 1000, 'preview': figures['preview'] / 1000}
+    shares = dict(zip(SHARES, (None if v is None else v / 1000 for v in figures['shares'])))
+    return dict(shares, gap=figures['gap'] / 1000, preview=figures['preview'] / 1000)
+
+
+# The shares of last key -> preview, in the order of the render road.
+SHARES = ('delay', 'request', 'back end', 'reply', 'apply', 'paint')
 
 
 def middle_text_line(text):
@@ -359,6 +378,8 @@ def main(argv):
             print('%-10s %-8s %s | 0.050 s (0.150 s at most)' % ('', 'gap s', fmt(col('gap'), digits=3)))
             print('%-10s %-8s %s | %.3f s (%.3f s at most)' % ('', 'preview', fmt(col('preview'), digits=3),
                                                               doc.delay / 1000 + 0.3, doc.delay / 1000 + 0.8))
+            for share in SHARES:
+                print('%-10s %-8s %s' % ('', share, fmt(col(share), digits=3)))
         print('%-10s %-8s %s | %s' % ('', 'web MB', fmt(col('web'), digits=0),
                                       '1024 (2048 at most)' if doc.name == '20 MiB' else ''))
         print('%-10s %-8s %s' % ('', 'app MB', fmt(col('app'), digits=0)))

@@ -308,6 +308,13 @@ function afterNextFrame(fn) {
   return cancel;
 }
 
+// The steps of the render road as marks of the page's performance timeline, the last of each
+// kept, so that they can be measured in the real window.
+function markStep(name) {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 /** Asks for a render once the editor has been still for the document's render delay. */
 function scheduleRender() {
   clearTimeout(renderTimer);
@@ -319,6 +326,7 @@ function scheduleRender() {
  * is applied or fails. Only the newest request waiting behind a running render is sent.
  */
 function renderNow() {
+  markStep("render:asked");
   clearTimeout(renderTimer);
   renderTimer = 0;
   const doc = editor.doc;
@@ -328,8 +336,13 @@ function renderNow() {
   const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
   renderQueue.run(
-    () => call("render", { req }),
+    () => {
+      const answer = call("render", { req });
+      markStep("render:sent");
+      return answer;
+    },
     (html, ...failure) => {
+      markStep("render:answered");
       const result = ++renderResults;
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
       // the rest waits for that frame, unless a newer result or another document came meanwhile.
@@ -361,6 +374,7 @@ function applyRender(doc, html, ...failure) {
       preview.update(html);
       ui.renderedDoc = doc;
       afterRender();
+      markStep("render:applied");
     }
   } finally {
     const waiters = renderWaiters;
