@@ -99,9 +99,10 @@ const LIST_MARKERS = { props: [styleTags({ "BulletList OrderedList": [], ListMar
 
 const DASHES = "---";
 
-// A dash line's mark takes its line break too, as the front matter's own grammar has it.
+// The block and its marks end with the closing line, before its line break, as every block does:
+// a parse resumed after a block taken over from an older tree starts one character past its end.
 function dashLine(cx, from) {
-  return cx.elt("DashLine", from, Math.min(from + DASHES.length + 1, cx.input.length));
+  return cx.elt("DashLine", from, from + DASHES.length);
 }
 
 function frontMatter(cx, line) {

@@ -58,6 +58,16 @@ test("the unchanged range is cut into pieces that tile it and grow with their di
   ]);
 });
 
+/** The classes of each drawn character of the state's text: a line break is never drawn. */
+function drawnClasses(state) {
+  const text = state.doc.toString();
+  const classes = new Array(text.length).fill("");
+  cm.highlightTree(treeOf(state), cm.classHighlighter, (from, to, cls) => {
+    for (let i = from; i < to; i++) classes[i] = cls;
+  });
+  return classes.map((cls, i) => (text[i] === "\n" ? null : `${i}:${cls}`)).filter(Boolean);
+}
+
 test("front matter highlights as the front-matter language around Markdown highlights it", () => {
   const around = () => cm.yamlFrontmatter({ content: cm.markdown({ base: cm.markdownLanguage, codeLanguages: cm.languages }) });
   const cases = [
@@ -75,7 +85,22 @@ test("front matter highlights as the front-matter language around Markdown highl
     "\n---\na: 1\n---\n",
     "# Head\n---\na: 1\n---\n",
   ];
-  for (const doc of cases) assert.deepEqual(spans(parsed(doc)), spans(parsed(doc, around())), JSON.stringify(doc));
+  for (const doc of cases) assert.deepEqual(drawnClasses(parsed(doc)), drawnClasses(parsed(doc, around())), JSON.stringify(doc));
+});
+
+test("a parse stopped anywhere and resumed from its part-tree gives the tree of a fresh parse", () => {
+  const cases = ["---\ntitle: Заметки\n---\n# Заметки\n\nТекст\n", "---\n---\n# Заголовок\n- пункт\n", "---\na: 1\n---\n---\ntext\n"];
+  for (const doc of cases) {
+    const state = parsed(doc);
+    const fresh = treeOf(state).toString();
+    for (let stop = 1; stop < doc.length; stop++) {
+      // As the editor's time-boxed parse does: the first slice ends at `stop`, the next goes on.
+      const cx = cm.ParseContext.create(editorMarkdown().language.parser, state, { from: 0, to: doc.length });
+      cx.work(1e9, stop);
+      cx.work(1e9);
+      assert.equal(cx.tree.toString(), fresh, `${JSON.stringify(doc)} stopped at ${stop}`);
+    }
+  }
 });
 
 // Real-looking Markdown of many blocks, long enough to be cut into several pieces.
