@@ -461,23 +461,38 @@ function onScroll(source) {
   scheduleMarkOutline();
 }
 
+function syncAllowed() {
+  return editor && ui.open && ui.settings?.syncScroll && inMode("split") && performance.now() >= ui.syncPause;
+}
+
 /** Brings the pane other than `source` to the same place, once, in the next frame. */
 function syncFrom(source) {
-  if (!editor || !ui.open || !ui.settings?.syncScroll || !inMode("split")) return;
-  if (performance.now() < ui.syncPause) return;
+  if (!syncAllowed()) return;
   cancelAnimationFrame(syncFrame);
   syncFrame = requestAnimationFrame(() => {
     syncFrame = 0;
-    if (source === "editor") previewFollowsEditor();
+    if (source === "editor") previewFollowsEditor(FOLLOW_AGAIN_FRAMES);
     else editorFollowsPreview();
   });
 }
 
+// A move of the preview can bring blocks of a large document into the page; their measured
+// heights, known only in a later frame, can move the editor's line within the preview.
+const FOLLOW_AGAIN_FRAMES = 8;
+
 // The last lines can never reach the top edge, so the two bottoms are tied to each other.
-function previewFollowsEditor() {
+function previewFollowsEditor(againFrames = 0) {
   const scroller = preview.scroller;
   const target = editor.atBottom() ? scroller.scrollHeight : preview.scrollTopForLine(editor.topLine());
-  if (logic.beyond(scroller.scrollTop, target, logic.SYNC_PX)) scroller.scrollTop = target;
+  // Past the end the scroll position stops at its limit.
+  const reachable = Math.min(target, scroller.scrollHeight - scroller.clientHeight);
+  if (!logic.beyond(scroller.scrollTop, reachable, logic.SYNC_PX)) return;
+  scroller.scrollTop = target;
+  if (againFrames <= 0) return;
+  syncFrame = requestAnimationFrame(() => {
+    syncFrame = 0;
+    if (syncAllowed() && ui.driver === "editor") previewFollowsEditor(againFrames - 1);
+  });
 }
 
 function editorFollowsPreview() {

@@ -322,10 +322,17 @@ describe("a large document in the page", { skip: noRenderer }, () => {
           // preview follows in the frame after each of its moves.
           const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
           // Bounded by time, not frames: a loaded machine draws fewer of them.
+          // Settled means on target in two frames running with the editor still: one frame on
+          // target can come while the editor is still correcting its estimates.
           let offBy = Infinity;
-          for (const until = performance.now() + 5000; performance.now() < until && Math.abs(offBy) > 1; ) {
+          let settledFrames = 0;
+          let lastLine = NaN;
+          for (const until = performance.now() + 5000; performance.now() < until && settledFrames < 2; ) {
             await frame();
-            offBy = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(app.editor.topLine());
+            const topLine = app.editor.topLine();
+            offBy = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(topLine);
+            settledFrames = Math.abs(offBy) <= 1 && topLine === lastLine ? settledFrames + 1 : 0;
+            lastLine = topLine;
           }
           const editorLine = app.editor.topLine();
           const previewLine = app.preview.topLine();
