@@ -448,13 +448,15 @@ describe("editor in the frame", () => {
       await page.evaluate(async (text) => {
         const { Editor } = await import("/editor.js");
         document.body.className = "mode-split platform-other";
-        const editor = new Editor(document.getElementById("app-editor"));
-        editor.load(text);
-        editor.find(false);
+        window.testEditor = new Editor(document.getElementById("app-editor"));
+        window.testEditor.load(text);
       }, SAMPLE);
       // The fenced block's language arrives from its chunk a moment later, and the editor may
-      // draw its highlighting over more than one frame.
+      // draw its highlighting over more than one frame. The search panel opens after: an editor
+      // without focus stops parsing in the background once its time share is spent, which a
+      // loaded machine can spend before the language arrives.
       for (const token of [".tk-keyword", ".tk-h1", ".tk-link"]) await page.waitForSelector(`.cm-content ${token}:not(.tk-mark)`);
+      await page.evaluate(() => window.testEditor.find(false));
       const seen = await page.evaluate(() => {
         // Markup characters inside a token keep the markup colour; the token text takes its own.
         const colour = (selector) => getComputedStyle(document.querySelector(`${selector}:not(.tk-mark)`)).color;
