@@ -45,9 +45,147 @@ const FAR_SCREENS = 3;
 const PX_PER_CHAR = 0.25;
 // A group begins only at a block without a top margin: groups are block formatting contexts (so
 // that their boxes have their content's height), and a top margin would not collapse across.
-const NO_GROUP_START = "h1,h2,h3,h4,h5,h6,hr,section";
+const NO_GROUP_START_TAG = /^<(?:h[1-6]|hr|section)[\s/>]/i;
+// A block of HTML that holds a heading, or elements that keep a block's positions out of the
+// scroll map.
+const HAS_HEADING = /<h[1-6][\s>]/i;
+const HAS_OUT_OF_PLACE = /<(?:details|section)[\s>]/i;
 export const GROUP_CLASS = "preview-group";
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
+
+// Reading the renderer's HTML without parsing it: where its top-level nodes end, and the first
+// source line one of them carries. A large document keeps the blocks it does not show as text,
+// so this must agree with what the page's HTML parser makes of the same text; each block is
+// checked against its parse when it is parsed.
+
+// Elements that never have an end tag.
+const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+// Elements whose content the parser does not read as markup; the renderer's HTML has none, and a
+// text holding one is left to the parser.
+const RAW_TEXT = new Set(["script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript", "plaintext"]);
+const SLASH = 0x2f;
+const GT = 0x3e;
+const QUOTE = 0x22;
+// What ends a tag name: white space, "/" and ">".
+const ENDS_NAME = new Set([0x09, 0x0a, 0x0c, 0x0d, 0x20, SLASH, GT]);
+const isLetter = (c) => (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a);
+
+// The offset just past the ">" that ends a tag, read from `from` inside it (attribute values are
+// double-quoted), or -1 when the text ends first.
+function tagEnd(html, from) {
+  let quoted = false;
+  for (let at = from; at < html.length; at++) {
+    const c = html.charCodeAt(at);
+    if (c === QUOTE) quoted = !quoted;
+    else if (c === GT && !quoted) return at + 1;
+  }
+  return -1;
+}
+const SOURCEPOS_IN_TAG = /\sdata-sourcepos="(\d+):\d+-\d+:\d+"/;
+const POSITIONED_TAG = /<[A-Za-z][^\s/>]*(?:[^>"]|"[^"]*")*?\sdata-sourcepos="[^"]*"(?:[^>"]|"[^"]*")*>/g;
+
+/**
+ * The end offset of each top-level node of `html` (elements, the text between them, comments),
+ * or null when the text holds markup this reader does not follow (an unbalanced end tag, an
+ * element left open, a doctype, a raw-text element).
+ */
+export function topLevelEnds(html) {
+  const ends = [];
+  const open = [];
+  let at = 0;
+  while (at < html.length) {
+    const lt = html.indexOf("<", at);
+    if (lt < 0) break;
+    if (html.startsWith("<!--", lt)) {
+      const close = html.indexOf("-->", lt + 4);
+      if (close < 0) return null;
+      if (open.length === 0) {
+        if (lt > at) ends.push(lt);
+        ends.push(close + 3);
+      }
+      at = close + 3;
+      continue;
+    }
+    const closing = html.charCodeAt(lt + 1) === SLASH;
+    const nameFrom = closing ? lt + 2 : lt + 1;
+    if (!isLetter(html.charCodeAt(nameFrom))) {
+      // A "<" that starts no tag is text to the parser, except these.
+      if (closing || html.startsWith("<!", lt) || html.startsWith("<?", lt)) return null;
+      at = lt + 1;
+      continue;
+    }
+    let nameTo = nameFrom + 1;
+    while (nameTo < html.length && !ENDS_NAME.has(html.charCodeAt(nameTo))) nameTo++;
+    const end = tagEnd(html, nameTo);
+    if (end < 0) return null;
+    const name = html.slice(nameFrom, nameTo).toLowerCase();
+    if (RAW_TEXT.has(name)) return null;
+    if (closing) {
+      if (open.pop() !== name) return null;
+      if (open.length === 0) ends.push(end);
+    } else {
+      if (open.length === 0 && lt > at) ends.push(lt);
+      if (VOID.has(name) || html.charCodeAt(end - 2) === SLASH) {
+        if (!VOID.has(name)) return null;
+        if (open.length === 0) ends.push(end);
+      } else {
+        open.push(name);
+      }
+    }
+    at = end;
+  }
+  if (open.length > 0) return null;
+  if (at < html.length) ends.push(html.length);
+  return ends;
+}
+
+/** The start line of the first readable source position in the tags of `html`, or null. */
+export function firstSourceLine(html) {
+  POSITIONED_TAG.lastIndex = 0;
+  for (let tag; (tag = POSITIONED_TAG.exec(html)); ) {
+    const found = SOURCEPOS_IN_TAG.exec(tag[0]);
+    if (found) return Number(found[1]);
+  }
+  return null;
+}
+
+// A block that is one heading.
+const HEADING_START = /^<h[1-6][\t\n\f\r />]/i;
+const ANCHOR_CLASS = /(?:^|[\t\n\f\r ])anchor(?:[\t\n\f\r ]|$)/;
+const EQUALS = 0x3d;
+
+// The attributes of the tag whose name ends at `from`, as written: {attributes (name → value),
+// end (just past its ">")}, or null for a tag written otherwise than the renderer writes.
+function tagAttributes(html, from) {
+  const end = tagEnd(html, from);
+  if (end < 0) return null;
+  const attributes = new Map();
+  let at = from;
+  while (at < end - 1) {
+    let c = html.charCodeAt(at);
+    if (ENDS_NAME.has(c)) {
+      at++;
+      continue;
+    }
+    let nameEnd = at;
+    while (nameEnd < end - 1 && !ENDS_NAME.has((c = html.charCodeAt(nameEnd))) && c !== EQUALS) nameEnd++;
+    if (nameEnd === at) return null;
+    const name = html.slice(at, nameEnd).toLowerCase();
+    let value = "";
+    at = nameEnd;
+    if (html.charCodeAt(at) === EQUALS) {
+      if (html.charCodeAt(at + 1) !== QUOTE) return null;
+      const close = html.indexOf('"', at + 2);
+      value = html.slice(at + 2, close);
+      at = close + 1;
+    }
+    if (!attributes.has(name)) attributes.set(name, value);
+  }
+  return { attributes, end };
+}
+
+// The HTML of an element, as opposed to that of a text or a comment.
+const isElementHtml = (html) => html.startsWith("<") && !html.startsWith("<!--");
 
 const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
 
@@ -124,38 +262,48 @@ function firstPositioned(block) {
 
 // Consecutive top-level blocks of a large document, held in the page only near its visible part.
 // Each group is a box in the article: live, it holds its blocks; else it is empty and as tall as
-// the blocks were when last measured, or as estimated from their HTML.
+// the blocks were when last measured, or as estimated from their HTML. A block is {html, node}:
+// its exact HTML, and its node once parsed (null until then), so that blocks never shown cost a
+// string, not a tree.
 class BlockGroups {
   #article;
   #scroller;
-  #size;
+  // Gives every block in the list its node.
+  #parse;
   // Called with top-level nodes just before they go into the page.
   #entering;
-  // [{nodes, chars, el, live, measured}] in document order.
+  // [{blocks, chars, el, live, measured}] in document order.
   list = [];
-  // The group of each top-level node.
+  // The group of each block.
   #of = new WeakMap();
   // The measured heights and HTML sizes of groups so far, for estimating the others.
   #measuredPx = 0;
   #measuredChars = 0;
 
-  constructor(article, scroller, size, entering, nodes) {
+  constructor(article, scroller, parse, entering, blocks) {
     this.#article = article;
     this.#scroller = scroller;
-    this.#size = size;
+    this.#parse = parse;
     this.#entering = entering;
-    this.list = this.#make(nodes);
+    this.list = this.#make(blocks);
     article.replaceChildren(...this.list.map((group) => group.el));
   }
 
-  /** The document's top-level nodes in order, in the page or not. */
-  nodes() {
-    return this.list.flatMap((group) => group.nodes);
+  /** The document's top-level blocks in order, in the page or not. */
+  blocks() {
+    return this.list.flatMap((group) => group.blocks);
   }
 
-  /** The group that holds the top-level node `node`. */
-  groupOf(node) {
-    return this.#of.get(node);
+  /** The document's top-level nodes in order, each block parsed. */
+  nodes() {
+    const blocks = this.blocks();
+    this.#parse(blocks);
+    return blocks.map((block) => block.node);
+  }
+
+  /** The group that holds the block `block`. */
+  groupOf(block) {
+    return this.#of.get(block);
   }
 
   #estimate(chars) {
@@ -163,32 +311,40 @@ class BlockGroups {
     return Math.max(1, Math.round(chars * ratio));
   }
 
-  // Groups of about GROUP_CHARS of HTML from `nodes`, all held out of the page.
-  #make(nodes) {
+  // Groups of about GROUP_CHARS of HTML from `blocks`, all held out of the page.
+  #make(blocks) {
     const groups = [];
     let current = null;
-    for (const node of nodes) {
-      const starts = node.nodeType === Node.ELEMENT_NODE && !node.matches(NO_GROUP_START);
+    for (const block of blocks) {
+      const starts = isElementHtml(block.html) && !NO_GROUP_START_TAG.test(block.html);
       if (!current || (current.chars >= GROUP_CHARS && starts)) {
         const el = document.createElement("div");
         el.className = GROUP_CLASS;
-        current = { nodes: [], chars: 0, el, live: false, measured: false };
+        current = { blocks: [], chars: 0, el, live: false, measured: false };
         groups.push(current);
       }
-      current.nodes.push(node);
-      current.chars += this.#size(node);
-      this.#of.set(node, current);
+      current.blocks.push(block);
+      current.chars += block.html.length;
+      this.#of.set(block, current);
     }
     for (const group of groups) group.el.style.height = `${this.#estimate(group.chars)}px`;
     return groups;
   }
 
+  // The nodes of `blocks`, parsed when not yet, about to go into the page.
+  #enter(blocks) {
+    this.#parse(blocks);
+    const nodes = blocks.map((block) => block.node);
+    this.#entering(nodes);
+    return nodes;
+  }
+
   /** Puts the group's blocks into the page. */
   show(group) {
     if (group.live) return;
-    this.#entering(group.nodes);
+    const nodes = this.#enter(group.blocks);
     group.el.style.height = "";
-    group.el.append(...group.nodes);
+    group.el.append(...nodes);
     group.live = true;
   }
 
@@ -200,11 +356,12 @@ class BlockGroups {
   }
 
   showAll() {
+    this.#parse(this.blocks());
     for (const group of this.list) this.show(group);
   }
 
   /**
-   * Replaces `count` top-level nodes from index `from` by `added`. Live groups that keep their
+   * Replaces `count` top-level blocks from index `from` by `added`. Live groups that keep their
    * size are changed in place; otherwise the groups touched are made afresh, out of the page.
    */
   splice(from, count, added) {
@@ -215,28 +372,28 @@ class BlockGroups {
     }
     let a = 0;
     let startA = 0;
-    while (a < this.list.length - 1 && startA + this.list[a].nodes.length <= from) startA += this.list[a++].nodes.length;
+    while (a < this.list.length - 1 && startA + this.list[a].blocks.length <= from) startA += this.list[a++].blocks.length;
     let b = a;
     let startB = startA;
-    while (b < this.list.length - 1 && startB + this.list[b].nodes.length < from + count) startB += this.list[b++].nodes.length;
+    while (b < this.list.length - 1 && startB + this.list[b].blocks.length < from + count) startB += this.list[b++].blocks.length;
     const first = this.list[a];
     const last = this.list[b];
-    const merged = [...first.nodes.slice(0, from - startA), ...added, ...last.nodes.slice(from + count - startB)];
-    const chars = merged.reduce((sum, node) => sum + this.#size(node), 0);
+    const removed = [];
+    for (let i = a; i <= b; i++) removed.push(...this.list[i].blocks.slice(i === a ? from - startA : 0, i === b ? from + count - startB : undefined));
+    const merged = [...first.blocks.slice(0, from - startA), ...added, ...last.blocks.slice(from + count - startB)];
+    for (const block of removed) block.node?.remove();
+    const chars = merged.reduce((sum, block) => sum + block.html.length, 0);
     if (a === b && chars < 2 * GROUP_CHARS) {
-      const removed = first.nodes.slice(from - startA, from + count - startA);
-      const after = first.nodes[from + count - startA] ?? null;
+      const after = first.blocks[from + count - startA] ?? null;
       if (!first.live) first.el.style.height = `${Math.max(1, Math.round((parseFloat(first.el.style.height) || 0) * (chars / Math.max(1, first.chars))))}px`;
-      first.nodes = merged;
+      first.blocks = merged;
       first.chars = chars;
       first.measured = false;
-      for (const node of added) this.#of.set(node, first);
+      for (const block of added) this.#of.set(block, first);
       if (first.live) {
-        this.#entering(added);
-        for (const node of removed) node.remove();
         const batch = document.createDocumentFragment();
-        batch.append(...added);
-        first.el.insertBefore(batch, after);
+        batch.append(...this.#enter(added));
+        first.el.insertBefore(batch, after?.node ?? null);
       }
       return;
     }
@@ -345,6 +502,10 @@ export class Preview {
   // The held blocks of a large document already decorated: a block is decorated when it first
   // goes into the page, so opening one does not decorate blocks far from the screen.
   #decorated = new WeakSet();
+  // The block of each top-level node of a large document ({html, node}, see BlockGroups).
+  #blockOf = new WeakMap();
+  // Blocks whose parse did not give back their HTML, so far.
+  #misreads = 0;
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
@@ -490,7 +651,9 @@ export class Preview {
       this.#decorateOnce(nodes);
       this.article.replaceChildren(...nodes);
       this.#groups = null;
+      this.#blockOf = new WeakMap();
     }
+    if (windowed) return this.#updateHeld(html);
     const old = this.#all();
     let lead = 0;
     let trail = 0;
@@ -529,12 +692,6 @@ export class Preview {
     // Taken before the page decorates the nodes; their keys are derived from it when needed.
     for (const node of added) this.#exact(node);
     const partial = exact && lead + trail > 0;
-    if (windowed) {
-      this.#hold(old, lead + head, middle.length - head - tail, added);
-      this.#shown = this.#offsets(html, partial);
-      this.#map = null;
-      return { kept: lead + head + tail + trail, added: added.length };
-    }
     const now = this.#sliceEnd(added, 0, FIRST_SLICE_CHARS);
     this.#insert(added.slice(0, now), before);
     if (now < added.length) this.#defer({ nodes: added, next: now, before, html, partial, chars: NEXT_SLICE_CHARS });
@@ -544,15 +701,121 @@ export class Preview {
     return { kept: lead + head + tail + trail, added: added.length };
   }
 
-  // Puts the new nodes of a large document into its groups, and what is in view into the page.
+  // The update of a large document, made on its HTML block by block: blocks out of the page
+  // are never parsed, and a kept one merely takes its new HTML (its source positions).
+  #updateHeld(html) {
+    const old = this.#groups ? this.#groups.blocks() : [...this.article.childNodes].map((node) => this.#blockFor(node));
+    const misreads = this.#misreads;
+    const whole = { lead: 0, trail: 0, from: 0, to: html.length };
+    const shown = this.#shown;
+    let span = shown && shown.ends.length === old.length ? unchangedBlocks(shown.html, shown.ends, html, (i) => isElementHtml(old[i].html)) : whole;
+    let { blocks: fresh, exact } = this.#split(html.slice(span.from, span.to));
+    if (!exact && span !== whole) {
+      span = whole;
+      ({ blocks: fresh, exact } = this.#split(html));
+    }
+    const middle = old.slice(span.lead, old.length - span.trail);
+    const same = (a, b) => a.html === b.html || this.#blockKey(a) === this.#blockKey(b);
+    let head = 0;
+    while (head < fresh.length && head < middle.length && same(fresh[head], middle[head])) head++;
+    let tail = 0;
+    while (tail < fresh.length - head && tail < middle.length - head && same(fresh[fresh.length - 1 - tail], middle[middle.length - 1 - tail])) tail++;
+    for (let i = 0; i < head; i++) exact = this.#keepBlock(fresh[i], middle[i]) && exact;
+    for (let t = 1; t <= tail; t++) exact = this.#keepBlock(fresh[fresh.length - t], middle[middle.length - t]) && exact;
+    const added = fresh.slice(head, fresh.length - tail);
+    const removed = middle.length - head - tail;
+    this.#hold(old, span.lead + head, removed, added);
+    const blocks = this.#groups.blocks();
+    const ends = [];
+    let end = 0;
+    for (const block of blocks) ends.push((end += block.html.length));
+    // What the page shows, should a block not have taken the fresh HTML exactly.
+    this.#shown = { html: exact && this.#misreads === misreads ? html : blocks.map((block) => block.html).join(""), ends };
+    this.#map = null;
+    return { kept: old.length - removed, added: added.length };
+  }
+
+  // The top-level blocks of `part`: read off its text when the reader follows it, else parsed.
+  // Answers {blocks, exact}: whether the blocks' HTML makes up `part`.
+  #split(part) {
+    const ends = topLevelEnds(part);
+    if (ends) {
+      let start = 0;
+      const blocks = ends.map((end) => ({ html: part.slice(start, (start = end)), node: null }));
+      return { blocks, exact: true };
+    }
+    const blocks = parseFragment(part).map((node) => this.#blockFor(node));
+    return { blocks, exact: blocks.map((block) => block.html).join("") === part };
+  }
+
+  // The block of a top-level node parsed before it had one.
+  #blockFor(node) {
+    let block = this.#blockOf.get(node);
+    if (!block) {
+      block = { html: this.#exact(node), node };
+      this.#blockOf.set(node, block);
+    }
+    return block;
+  }
+
+  #blockKey(block) {
+    block.key ??= isElementHtml(block.html) ? blockKey(block.html) : block.html;
+    return block.key;
+  }
+
+  // Gives the kept block `to` the source positions of the equal fresh block `from`; answers
+  // whether its HTML is now exactly the fresh block's.
+  #keepBlock(from, to) {
+    if (to.html === from.html) return true;
+    if (!to.node) {
+      this.#moved(to, from.html);
+      return true;
+    }
+    this.#parseBlocks([from]);
+    if (!this.#keep(from.node, to.node)) return false;
+    this.#moved(to, from.html);
+    return true;
+  }
+
+  // Gives a block the HTML of its new source positions, dropping what was read off its old.
+  #moved(block, html) {
+    block.html = html;
+    block.first = undefined;
+    block.outlined = undefined;
+  }
+
+  // Gives each of `blocks` its node, parsing those without one together. Every node must
+  // serialise back to its block's HTML; a block the parser reads otherwise (HTML this reader
+  // misjudged) takes the parser's node and its HTML, so that what is kept is what is shown.
+  #parseBlocks(blocks) {
+    const todo = blocks.filter((block) => !block.node);
+    if (todo.length === 0) return;
+    let nodes = parseFragment(todo.map((block) => block.html).join(""));
+    const fits = nodes.length === todo.length && nodes.every((node, i) => serialise(node) === todo[i].html);
+    if (!fits) {
+      nodes = todo.map((block) => parseFragment(block.html)[0] ?? document.createTextNode(""));
+      // The shown HTML is no longer the blocks' HTML; the next update compares them all.
+      this.#misreads += 1;
+      this.#shown = null;
+    }
+    todo.forEach((block, i) => {
+      const node = nodes[i];
+      if (!fits) block.html = serialise(node);
+      block.node = node;
+      this.#html.set(node, block.html);
+      this.#blockOf.set(node, block);
+    });
+  }
+
+  // Puts the new blocks of a large document into its groups, and what is in view into the page.
   #hold(old, from, count, added) {
-    const size = (node) => this.#exact(node).length;
     if (this.#groups) this.#groups.splice(from, count, added);
     else {
       // The blocks already in the page were decorated when they went in.
-      for (const node of old) this.#decorated.add(node);
+      for (const block of old) if (block.node) this.#decorated.add(block.node);
+      const parse = (blocks) => this.#parseBlocks(blocks);
       const entering = (nodes) => this.#decorateOnce(nodes);
-      this.#groups = new BlockGroups(this.article, this.scroller, size, entering, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
+      this.#groups = new BlockGroups(this.article, this.scroller, parse, entering, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
     }
     this.#groups.fit(null, true);
     this.#remember(this.scroller.scrollTop);
@@ -564,7 +827,7 @@ export class Preview {
    * short; the update keeps those that equal its own. Answers whether it drew any.
    */
   drawStart(html) {
-    if (this.#all().length > 0 || this.#pending || html.length <= WINDOWED_ABOVE_CHARS) return false;
+    if (this.#groups || this.article.firstChild || this.#pending || html.length <= WINDOWED_ABOVE_CHARS) return false;
     const nodes = parseFragment(html.slice(0, START_CHARS));
     nodes.pop();
     if (nodes.length === 0) return false;
@@ -590,7 +853,7 @@ export class Preview {
   /** Puts the block that holds `node` into the page, when it is held out of it. */
   reveal(node) {
     const block = this.#topLevel(node) ?? node;
-    const group = this.#groups?.groupOf(block);
+    const group = this.#groups?.groupOf(this.#blockOf.get(block));
     if (group && !group.live) {
       this.#groups.show(group);
       this.#map = null;
@@ -613,8 +876,13 @@ export class Preview {
   elementById(id) {
     this.#flush(true);
     if (this.#groups) {
-      for (const node of this.#groups.nodes()) {
-        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+      // Only blocks whose HTML may hold the id are parsed: the longest part of it that HTML
+      // writes as it stands.
+      const needle = id.split(/[&<>"'\u00a0]/).reduce((a, b) => (b.length > a.length ? b : a), "");
+      for (const block of this.#groups.blocks()) {
+        if (!isElementHtml(block.html) || !block.html.includes(needle)) continue;
+        this.#parseBlocks([block]);
+        const node = block.node;
         const found = node.id === id ? node : node.querySelector(`[id="${CSS.escape(id)}"]`);
         if (found) {
           this.reveal(found);
@@ -746,14 +1014,30 @@ export class Preview {
    */
   outline() {
     const entries = [];
-    for (const node of this.#all()) {
-      if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    const addOf = (node) => {
+      if (node.nodeType !== Node.ELEMENT_NODE) return;
       let inside = this.#outlineIn.get(node);
       if (!inside) {
         inside = this.#outlineOf(node);
         this.#outlineIn.set(node, inside);
       }
       for (const entry of inside) entries.push(entry);
+    };
+    if (!this.#groups) {
+      for (const node of this.article.childNodes) addOf(node);
+      return entries;
+    }
+    // A large document's headings are read off the HTML of blocks not parsed where they can be;
+    // only the others are parsed, all at once.
+    const blocks = this.#groups.blocks();
+    const holding = blocks.filter((block) => block.node || (block.heads ??= HAS_HEADING.test(block.html)));
+    this.#parseBlocks(holding.filter((block) => !block.node && this.#headingEntry(block) === undefined));
+    for (const block of holding) {
+      if (block.node) addOf(block.node);
+      else {
+        const entry = this.#headingEntry(block) && this.#heldEntry(block);
+        if (entry) entries.push(entry);
+      }
     }
     return entries;
   }
@@ -768,6 +1052,48 @@ export class Preview {
       if (entry) entries.push({ ...entry, line: pos.start });
     }
     return entries;
+  }
+
+  // The outline entry of a block not parsed that is one heading, without its line, read off its
+  // HTML: null when the outline leaves the heading out, undefined when only a parse can tell.
+  #headingEntry(block) {
+    if (block.entry !== undefined) return block.entry;
+    const html = block.html;
+    let entry;
+    const heading = HEADING_START.test(html) ? tagAttributes(html, 3) : null;
+    const line = heading && parseSourcepos(heading.attributes.get("data-sourcepos"))?.start;
+    if (heading && !line) entry = null;
+    else if (heading) {
+      // Its first link of class "anchor".
+      let anchor = null;
+      for (let at = html.indexOf("<a", heading.end); at >= 0 && anchor === null; at = html.indexOf("<a", at + 2)) {
+        if (!ENDS_NAME.has(html.charCodeAt(at + 2))) continue;
+        const link = tagAttributes(html, at + 2);
+        if (!link) break;
+        if (ANCHOR_CLASS.test(link.attributes.get("class") ?? "")) anchor = link.attributes.get("data-heading-content") ?? "";
+      }
+      const chosen = heading.attributes.get("data-heading-content") ?? anchor;
+      const id = heading.attributes.get("id") ?? "";
+      // Entities, and a heading named by its text alone, are left to the parser.
+      if (chosen?.trim() && !chosen.includes("&") && !id.includes("&")) entry = { level: Number(html[2]), text: chosen.trim(), id };
+    }
+    block.entry = entry;
+    if (entry) block.outlined = this.#outlineEntry(block, line);
+    return entry;
+  }
+
+  // The outline entry of a heading out of the page, kept while its line stays: its element is
+  // parsed when asked for.
+  #heldEntry(block) {
+    block.outlined ??= this.#outlineEntry(block, parseSourcepos(tagAttributes(block.html, 3).attributes.get("data-sourcepos"))?.start);
+    return block.outlined;
+  }
+
+  #outlineEntry(block, line) {
+    if (!line) return null;
+    const { level, text, id } = block.entry;
+    const parse = () => this.#parseBlocks([block]);
+    return { level, text, id, get el() { parse(); return block.node; }, line };
   }
 
   #entry(heading) {
@@ -789,6 +1115,7 @@ export class Preview {
     this.#pending = null;
     this.#settle();
     this.#groups = null;
+    this.#blockOf = new WeakMap();
     this.#allIn = false;
     this.article.replaceChildren();
     this.#shown = null;
@@ -837,7 +1164,7 @@ export class Preview {
           for (const block of group.el.children) add(block);
           continue;
         }
-        const line = firstLine(group.nodes);
+        const line = this.#groupLine(group);
         if (line !== null) points.push({ line, y: group.el.getBoundingClientRect().top - base });
       }
     } else {
@@ -845,6 +1172,19 @@ export class Preview {
     }
     this.#map = anchors(points);
     return this.#map;
+  }
+
+  // The first source line of a group's blocks that lie in their place, or null; read off the
+  // HTML of blocks not parsed, unless they hold elements that keep lines out of place.
+  #groupLine(group) {
+    for (const block of group.blocks) {
+      if (!isElementHtml(block.html)) continue;
+      if (!block.node && (block.nested ??= HAS_OUT_OF_PLACE.test(block.html))) this.#parseBlocks([block]);
+      // A parsed block's details may have been opened or closed since.
+      const line = block.node ? firstLine([block.node]) : (block.first ??= firstSourceLine(block.html));
+      if (line !== null) return line;
+    }
+    return null;
   }
 
   /** The scroll position that puts the fractional source line `line` at the top. */
@@ -858,7 +1198,7 @@ export class Preview {
   #showLine(line) {
     let holder = null;
     for (const group of this.#groups.list) {
-      const first = firstLine(group.nodes);
+      const first = this.#groupLine(group);
       if (first !== null && first > line) break;
       holder = group;
     }

@@ -12,7 +12,8 @@ const RUNNER = resolve(process.env.SCRIPTORY_BUILD ?? resolve(ROOT, "build"), "t
 /** The reason to skip tests of the real renderer, or false when it is built. */
 export const noRenderer = !existsSync(RUNNER) && "no build of scriptory-cmd";
 
-function realRender(req) {
+/** The HTML the program's own renderer makes of a RenderRequest. */
+export function realRender(req) {
   const run = spawnSync(RUNNER, ["render", "-"], { input: JSON.stringify({ req }), encoding: "utf8", maxBuffer: 256 * 1024 * 1024 });
   if (run.status !== 0) throw new Error(run.stderr || run.stdout);
   return JSON.parse(run.stdout);

@@ -1,0 +1,224 @@
+// A large document is held out of the page as HTML text, block by block, and a block is parsed
+// only when it goes into the page. Nothing the user meets may tell: the blocks read off the text
+// are the ones the page's parser makes, the outline read off the text is the one the parsed
+// blocks give, and after any edits the preview is a fresh render, its late blocks decorated and
+// found like the others.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { startBrowser } from "./support/browser.js";
+import { inPreview, openComponents } from "./support/editor-page.js";
+import { noRenderer, realRender } from "./support/rendered-doc.js";
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(() => browser.close());
+
+// Shows each of `htmls` in turn in a preview of its own, and answers what the user would meet:
+// after each, the update's counts and how its outline compares with the parsed document's; after
+// the last, whether the element of id `farId` is found and put in, and whether all of it, put in
+// for printing, is the last HTML and decorated once.
+async function heldVersions(htmls, farId) {
+  const { page } = await openComponents(browser);
+  return inPreview(
+    page,
+      async (preview, { htmls, farId }) => {
+        const { headingText, parseSourcepos } = await import("/logic.js");
+        // The outline as the parsed document gives it.
+        const parsedOutline = (html) => {
+          const template = document.createElement("template");
+          template.innerHTML = html;
+          const entries = [];
+          for (const heading of template.content.querySelectorAll("h1, h2, h3, h4, h5, h6")) {
+            const pos = parseSourcepos(heading.getAttribute("data-sourcepos"));
+            if (!pos || heading.closest("details")) continue;
+            const anchor = heading.querySelector("a.anchor");
+            const text = headingText(heading.getAttribute("data-heading-content"), anchor?.getAttribute("data-heading-content") ?? null, heading.textContent);
+            entries.push({ level: Number(heading.tagName[1]), text, id: heading.id, line: pos.start, el: heading.outerHTML });
+          }
+          return entries;
+        };
+        const decorations = new Map();
+        preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
+        const outlineNow = () => preview.outline().map(({ level, text, id, line, el }) => ({ level, text, id, line, el: el.outerHTML }));
+        const steps = [];
+        for (const html of htmls) {
+          const counts = preview.update(html);
+          const outline = outlineNow();
+          const expected = parsedOutline(html);
+          const differ = outline.findIndex((entry, i) => JSON.stringify(entry) !== JSON.stringify(expected[i]));
+          steps.push({ counts, windowed: preview.windowed, entries: outline.length, expected: expected.length, differ, first: differ >= 0 ? [outline[differ], expected[differ]] : null });
+        }
+        // A heading far away, in a block never in the page, found by its id and put in.
+        const far = preview.elementById(farId);
+        const farIn = far?.isConnected ?? false;
+        // Printing puts every block in.
+        preview.flush();
+        const whole = [...preview.article.children].map((group) => group.innerHTML).join("");
+        const blocks = [...preview.article.querySelectorAll(":scope > div > *")];
+        return {
+          steps,
+          farIn,
+          equal: whole === htmls.at(-1),
+          decoratedOnce: blocks.every((node) => decorations.get(node) === 1),
+          copyButtons: preview.article.querySelectorAll("pre").length,
+        };
+      },
+    { htmls, farId },
+  );
+}
+
+describe("blocks held as HTML text", () => {
+  test("the top-level nodes read off HTML text are those the page's parser makes, or the reader declines", async () => {
+    const { page } = await openComponents(browser);
+    const seen = await page.evaluate(async () => {
+      const { topLevelEnds } = await import("/preview.js");
+      const serialised = (html) => {
+        const template = document.createElement("template");
+        template.innerHTML = html;
+        return [...template.content.childNodes].map((node) => {
+          const div = document.createElement("div");
+          div.append(node);
+          return div.innerHTML;
+        });
+      };
+      // Each piece read off the text is, parsed alone, one node: the node the whole text gives
+      // at its place.
+      const agrees = (html, ends) => {
+        const whole = serialised(html);
+        if (!ends || ends.length !== whole.length) return false;
+        return ends.every((end, i) => {
+          const piece = serialised(html.slice(i > 0 ? ends[i - 1] : 0, end));
+          return piece.length === 1 && piece[0] === whole[i];
+        });
+      };
+      const read = [
+        '<p data-sourcepos="1:1-1:5">a <em>b</em> c</p>\n<hr>\n<h2 id="u-x">x</h2>',
+        '<p title="a > b" alt="<p>">quoted "marks" and a > sign</p>',
+        "text before\n<p>a</p>\ntext after",
+        "<!-- a comment --><p>a</p><!-- <p> inside --> tail",
+        '<p>a &lt;b&gt; &amp; <br> line<img src="x.png" alt="y"></p>\n<br/>\n',
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1 &lt; 2</td>\n</tr>\n</tbody>\n</table>\n",
+        "<details><summary>s</summary>\n<div><div><p>deep</p></div></div>\n</details>\n<ul>\n<li><input type=\"checkbox\" disabled> t</li>\n</ul>",
+        "a < b and 3 <4 are text\n<P CLASS=\"x\">upper</P>",
+        "",
+      ];
+      const declined = ["<p>left open", "</p>", "<p>a</p></div>", "<script>x</script>", "<!doctype html><p>a</p>", "<p/>x", "<!-- unclosed", "<?x?>"];
+      return {
+        read: read.map((html) => ({ html, agrees: agrees(html, topLevelEnds(html)) })),
+        declined: declined.map((html) => ({ html, ends: topLevelEnds(html) })),
+      };
+    });
+    for (const { html, agrees } of seen.read) assert.equal(agrees, true, html);
+    for (const { html, ends } of seen.declined) assert.equal(ends, null, html);
+  });
+
+  test("headings read off HTML text take the text, id and line the parsed page gives them", async () => {
+    const filler = (i) => `<p data-sourcepos="${3 * i + 1}:1-${3 * i + 1}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
+    // Headings the renderer's HTML may hold, and raw HTML headings written otherwise.
+    const headings = [
+      '<h2 id="u-a" data-sourcepos="L:1-L:9">A<a href="#u-a" data-heading-content="A" class="anchor"></a></h2>',
+      '<h3 id="u-b&amp;c" data-sourcepos="L:1-L:9">B &amp; C<a href="#u-b&amp;c" data-heading-content="B &amp; C" class="anchor"></a></h3>',
+      '<h1 data-sourcepos="L:1-L:9"><a href="https://example.org" data-heading-content="не якорь">Ссылка</a> и текст<a class="x anchor" data-heading-content="  Якорь  "></a></h1>',
+      '<h4 data-sourcepos="L:1-L:9" data-heading-content="Своё">Текст<a class="anchor" data-heading-content="Якоря"></a></h4>',
+      '<h5 data-sourcepos="L:1-L:9" data-heading-content="  ">Только текст</h5>',
+      '<h6 data-sourcepos="L:1-L:9">Без якоря <em>курсив</em></h6>',
+      '<h2 data-sourcepos="L:1-L:9"><a class="anchor"></a>Якорь без текста</h2>',
+      "<h2>Сырой, без позиции</h2>",
+      '<h2 data-sourcepos="нет">Позиция не читается</h2>',
+      '<div data-sourcepos="L:1-L:9"><h3 data-sourcepos="L:1-L:9">Вложенный</h3></div>',
+      '<details data-sourcepos="L:1-L:9"><summary>s</summary><h3 data-sourcepos="L:1-L:9">В details</h3></details>',
+    ];
+    const html = (extra) =>
+      Array.from({ length: 9000 }, (_, i) => (i % 800 === 400 ? headings[(i / 800) | 0].replaceAll("L:", `${3 * i + 1 + extra}:`) + "\n" : filler(i + extra))).join("");
+    const seen = await heldVersions([html(0), html(5)], "u-b&c");
+    for (const [i, step] of seen.steps.entries()) {
+      assert.equal(step.windowed, true, `version ${i}`);
+      assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+      assert.equal(step.entries, step.expected, `version ${i}`);
+    }
+    assert.equal(seen.steps[0].expected, 8, "the headings the outline shows");
+    assert.equal(seen.farIn, true, "a heading found by an id with an entity");
+    assert.equal(seen.equal, true);
+  });
+});
+
+// Markdown whose HTML holds what a reader of HTML text can get wrong: raw HTML, entities,
+// headings of every kind and in every place, code, tables, tasks, footnotes, images.
+const SECTION = (i) =>
+  [
+    `## Раздел ${i} & <друзья> "в кавычках"`,
+    "",
+    `Текст ${i} с [ссылкой](#раздел-${i}) и сноской[^n${i}]. ` + "слово ".repeat(40),
+    "",
+    `[^n${i}]: Сноска ${i}.`,
+    "",
+    "Подчёркнутый заголовок " + i,
+    "---------------------",
+    "",
+    `- [ ] задача ${i}`,
+    `- # Заголовок в списке ${i}`,
+    "",
+    `> ### В цитате ${i}`,
+    "",
+    `<details><summary>Итог ${i}</summary>`,
+    "",
+    `#### Внутри details ${i}`,
+    "",
+    "</details>",
+    "",
+    `<h3 align="center">Сырой ${i}</h3>`,
+    "",
+    `<div class="x" title="a > b"><p>Сырой <b>абзац</b> ${i}</p></div>`,
+    "",
+    "<!-- комментарий -->",
+    "",
+    "```js",
+    `if (a < ${i} && b > 0) console.log("<p>");`,
+    "```",
+    "",
+    "| a | b |",
+    "|---|---|",
+    `| ${i} | \`<td>\` |`,
+    "",
+    `# [Ссылка ${i}](https://example.org/${i}) *и* \`код\``,
+    "",
+    `![картинка ${i}](missing-${i}.png)`,
+    "",
+    "#",
+    "",
+  ].join("\n");
+
+describe("a large real document held as HTML text", { skip: noRenderer }, () => {
+  const COUNT = 1500;
+  const text = (sections) => sections.map((i) => SECTION(i)).join("\n");
+  const all = Array.from({ length: COUNT }, (_, i) => i);
+  const render = (markdown) => realRender({ text: markdown, dir: "/home/u/docs", remoteImages: true });
+  // Edits far from the screen while the blocks there were never parsed: a word changed, a line
+  // put in at the top (every block below moves), sections taken out near the end.
+  const versions = [
+    text(all),
+    text(all).replace("Текст 900 ", "Текст девятьсот "),
+    "Новая строка\n\n" + text(all).replace("Текст 900 ", "Текст девятьсот "),
+    "Новая строка\n\n" + text(all.filter((i) => i < 1300 || i > 1320)).replace("Текст 900 ", "Текст девятьсот "),
+  ];
+  let htmls;
+  before(() => {
+    htmls = versions.map(render);
+  });
+
+  test("its outline is the parsed blocks' outline, and after the edits all of it is a fresh render, decorated once", async () => {
+    assert.ok(htmls[0].length > 2_000_000, "large enough to be held out of the page");
+    const seen = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках");
+    for (const [i, step] of seen.steps.entries()) {
+      assert.equal(step.windowed, true, `version ${i}`);
+      assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+      assert.equal(step.entries, step.expected, `version ${i}`);
+    }
+    assert.equal(seen.steps[1].counts.added, 1, "a word changed far away replaces its one block");
+    assert.equal(seen.farIn, true, "a heading far away is found and put into the page");
+    assert.equal(seen.equal, true, "all of it equals a fresh render");
+    assert.equal(seen.decoratedOnce, true, "every block was decorated once");
+  });
+});
