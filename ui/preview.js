@@ -23,6 +23,8 @@ const SLICE_GROWTH = 1.5;
 // A slice goes in after the next frame was drawn, or after this long when no frame comes (a
 // hidden window draws none).
 const SLICE_WAIT_MAX_MS = 250;
+const LONG_VALUE_CHARS = 4096;
+const LONG_VALUE = new RegExp(`="[^"]{${LONG_VALUE_CHARS},}"`, "g");
 
 // Above this much HTML the preview holds in the page only the blocks near its visible part. The
 // others wait outside it in groups of consecutive blocks, each drawn meanwhile as an empty box of
@@ -913,8 +915,17 @@ export class Preview {
   #sliceEnd(nodes, from, chars) {
     let end = from;
     let size = 0;
-    while (end < nodes.length && (end === from || size < chars)) size += this.#exact(nodes[end++]).length;
+    while (end < nodes.length && (end === from || size < chars)) size += this.#weight(nodes[end++]);
     return end;
+  }
+
+  // The HTML a slice counts of a node: less its long attribute values, since an image's data
+  // URL costs its decoding once, not layout by the character.
+  #weight(node) {
+    const html = this.#exact(node);
+    let size = html.length;
+    if (size > LONG_VALUE_CHARS) for (const [value] of html.matchAll(LONG_VALUE)) size -= value.length;
+    return size;
   }
 
   #insert(nodes, before) {
