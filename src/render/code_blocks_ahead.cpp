@@ -171,14 +171,25 @@ CodeBlocksAhead::~CodeBlocksAhead() {
 }
 
 bool CodeBlocksAhead::is_next(cmark_node* node) const {
+    // Only the writer changes the list's place and reads it; the list itself stays as it is.
+    return passed_ < state_->blocks.size() && state_->blocks[passed_].node == node;
+}
+
+bool CodeBlocksAhead::has_helpers() const {
     std::lock_guard lock(state_->mutex);
-    return state_->taken < state_->blocks.size() && state_->blocks[state_->taken].node == node;
+    return state_->helpers_wanted > 0;
+}
+
+bool CodeBlocksAhead::next_done() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->taken < state_->blocks.size() && state_->done[state_->taken];
 }
 
 bool CodeBlocksAhead::take_next(std::string& out) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     std::size_t index = state.taken;
+    passed_ = std::max(passed_, index + 1);
     if (state.claimed == index) {
         // No helper has begun it: the writer highlights it straight into the output.
         state.claim();

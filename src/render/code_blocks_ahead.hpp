@@ -38,8 +38,14 @@ public:
     // Stops the helpers and waits for those inside a block.
     ~CodeBlocksAhead();
 
-    // True when `node` is the next block to take.
+    // True when `node` is the next block the writer meets.
     bool is_next(cmark_node* node) const;
+    // The writer goes past the next block, to take it later; blocks are still taken in order.
+    void pass_next() { ++passed_; }
+    // True when helpers may highlight blocks the writer has gone past.
+    bool has_helpers() const;
+    // True when the next block to take is highlighted already.
+    bool next_done() const;
     // Appends the inside of the next block's code element: what highlight_code writes for it,
     // in its sanitised form when that is known (append_own_code_markup); true in that case.
     bool take_next(std::string& out);
@@ -48,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    std::size_t passed_ = 0;  // blocks the writer has met, taken or not
 };
 
 }  // namespace scriptory

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <string_view>
 
 #include "render/alert_titles.hpp"
@@ -121,8 +123,8 @@ std::string_view chunk_text(const cmark_chunk& chunk) {
 
 class HtmlWriter {
 public:
-    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts, RawHtml raw)
-        : root_(root), lines_(lines), alerts_(alerts), positions_(lines), raw_(raw) {}
+    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts, RawHtml raw, CodeFill fill)
+        : root_(root), lines_(lines), alerts_(alerts), positions_(lines), raw_(raw), fill_(fill) {}
 
     WrittenHtml write(std::size_t size_hint, bool release_blocks) {
         // Our markup is a few times the text; capacity that is never written costs no memory,
@@ -130,11 +132,8 @@ public:
         out_.reserve(5 * size_hint + 64);
         CodeBlocksAhead ahead(code_blocks_to_highlight(root_));
         ahead_ = &ahead;
-        std::vector<HtmlSegment> segments;
-        // The freed blocks go back to the system now and then, as the output takes their place.
-        constexpr std::size_t kReleaseStep = 16 * 1024 * 1024;
-        std::size_t released_at = 0;
-        for (cmark_node* block = cmark_node_first_child(root_); block;) {
+        defer_code_ = ahead.has_helpers();
+        for (cmark_node* block = cmark_node_first_child(root_); block; ++block_number_) {
             // One block's inline places at a time: the table stays small for any document.
             positions_.measure(block);
             cmark_iter* iter = cmark_iter_new(block);
@@ -143,22 +142,21 @@ public:
                 cmark_node* node = cmark_iter_get_node(iter);
                 bool entering = event == CMARK_EVENT_ENTER;
                 if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-                if (node == block && (!entering || is_leaf_block(node))) end_segment(segments, node);
+                if (node == block && (!entering || is_leaf_block(node))) end_segment(node);
             }
             cmark_iter_free(iter);
             cmark_node* next = cmark_node_next(block);
             // Footnote definitions may be reached from one another, so they stay to the end.
             if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) {
-                cmark_node_free(block);
-                if (out_.size() >= released_at + kReleaseStep) {
-                    return_free_memory();
-                    released_at = out_.size();
-                }
+                to_free_.push_back({block_number_, block});
+                free_written_blocks();
             }
             block = next;
         }
+        while (!holes_.empty()) fill_oldest_hole();
+        free_written_blocks();
         ahead_ = nullptr;
-        return {std::move(out_), std::move(segments), std::move(clean_), std::move(unsettled_)};
+        return {std::move(out_), std::move(segments_), std::move(clean_), std::move(unsettled_)};
     }
 
 private:
@@ -167,10 +165,91 @@ private:
         return type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK;
     }
 
+    // Top-level blocks written and used up, freed once no code block in them waits for its code;
+    // what they held goes back to the system now and then, as the output takes their place.
+    void free_written_blocks() {
+        constexpr std::size_t kReleaseStep = 16 * 1024 * 1024;
+        while (!to_free_.empty() && (holes_.empty() || to_free_.front().first < holes_.front().block)) {
+            cmark_node_free(to_free_.front().second);
+            to_free_.pop_front();
+            if (out_.size() >= released_at_ + kReleaseStep) {
+                return_free_memory();
+                released_at_ = out_.size();
+            }
+        }
+    }
+
+    // Puts the oldest waiting block's code in its place, waiting for it when a helper still has
+    // it, and moves every place recorded after it.
+    void fill_oldest_hole() {
+        Hole hole = holes_.front();
+        holes_.pop_front();
+        std::string code;
+        bool clean = ahead_->take_next(code);
+        std::size_t at = hole.at, length = code.size();
+        out_.insert(at, code);
+        for (Hole& later : holes_) later.at += length;
+        bool current = hole.segment == kCurrentSegment;
+        for (std::size_t k = current ? segments_.size() : hole.segment; k < segments_.size(); ++k) segments_[k].end += length;
+        auto next_clean = clean_.end();
+        for (; next_clean != clean_.begin() && std::prev(next_clean)->begin >= at; --next_clean) {
+            std::prev(next_clean)->begin += length;
+            std::prev(next_clean)->end += length;
+        }
+        if (clean) clean_.insert(next_clean, {at, at + length});
+        for (auto part = pending_.rbegin(); part != pending_.rend() && part->range.begin >= at; ++part) {
+            part->range.begin += length;
+            part->range.end += length;
+        }
+        if (current) {
+            if (!clean) settled_ = false;  // the sanitiser's reader could not clean it either
+        } else {
+            move_unsettled_parts(hole.segment, at, length, clean);
+        }
+        free_written_blocks();
+    }
+
+    // The parts of an ended segment after `at` move by `length`.
+    void move_unsettled_parts(std::size_t index, std::size_t at, std::size_t length, bool clean) {
+        HtmlSegment& segment = segments_[index];
+        if (!clean) segment.settled = false;
+        if (!segment.settled) return;
+        std::size_t begin = index == 0 ? 0 : segments_[index - 1].end;
+        std::size_t first = index == 0 ? 0 : segments_[index - 1].unsettled_end;
+        for (std::size_t k = segment.unsettled_end; k-- > first && unsettled_[k].begin >= at - begin;) {
+            if (unsettled_[k].end + length > UINT32_MAX) {
+                segment.settled = false;  // offsets of 4 GiB or more do not fit a part
+                return;
+            }
+            unsettled_[k].begin += static_cast<std::uint32_t>(length);
+            unsettled_[k].end += static_cast<std::uint32_t>(length);
+        }
+    }
+
+    // Blocks whose code is ready are put in place; the oldest waits when too much follows it.
+    void fill_holes() {
+        if (fill_ == CodeFill::AtDocumentEnd) return;
+        constexpr std::size_t kMostHoles = 64, kMostAfterHole = 256 * 1024;
+        while (!holes_.empty() &&
+               (holes_.size() > kMostHoles || out_.size() - holes_.front().at > kMostAfterHole || ahead_->next_done())) {
+            fill_oldest_hole();
+        }
+    }
+
     // Closes the segment of a top-level block; the footnote definitions share one section.
     // Titles never cross from one block into the next, so each block is translated alone.
-    void end_segment(std::vector<HtmlSegment>& segments, cmark_node* node) {
-        std::size_t begin = segments.empty() ? 0 : segments.back().end, size = out_.size();
+    void end_segment(cmark_node* node) {
+        std::vector<HtmlSegment>& segments = segments_;
+        fill_holes();
+        // Code put in place moves where the block begins; a title that changes length would move
+        // the places of code still to come.
+        auto block_begin = [&] { return segments.empty() ? 0 : segments.back().end; };
+        bool holes_here = !holes_.empty() && holes_.back().at >= block_begin();
+        if (holes_here && (fill_ == CodeFill::AtBlockEnd ||
+                           out_.find("<p class=\"markdown-alert-title\">", block_begin()) != std::string::npos)) {
+            while (!holes_.empty()) fill_oldest_hole();
+        }
+        std::size_t begin = block_begin(), size = out_.size();
         translate_alert_titles(out_, begin);
         // A longer title moves the clean code and the unsettled parts after it; the sanitiser
         // reads the whole block again.
@@ -193,6 +272,9 @@ private:
                                   static_cast<std::uint32_t>(part.range.end - segment_begin), part.code});
         }
         segment.unsettled_end = unsettled_.size();
+        for (auto hole = holes_.rbegin(); hole != holes_.rend() && hole->segment == kCurrentSegment; ++hole) {
+            hole->segment = segments.size() - 1;
+        }
         pending_.clear();
         in_footnotes_ = footnote;
         raw_seen_ = false;
@@ -475,6 +557,11 @@ private:
             if (!ahead_ || !ahead_->is_next(node)) {
                 highlight_code(out_, word, cmark_node_get_literal(node));
                 pending_.push_back({{inside, out_.size()}, true});
+            } else if (defer_code_) {
+                // Helpers highlight it while the writer goes on; its code is put in place later.
+                fill_holes();
+                ahead_->pass_next();
+                holes_.push_back({out_.size(), kCurrentSegment, block_number_});
             } else if (ahead_->take_next(out_)) {
                 clean_.push_back({inside, out_.size()});
             } else {
@@ -721,7 +808,20 @@ private:
     const std::vector<Alert>& alerts_;
     InlinePositions positions_;
     RawHtml raw_;
+    CodeFill fill_;
     CodeBlocksAhead* ahead_ = nullptr;  // while writing
+    bool defer_code_ = false;           // code blocks are put in place after the writer passed them
+    // A code element whose inside waits for the block's code.
+    static constexpr std::size_t kCurrentSegment = SIZE_MAX;
+    struct Hole {
+        std::size_t at;       // in the markup
+        std::size_t segment;  // its index, or kCurrentSegment while the segment is being written
+        std::size_t block;    // number of its top-level block
+    };
+    std::deque<Hole> holes_;  // oldest first, in the order the blocks are taken
+    std::deque<std::pair<std::size_t, cmark_node*>> to_free_;  // top-level blocks by number
+    std::size_t block_number_ = 0, released_at_ = 0;
+    std::vector<HtmlSegment> segments_;
     std::string out_;
     std::vector<MarkupRange> clean_;
     std::vector<UnsettledPart> unsettled_;  // of the segments ended so far
@@ -747,8 +847,8 @@ private:
 }  // namespace
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint, bool release_blocks, RawHtml raw) {
-    return HtmlWriter(root, lines, alerts, raw).write(size_hint, release_blocks);
+                                std::size_t size_hint, bool release_blocks, RawHtml raw, CodeFill fill) {
+    return HtmlWriter(root, lines, alerts, raw, fill).write(size_hint, release_blocks);
 }
 
 }  // namespace scriptory

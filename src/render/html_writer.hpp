@@ -37,10 +37,16 @@ struct WrittenHtml {
 // the HTML parser fails on).
 enum class RawHtml { Markup, Text };
 
+// When the code of blocks that helpers highlight while the writer goes on is put in place: as
+// it is ready (what renders use), or, so that tests can reach every way, at the end of each
+// top-level block or at the end of the document.
+enum class CodeFill { AsReady, AtBlockEnd, AtDocumentEnd };
+
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each
 // top-level block is freed once written (the tree is then used up), so the tree and our
 // markup of it are not held whole at once.
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup);
+                                std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup,
+                                CodeFill fill = CodeFill::AsReady);
 
 }  // namespace scriptory

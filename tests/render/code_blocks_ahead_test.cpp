@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "render/code_blocks_ahead.hpp"
 #include "render/highlight.hpp"
 #include "render/highlight_cache.hpp"
+#include "render/html_writer.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/nesting_limit.hpp"
 #include "render/render_markdown.hpp"
@@ -113,6 +115,65 @@ TEST(CodeBlocksAhead, RendersAsHighlightingOneByOneDoes) {
             EXPECT_TRUE(written.html.substr(0, range.begin).ends_with("<code>"));
             EXPECT_EQ(written.html.compare(range.end, 13, "</code></pre>"), 0);
         }
+    }
+}
+
+// What the writer hands the sanitiser, as one comparable text.
+std::string layout_of(const WrittenHtml& written) {
+    std::string layout = written.html + "\nsegments:";
+    for (const HtmlSegment& segment : written.segments) {
+        layout += " " + std::to_string(segment.end) + (segment.raw ? "r" : "") + (segment.settled ? "s" : "") + "/" +
+                  std::to_string(segment.unsettled_end);
+    }
+    layout += "\nclean:";
+    for (const MarkupRange& range : written.clean) layout += " " + std::to_string(range.begin) + "-" + std::to_string(range.end);
+    layout += "\nunsettled:";
+    for (const UnsettledPart& part : written.unsettled) {
+        layout += " " + std::to_string(part.begin) + "-" + std::to_string(part.end) + (part.code ? "c" : "");
+    }
+    return layout;
+}
+
+// Helpers highlight blocks while the writer goes on, and their code is put in place later:
+// whenever that happens, the writer's markup, its blocks, clean code and unsettled parts are
+// the same, and the render is what highlighting one by one gives. The documents hold code in
+// lists, quotes, an alert (whose title changes length) and footnotes (which share one segment),
+// with links and headings whose places move when code goes in before them.
+TEST(CodeBlocksAhead, PutsCodeInPlaceAlikeWhenEverItIsReady) {
+    const std::vector<Fence> list = fences();
+    std::string alerts;
+    for (std::size_t i = 0; i < 12; ++i) {
+        std::string fence = "```" + list[i].info + "\n" + list[i].code + "```\n";
+        alerts += i % 3 == 0 ? "> [!NOTE]\n" + prefixed(fence, "> ") : "# [Head](#x) " + std::to_string(i) + "\n\n" + fence;
+        alerts += "\nSee [a](#y) and ![i](p.png).\n\n";
+    }
+    alerts += "Notes[^a][^b].\n\n[^a]: one\n\n    ```c\n    int a;\n    ```\n\n[^b]: [two](#z)\n\n    ```py\n    b = 1\n    ```\n";
+    std::vector<Fence> alert_fences(list.begin(), list.begin() + 12);
+    alert_fences.push_back({"c", "int a;\n"});
+    alert_fences.push_back({"py", "b = 1\n"});
+    const ImageMode mode = ImageMode::link("/d", true);
+    for (const auto& [text, fences_in_text] : {std::pair{document_of(list), list}, std::pair{alerts, alert_fences}}) {
+        std::string first;
+        for (CodeFill fill : {CodeFill::AsReady, CodeFill::AtBlockEnd, CodeFill::AtDocumentEnd}) {
+            for (bool release : {false, true}) {
+                HIGHLIGHT_CACHE.clear();
+                ParsedDocument document = parse_document(text);
+                SourceLines lines(document.source.text());
+                WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, text.size(), release,
+                                                          RawHtml::Markup, fill);
+                if (release) document.tree.reset();
+                std::string layout = layout_of(written);
+                if (first.empty()) first = layout;
+                auto differ = std::mismatch(layout.begin(), layout.end(), first.begin(), first.end());
+                EXPECT_TRUE(layout == first) << "fill " << static_cast<int>(fill) << (release ? ", blocks freed" : "")
+                                             << ": first difference at " << (differ.first - layout.begin()) << ": "
+                                             << std::string(differ.first, std::min(differ.first + 80, layout.end()));
+                EXPECT_EQ(sanitize_written_html(written, mode),
+                          sanitize_html(limit_nesting(one_by_one(written.html, fences_in_text)), mode))
+                    << "fill " << static_cast<int>(fill) << (release ? ", blocks freed" : "");
+            }
+        }
+        EXPECT_NE(first.find("hl-"), std::string::npos);
     }
 }
 
