@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "commands/utf8.hpp"
@@ -258,12 +260,39 @@ private:
     std::vector<HtmlAttribute> attributes_;
 };
 
+bool is_plain_byte(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t'; }
+
+// True when every byte is printable ASCII, a tab or a line feed: markup that is valid UTF-8 and
+// holds nothing the parser replaces, as nearly all of ours is. Eight bytes at a time; a word
+// that may hold another byte is looked at byte by byte.
+bool is_plain_ascii(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        // High bits of bytes of 0x80 or more, below 0x20, or 0x7F (the last two may also mark a
+        // byte after one that is).
+        std::uint64_t delete_bytes = word ^ (kOnes * 0x7F);
+        std::uint64_t odd = (word | ((word - kOnes * 0x20) & ~word) | ((delete_bytes - kOnes) & ~delete_bytes)) & kHigh;
+        if (odd == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k) {
+            if (!is_plain_byte(bytes[k])) return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (!is_plain_byte(bytes[i])) return false;
+    }
+    return true;
+}
+
 // Appends what `read` appends when it reads all of `html` as written; leaves `out` as it was
 // otherwise. The parser repairs broken UTF-8 (which the Markdown parser can let through) in its
 // own way, so such markup is left to it.
 template <typename Read>
-bool append_read(std::string& out, std::string_view html, Read read) {
-    if (!is_valid_utf8(html)) return false;
+bool append_read(std::string& out, std::string_view html, Read read, bool plain = false) {
+    if (!plain && !is_valid_utf8(html)) return false;
     std::size_t before = out.size();
     if (read()) return true;
     out.resize(before);
@@ -291,20 +320,22 @@ bool stays_as_written(std::string_view text) {
 
 bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode,
                        std::span<const MarkupRange> clean) {
-    return append_read(out, html, [&] { return OwnMarkupReader(out, mode, clean).read(html); });
+    return append_read(out, html, [&] { return OwnMarkupReader(out, mode, clean).read(html); }, is_plain_ascii(html));
 }
 
 bool append_own_code_markup(std::string& out, std::string_view html) {
-    return append_read(out, html, [&] { return read_code_markup(out, html); });
+    return append_read(out, html, [&] { return read_code_markup(out, html); }, is_plain_ascii(html));
 }
 
 bool append_settled_markup(std::string& out, std::string_view html, std::span<const UnsettledPart> unsettled,
                            const ImageMode& mode) {
+    // Plain markup is valid UTF-8 and stays as written throughout.
+    bool plain = is_plain_ascii(html);
     return append_read(out, html, [&] {
         std::size_t at = 0;
         auto copy_to = [&](std::size_t end) {
             std::string_view kept = html.substr(at, end - at);
-            if (!stays_as_written(kept)) return false;
+            if (!plain && !stays_as_written(kept)) return false;
             out.append(kept);
             return true;
         };
@@ -316,7 +347,7 @@ bool append_settled_markup(std::string& out, std::string_view html, std::span<co
             at = part.end;
         }
         return copy_to(html.size());
-    });
+    }, plain);
 }
 
 }  // namespace scriptory
