@@ -4,6 +4,8 @@
 #include <bit>
 #include <tuple>
 
+#include "render/syntax_backref_regexes.hpp"
+
 namespace scriptory::syntax {
 
 namespace {
@@ -241,13 +243,11 @@ const Groups* ParseState::search(std::string_view line, std::size_t start, std::
 }
 
 const Regex& ParseState::backref_regex(const MatchPattern& pattern, const Captured& captures) {
-    std::string text = substitute_backrefs(pattern.regex->text(), captures.line, captures.groups);
-    auto it = backref_regexes_.find(text);
-    if (it == backref_regexes_.end()) {
-        Regex regex(text);
-        it = backref_regexes_.emplace(std::move(text), std::move(regex)).first;
-    }
-    return it->second;
+    for (const auto& [made_for, regex] : captures.regexes)
+        if (made_for == &pattern) return *regex;
+    auto regex = backref_regex_for(substitute_backrefs(pattern.regex->text(), captures.line, captures.groups));
+    captures.regexes.emplace_back(&pattern, regex);
+    return *regex;
 }
 
 void ParseState::apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops) {
@@ -362,7 +362,7 @@ void ParseState::change_stack(std::string_view line, const Best& best) {
         for (const ContextRef& prototype : level.prototypes)
             uses_backrefs = uses_backrefs || set_.context(prototype).uses_backrefs;
         if (uses_backrefs) {
-            if (!captured) captured = std::make_shared<Captured>(Captured{std::string(line), best.groups});
+            if (!captured) captured = std::make_shared<Captured>(Captured{std::string(line), best.groups, {}});
             level.captures = captured;
         }
         stack_.push_back(std::move(level));

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,6 +40,9 @@ private:
     struct Captured {
         std::string line;
         Groups groups;
+        // The regexes made from these captures so far, by pattern: a context searches them again
+        // at every step. Only the parse that made the captures reads them.
+        mutable std::vector<std::pair<const MatchPattern*, std::shared_ptr<const Regex>>> regexes;
     };
     struct Level {
         ContextRef context;
@@ -114,7 +116,6 @@ private:
     std::uint64_t line_number_ = 0;
     std::vector<Pending> pending_;
     std::vector<std::uint64_t> tried_;  // the patterns a sweep has tried, as bits
-    std::unordered_map<std::string, Regex> backref_regexes_;
     SearchScratch scratch_;
     Groups groups_;
     Groups best_backref_groups_;  // the best match so far when it came from groups_
