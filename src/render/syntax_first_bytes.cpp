@@ -641,16 +641,29 @@ LiteralBeginnings::LiteralBeginnings(std::vector<std::string> texts) : texts_(st
     for (auto& text : texts_)
         if (kept.empty() || text.compare(0, kept.back().size(), kept.back()) != 0) kept.push_back(std::move(text));
     texts_ = std::move(kept);
+    if (!texts_.empty()) pairs_.assign(pair_bits / 64, 0);
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         auto byte = static_cast<unsigned char>(texts_[i][0]);
         first_bytes_.add(byte);
+        if (texts_[i].size() <= 1) {
+            whole_.add(byte);
+        } else {
+            std::size_t bit = pair_slot(byte, static_cast<unsigned char>(texts_[i][1]));
+            pairs_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        }
         if (ranges_[byte].second == 0) ranges_[byte].first = static_cast<std::uint16_t>(i);
         ranges_[byte].second = static_cast<std::uint16_t>(i + 1);
     }
 }
 
 bool LiteralBeginnings::begins_at(std::string_view line, std::size_t at) const {
-    auto [first, last] = ranges_[static_cast<unsigned char>(line[at])];
+    auto byte = static_cast<unsigned char>(line[at]);
+    if (whole_.has(byte)) return true;
+    // Every text left has two bytes or more.
+    if (at + 1 >= line.size() || !first_bytes_.has(byte) ||
+        !pair_may_begin(byte, static_cast<unsigned char>(line[at + 1])))
+        return false;
+    auto [first, last] = ranges_[byte];
     for (std::size_t i = first; i < last; ++i)
         if (line.compare(at, texts_[i].size(), texts_[i]) == 0) return true;
     return false;

@@ -58,9 +58,22 @@ public:
     const ByteSet& first_bytes() const { return first_bytes_; }
 
 private:
+    // The first two bytes of the texts longer than one byte, hashed into bits: most places
+    // where a text's first byte stands are ruled out without comparing any text.
+    static constexpr std::size_t pair_bits = 2048;
+    static std::size_t pair_slot(unsigned char first, unsigned char second) {
+        return ((static_cast<std::uint32_t>(first) << 8 | second) * 2654435761u) >> (32 - 11);
+    }
+    bool pair_may_begin(unsigned char first, unsigned char second) const {
+        std::size_t bit = pair_slot(first, second);
+        return (pairs_[bit >> 6] >> (bit & 63)) & 1;
+    }
+
     std::vector<std::string> texts_;  // sorted, none beginning with another
     std::array<std::pair<std::uint16_t, std::uint16_t>, 256> ranges_{};  // by first byte
     ByteSet first_bytes_;
+    ByteSet whole_;                     // the first bytes that are a whole text (of one byte, or none)
+    std::vector<std::uint64_t> pairs_;  // pair_bits bits, when there are texts
 };
 
 // What a match needs to find in a line: one of `bytes`, or one of `texts`, standing at or after

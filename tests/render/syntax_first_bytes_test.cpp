@@ -115,6 +115,23 @@ TEST(MatchStarts, KnowTheLiteralTextsMatchesBeginWith) {
         EXPECT_TRUE(match_starts(pattern).literal_beginnings.empty()) << pattern;
 }
 
+// The quick tests before comparing texts never rule out a place where a text stands: every place
+// of a line, for a long list of texts with one-byte texts among them, against plain comparison.
+TEST(MatchStarts, LiteralBeginningsAgreeWithComparingEveryText) {
+    std::vector<std::string> texts{"a", "::", "->", "q"};
+    for (char first = 'b'; first <= 'p'; ++first)
+        for (char second = 'a'; second <= 'z'; second += 3) texts.push_back(std::string{first, second, 'x'});
+    LiteralBeginnings literals(texts);
+    std::string line;
+    for (const auto& text : texts) line += text + " " + text.substr(0, 2) + " ";
+    line += "b";  // a text's first byte at the very end
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        bool expected = false;
+        for (const auto& text : texts) expected = expected || line.compare(at, text.size(), text) == 0;
+        EXPECT_EQ(literals.begins_at(line, at), expected) << "at " << at << " of " << line;
+    }
+}
+
 // What every match must hold, also in what it looks ahead at, rules out lines without it.
 TEST(MatchStarts, NameWhatEveryMatchHolds) {
     constexpr auto none = std::string_view::npos;
