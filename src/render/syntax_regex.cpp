@@ -178,10 +178,10 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
     OnigRegex regex = compiled();
     if (!regex) return false;
     const JitForms* jit = jit_.load(std::memory_order_relaxed);
-    if (const auto& required = starts_.required; required && required->find(line, start) == std::string_view::npos) {
-        last_start = Span::npos;
-        return false;
-    }
+    const auto& required = starts_.required;
+    auto needs_stand_from = [&](std::size_t at) {
+        return !required || required->find(line, at) != std::string_view::npos;
+    };
     const std::optional<ByteSet>& first = starts_.first_bytes;
     const LiteralBeginnings& literals = starts_.literal_beginnings;
     auto may_begin_at = [&](std::size_t at) {
@@ -190,18 +190,25 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
                (literals.empty() || literals.begins_at(line, at));
     };
     if (starts_.line_start_only) {
-        // Only the places where a line begins need trying, each as the search would try it.
+        // Only the places where a line begins need trying, each as the search would try it; what
+        // every match needs is looked for once there is such a place (mostly there is none).
+        bool needs_stand = false;
         for (std::size_t at = start == 0 ? 0 : line_start_after(line, start); at <= line.size();
              at = line_start_after(line, at + 1)) {
             if (at > last_start) {
                 last_start = at - 1;
                 return false;
             }
+            if (!needs_stand && !(needs_stand = needs_stand_from(at))) break;
             if (may_begin_at(at) && match_at_line_start(regex, line, at, scratch, groups)) {
                 last_start = Span::npos;
                 return true;
             }
         }
+        last_start = Span::npos;
+        return false;
+    }
+    if (!needs_stand_from(start)) {
         last_start = Span::npos;
         return false;
     }
@@ -222,7 +229,7 @@ bool Regex::search(std::string_view line, std::size_t start, SearchScratch& scra
     // No match starts after the last place where what every match needs stands: a pattern that
     // may match anywhere need not be tried at each place after it.
     std::size_t limit = Span::npos;
-    if (const auto& required = starts_.required; required && !first) limit = required->find_last(line, start);
+    if (required && !first) limit = required->find_last(line, start);
     last_start = Span::npos;
     return run_search(regex, jit, text_, line, start, limit, scratch, groups);
 }
