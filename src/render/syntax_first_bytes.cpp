@@ -672,6 +672,9 @@ bool LiteralBeginnings::begins_at(std::string_view line, std::size_t at) const {
 Requirement::Requirement(const ByteSet& needed_bytes, LiteralBeginnings needed_texts)
     : bytes(needed_bytes), texts(std::move(needed_texts)), any_start_(needed_bytes) {
     any_start_.add_all(texts.first_bytes());
+    if (any_start_.count() == 1)
+        for (int byte = 0; byte < 256; ++byte)
+            if (any_start_.has(static_cast<unsigned char>(byte))) only_start_ = byte;
 }
 
 std::size_t Requirement::find_last(std::string_view line, std::size_t from) const {

@@ -3,6 +3,7 @@
 // so that a search can skip the patterns that cannot match in what is left of a line.
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -94,9 +95,21 @@ private:
         return any_start_.has(byte) && (bytes.has(byte) || texts.begins_at(line, at));
     }
     ByteSet any_start_;  // the bytes, and those the texts begin with
+    int only_start_ = -1;  // the one byte in any_start_, if it holds one alone
 };
 
 inline std::size_t Requirement::find(std::string_view line, std::size_t from) const {
+    if (only_start_ >= 0) {
+        // One byte begins all that is needed (such as "#"): the library's byte search is far
+        // quicker than a look at each byte.
+        for (std::size_t at = from; at < line.size(); ++at) {
+            const void* found = std::memchr(line.data() + at, only_start_, line.size() - at);
+            if (!found) break;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+            if (stands_at(line, at)) return at;
+        }
+        return std::string_view::npos;
+    }
     for (std::size_t at = from; at < line.size(); ++at)
         if (stands_at(line, at)) return at;
     return std::string_view::npos;

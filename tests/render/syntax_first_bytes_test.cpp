@@ -155,6 +155,15 @@ TEST(MatchStarts, NameWhatEveryMatchHolds) {
              // One alternative's text or the other's byte.
              {"\\s*\\b(function)\\s+|(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()", "f x(", 0, 3},
              {"\\s*\\b(function)\\s+|(?=\\s*[^[\\s|&;()]\\d][^[\\s|&;()]=]*\\s*\\()", "if x then fi", 0, none},
+             // Needs that begin with one byte alone: places where only that byte stands are passed.
+             {"x?#", "ab#", 0, 2},
+             {"x?#", "ab#", 3, none},
+             {"#if\\b", "a # #i #if", 0, 7},
+             {"#if\\b", "a # #i #if", 8, none},
+             {"#if\\b", "##if", 0, 1},
+             {"#if\\b", "x #", 0, none},
+             {"\\(\\)", "ab(", 0, none},
+             {"\\(\\)", "a(()", 0, 2},
              // Texts broken by what is not literal, or folding case, are not needed whole.
              {"ab+c", "ac", 0, 0},
              {"(?i)select", "SELECT", 0, 0},
