@@ -130,8 +130,10 @@ bool ParseState::sweep_context(const FlatPatterns& flat, const Captured* capture
     std::size_t words = table.words();
     tried_.assign(words, 0);
     for (std::size_t at = start; at < line.size() && at <= candidate.last_start(); ++at) {
-        const std::uint64_t* may_begin = table.row(static_cast<unsigned char>(line[at]));
-        for (std::size_t word = 0; word < words; ++word) {
+        auto byte = static_cast<unsigned char>(line[at]);
+        const std::uint64_t* may_begin = table.row(byte);
+        for (std::uint64_t filled = table.filled_words(byte); filled != 0; filled &= filled - 1) {
+            auto word = static_cast<std::size_t>(std::countr_zero(filled));
             std::uint64_t untried = may_begin[word] & ~tried_[word];
             tried_[word] |= untried;
             for (; untried != 0; untried &= untried - 1) {
