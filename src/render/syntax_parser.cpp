@@ -262,14 +262,8 @@ void ParseState::apply(std::string_view line, const Best& best, std::vector<Scop
     push_scopes(ops, match_start, pattern.scope);
     if (!pattern.captures.empty()) {
         // Groups may match in any order; an outer group opens before the groups inside it.
-        struct Event {
-            std::size_t offset;
-            bool pop;
-            std::size_t length;
-            std::size_t order;
-            ScopeOp op;
-        };
-        std::vector<Event> events;
+        std::vector<CaptureEvent>& events = capture_events_;  // kept from match to match: no allocation each time
+        events.clear();
         for (const auto& [group, scopes] : pattern.captures) {
             if (group >= best.groups.size() || !best.groups[group].matched()) continue;
             Span span = best.groups[group];
@@ -280,12 +274,12 @@ void ParseState::apply(std::string_view line, const Best& best, std::vector<Scop
             if (!scopes.empty())
                 events.push_back({span.end, true, 0, events.size(), {span.end, ScopeOp::Kind::Pop, nullptr, scopes.size(), {}}});
         }
-        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        std::sort(events.begin(), events.end(), [](const CaptureEvent& a, const CaptureEvent& b) {
             // At one offset: pops first, then longer groups before shorter ones, then as listed.
             return std::tuple(a.offset, !a.pop, std::size_t(-1) - a.length, a.order) <
                    std::tuple(b.offset, !b.pop, std::size_t(-1) - b.length, b.order);
         });
-        for (const Event& event : events) ops.push_back(event.op);
+        for (const CaptureEvent& event : events) ops.push_back(event.op);
     }
     pop_scopes(ops, match_end, pattern.scope.size());
     push_meta_ops(false, match_end, current, pattern, ops);

@@ -77,6 +77,14 @@ private:
             return min_start == Span::npos ? Span::npos : min_start - !(pop_would_loop || order > 0);
         }
     };
+    // A scope of a capture group opening or closing, while a match's scopes are put in order.
+    struct CaptureEvent {
+        std::size_t offset;
+        bool pop;
+        std::size_t length;
+        std::size_t order;
+        ScopeOp op;
+    };
     struct Pending {
         const Context* context;
         std::uint32_t syntax;
@@ -117,6 +125,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<std::uint64_t> tried_;  // the patterns a sweep has tried, as bits
     SearchScratch scratch_;
+    std::vector<CaptureEvent> capture_events_;
     Groups groups_;
     Groups best_backref_groups_;  // the best match so far when it came from groups_
 };
