@@ -162,11 +162,6 @@ Grammar::Grammar(std::string_view inflated) {
         if (index >= contexts_.size()) throw FormatError("grammar data names a missing context");
 }
 
-const Context& Grammar::context(std::uint32_t index) const {
-    if (index >= contexts_.size()) throw FormatError("reference to a missing context");
-    return contexts_[index];
-}
-
 std::optional<std::uint32_t> Grammar::context_named(std::string_view name) const {
     auto it = names_.find(std::string(name));
     if (it == names_.end()) return std::nullopt;

@@ -108,7 +108,10 @@ public:
     Grammar(const Grammar&) = delete;
     Grammar& operator=(const Grammar&) = delete;
 
-    const Context& context(std::uint32_t index) const;
+    const Context& context(std::uint32_t index) const {
+        if (index >= contexts_.size()) throw FormatError("reference to a missing context");
+        return contexts_[index];
+    }
     std::optional<std::uint32_t> context_named(std::string_view name) const;
     std::size_t context_count() const { return contexts_.size(); }
     std::size_t regex_count() const { return regexes_.size(); }

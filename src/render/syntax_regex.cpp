@@ -145,7 +145,7 @@ Regex::~Regex() {
     delete jit_.load();
 }
 
-re_pattern_buffer* Regex::compiled() const {
+re_pattern_buffer* Regex::compile() const {
     OnigRegex regex = compiled_.load(std::memory_order_acquire);
     if (regex || failed_.load(std::memory_order_acquire)) return regex;
     // PCRE2 compiles on several threads at once: its form is made before taking the lock, and a

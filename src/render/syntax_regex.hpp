@@ -90,7 +90,12 @@ public:
 private:
     struct Alternatives;
     Regex(std::string text, bool split_alternatives);
-    re_pattern_buffer* compiled() const;
+    // The compiled pattern, compiling it on first use; null when it does not compile.
+    re_pattern_buffer* compiled() const {
+        if (re_pattern_buffer* regex = compiled_.load(std::memory_order_acquire)) return regex;
+        return compile();
+    }
+    re_pattern_buffer* compile() const;
     // A match that begins at `at` exactly, for a pattern that only matches where a line begins.
     bool match_at_line_start(re_pattern_buffer* regex, std::string_view line, std::size_t at, SearchScratch& scratch,
                              Groups& groups) const;

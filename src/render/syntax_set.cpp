@@ -51,10 +51,9 @@ std::optional<std::size_t> SyntaxSet::find(std::string_view token) const {
     return std::nullopt;
 }
 
-const Grammar& SyntaxSet::grammar(std::size_t index) const {
+const Grammar& SyntaxSet::decode(std::size_t index) const {
     if (index >= entries_.size()) throw FormatError("reference to a missing grammar");
     const Entry& entry = *entries_[index];
-    if (const Grammar* ready = entry.ready.load(std::memory_order_acquire)) return *ready;
     // Nothing may leave call_once by an exception: a damaged grammar stays unusable instead.
     std::call_once(entry.decoded, [&]() noexcept {
         try {
@@ -66,11 +65,6 @@ const Grammar& SyntaxSet::grammar(std::size_t index) const {
     });
     if (!entry.grammar) throw FormatError("grammar data is damaged");
     return *entry.grammar;
-}
-
-const Context& SyntaxSet::context(const ContextRef& ref) const {
-    if (!ref.direct) throw FormatError("unresolved context reference");
-    return grammar(ref.syntax).context(ref.context);
 }
 
 namespace {

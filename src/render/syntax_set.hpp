@@ -34,8 +34,16 @@ public:
     std::optional<std::size_t> find(std::string_view token) const;
 
     // The decoded rules of a grammar; the first caller decodes them while others wait.
-    const Grammar& grammar(std::size_t index) const;
-    const Context& context(const ContextRef& ref) const;
+    const Grammar& grammar(std::size_t index) const {
+        // Once decoded, a grammar is handed out with one load: a parse asks at every step.
+        if (index < entries_.size())
+            if (const Grammar* ready = entries_[index]->ready.load(std::memory_order_acquire)) return *ready;
+        return decode(index);
+    }
+    const Context& context(const ContextRef& ref) const {
+        if (!ref.direct) throw FormatError("unresolved context reference");
+        return grammar(ref.syntax).context(ref.context);
+    }
     // The patterns of a context in the order a search tries them, its includes followed (up to
     // `max_include_depth` deep; unlinked includes are left out). Null when the list would be
     // absurdly long (includes that multiply each other), for the caller to walk instead.
@@ -43,6 +51,8 @@ public:
     static constexpr std::size_t max_include_depth = 64;
 
 private:
+    const Grammar& decode(std::size_t index) const;
+
     struct Entry {
         SyntaxInfo info;
         std::string_view blob;
