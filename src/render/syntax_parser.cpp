@@ -129,13 +129,17 @@ bool ParseState::sweep_context(const FlatPatterns& flat, const Captured* capture
     const StartTable& table = *flat.starts;
     std::size_t words = table.words();
     tried_.assign(words, 0);
-    for (std::size_t at = start; at < line.size() && at <= candidate.last_start(); ++at) {
+    // Once every pattern has been tried, the rest of the line has nothing more to offer.
+    std::size_t untried_count = flat.patterns.size();
+    for (std::size_t at = start; untried_count > 0 && at < line.size() && at <= candidate.last_start(); ++at) {
         auto byte = static_cast<unsigned char>(line[at]);
         const std::uint64_t* may_begin = table.row(byte);
         for (std::uint64_t filled = table.filled_words(byte); filled != 0; filled &= filled - 1) {
             auto word = static_cast<std::size_t>(std::countr_zero(filled));
             std::uint64_t untried = may_begin[word] & ~tried_[word];
+            if (untried == 0) continue;
             tried_[word] |= untried;
+            untried_count -= static_cast<std::size_t>(std::popcount(untried));
             for (; untried != 0; untried &= untried - 1) {
                 std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(untried));
                 const FlatPattern& entry = flat.patterns[index];
