@@ -63,7 +63,7 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
             steps_in_place = 0;
             continue;
         }
-        std::size_t end = best.groups[0].end;
+        std::size_t end = best.groups()[0].end;
         if (end <= start) {
             if (++steps_in_place > max_steps_in_place) throw ParseError("grammar makes no progress");
             if (best.pattern->operation == Operation::Push) empty_push_at = {end, stack_.size() + 1};
@@ -77,9 +77,7 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
 }
 
 bool ParseState::find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
-    if (!search_all(line, start, check_pop_loop, best)) return false;
-    best.groups = *best.found;
-    return true;
+    return search_all(line, start, check_pop_loop, best);
 }
 
 bool ParseState::search_all(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
@@ -259,8 +257,8 @@ const Regex& ParseState::backref_regex(const MatchPattern& pattern, const Captur
 void ParseState::apply(std::string_view line, const Best& best, std::vector<ScopeOp>& ops) {
     const MatchPattern& pattern = *best.pattern;
     const Context& current = set_.context(stack_.back().context);
-    std::size_t match_start = best.groups[0].start;
-    std::size_t match_end = best.groups[0].end;
+    std::size_t match_start = best.groups()[0].start;
+    std::size_t match_end = best.groups()[0].end;
 
     push_meta_ops(true, match_start, current, pattern, ops);
     push_scopes(ops, match_start, pattern.scope);
@@ -269,8 +267,8 @@ void ParseState::apply(std::string_view line, const Best& best, std::vector<Scop
         std::vector<CaptureEvent>& events = capture_events_;  // kept from match to match: no allocation each time
         events.clear();
         for (const auto& [group, scopes] : pattern.captures) {
-            if (group >= best.groups.size() || !best.groups[group].matched()) continue;
-            Span span = best.groups[group];
+            if (group >= best.groups().size() || !best.groups()[group].matched()) continue;
+            Span span = best.groups()[group];
             if (span.start == span.end) continue;
             for (const Scope* scope : scopes)
                 events.push_back({span.start, false, span.end - span.start, events.size(),
@@ -362,7 +360,7 @@ void ParseState::change_stack(std::string_view line, const Best& best) {
         for (const ContextRef& prototype : level.prototypes)
             uses_backrefs = uses_backrefs || set_.context(prototype).uses_backrefs;
         if (uses_backrefs) {
-            if (!captured) captured = std::make_shared<Captured>(Captured{std::string(line), best.groups, {}});
+            if (!captured) captured = std::make_shared<Captured>(Captured{std::string(line), best.groups(), {}});
             level.captures = captured;
         }
         stack_.push_back(std::move(level));

@@ -53,8 +53,10 @@ private:
         const MatchPattern* pattern = nullptr;
         bool from_with_prototype = false;
         bool would_loop = false;
-        const Groups* found = nullptr;  // while searching: the groups where the search left them
-        Groups groups;                  // once found: a copy of them
+        // The groups where the search left them: no search runs between finding the best match
+        // and applying it, so they stay valid until the next search.
+        const Groups* found = nullptr;
+        const Groups& groups() const { return *found; }
     };
     struct Cached {
         std::uint64_t line = 0;  // the line the result belongs to; older ones are void
