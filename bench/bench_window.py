@@ -11,9 +11,11 @@ node_modules, repeated to size) it prints, beside its target:
   web MB / app MB   peak resident memory of the web process and of the program
 and the start-up of the program without a document (exec to the page ready) against a bare
 WebKitGTK window loading a static page (bench's bare_window), as ratios of interleaved pairs.
+With --against, the program of another build folder starts in turn with this one, each beside a
+bare window of its own, so two builds' start-up compare in one run.
 Runs are interleaved across the documents; minimum and median are printed.
 
-    python3 bench/bench_window.py [--runs N] [--pairs N] [--only NAME,...]
+    python3 bench/bench_window.py [--runs N] [--pairs N] [--only NAME,...] [--against BUILD]
 """
 import argparse
 import base64
@@ -288,9 +290,9 @@ def middle_text_line(text):
     return len(lines) // 2
 
 
-def startup_pair(env, page_uri, bare_first):
+def startup_pair(env, page_uri, bare_first, program_path):
     if not bare_first:
-        app_time = program_startup(env)
+        app_time = program_startup(env, program_path)
     bare_start = time.monotonic()
     bare = subprocess.Popen([BARE_WINDOW, page_uri], env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
@@ -301,12 +303,13 @@ def startup_pair(env, page_uri, bare_first):
     finally:
         harness.stop_process(bare)
     if bare_first:
-        app_time = program_startup(env)
+        app_time = program_startup(env, program_path)
     return bare_time, app_time
 
 
-def program_startup(env):
+def program_startup(env, program_path):
     program = harness.Program(env=env)
+    program.args[0] = program_path
     start = time.monotonic()
     program.start(wait_ready=False)
     try:
@@ -332,6 +335,7 @@ def main(argv):
     parser.add_argument('--pairs', type=int, default=9, help='start-up pairs')
     parser.add_argument('--only', default='', help='comma-separated document names, or "startup"')
     parser.add_argument('--timeout', type=float, default=240, help='seconds allowed for one open')
+    parser.add_argument('--against', default='', help='another build folder: its program starts in turn with this one')
     parser.add_argument('--memory-cap', type=float, default=6000,
                         help='MB of program and web process together at which an open is stopped (a shared machine)')
     args = parser.parse_args(argv)
@@ -339,6 +343,13 @@ def main(argv):
         print('bench_window: build first (bash scripts/build.sh)', file=sys.stderr)
         return 1
     only = [s.strip() for s in args.only.split(',') if s.strip()]
+    programs = [('start-up', harness.PROGRAM)]
+    if args.against:
+        other = os.path.join(args.against, 'src', 'main', 'scriptory')
+        if not os.access(other, os.X_OK):
+            print('bench_window: no program in ' + args.against, file=sys.stderr)
+            return 1
+        programs.append(('against', other))
     docs = [d for d in documents(markdown_sources()) if not only or d.name in only]
     xvfb = harness.Xvfb().start()
     env = dict(os.environ, DISPLAY=xvfb.display, GSETTINGS_BACKEND='memory', NO_AT_BRIDGE='1')
@@ -353,13 +364,15 @@ def main(argv):
                     continue
                 results[doc.name].append(open_run(doc, folder, env, args.timeout, args.memory_cap))
                 print('.', end='', file=sys.stderr, flush=True)
-        pairs = []
+        pairs = {label: [] for label, _ in programs}
         if not only or 'startup' in only:
             page = os.path.join(folder, 'static.html')
             with open(page, 'w', encoding='utf-8') as f:
                 f.write('<!doctype html><meta charset="utf-8"><title>static</title><p>Статическая страница</p>')
             for i in range(args.pairs):
-                pairs.append(startup_pair(env, 'file://' + page, i % 2 == 0))
+                turn = programs if i % 2 == 0 else programs[::-1]
+                for label, path in turn:
+                    pairs[label].append(startup_pair(env, 'file://' + page, (i // 2) % 2 == 0, path))
                 print(',', end='', file=sys.stderr, flush=True)
         print(file=sys.stderr)
     finally:
@@ -383,11 +396,15 @@ def main(argv):
         print('%-10s %-8s %s | %s' % ('', 'web MB', fmt(col('web'), digits=0),
                                       '1024 (2048 at most)' if doc.name == '20 MiB' else ''))
         print('%-10s %-8s %s' % ('', 'app MB', fmt(col('app'), digits=0)))
-    if pairs:
-        ratios = [a / b for b, a in pairs]
-        print('%-10s %-8s %s' % ('start-up', 'bare s', fmt([b for b, _ in pairs], digits=3)))
-        print('%-10s %-8s %s' % ('', 'app s', fmt([a for _, a in pairs], digits=3)))
+    for label, rows in pairs.items():
+        if not rows:
+            continue
+        ratios = [a / b for b, a in rows]
+        print('%-10s %-8s %s' % (label, 'bare s', fmt([b for b, _ in rows], digits=3)))
+        print('%-10s %-8s %s' % ('', 'app s', fmt([a for _, a in rows], digits=3)))
         print('%-10s %-8s %s | 1.30 (1.50 at most)' % ('', 'ratio', fmt(ratios)))
+    if args.against:
+        print('against: ' + args.against)
     return 0
 
 
