@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <system_error>
 
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -81,7 +82,12 @@ WebKitSettings* page_settings(bool test_build) {
 // can be chosen.
 void add_fonts_sheet(GtkShell::State& state) {
     if (!state.fonts_sheet.valid()) return;
-    std::string sheet = state.fonts_sheet.get();
+    std::string sheet;
+    try {
+        sheet = state.fonts_sheet.get();
+    } catch (const std::exception&) {
+        return;  // the stacks as written show the same fonts
+    }
     if (sheet.empty()) return;
     WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
         sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
@@ -113,9 +119,14 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(int& argc, char**& argv, AppC
                                                    ShellHooks hooks, ShellOptions options) {
     g_set_prgname("scriptory");
     g_set_application_name(context.identity.product.data());
-    // Asked of fontconfig while GTK connects to the display; the window waits for it.
+    // Asked of fontconfig while GTK connects to the display; the window waits for it. Without a
+    // thread for it the page keeps the stacks as written and only starts slower.
     const PackedAssetTable* assets = context.assets;
-    auto fonts_sheet = std::async(std::launch::async, [assets] { return page_fonts_sheet(*assets); });
+    std::future<std::string> fonts_sheet;
+    try {
+        fonts_sheet = std::async(std::launch::async, [assets] { return page_fonts_sheet(*assets); });
+    } catch (const std::system_error&) {
+    }
     if (!gtk_init_check(&argc, &argv))
         return Result<std::unique_ptr<GtkShell>>::failure(no_display_reason());
 
