@@ -459,6 +459,28 @@ class BlockGroups {
   }
 }
 
+// The outline entry of a heading held out of the page as HTML: its element is parsed when first
+// asked for.
+class HeldEntry {
+  #block;
+  #parse;
+
+  constructor(block, line, parse) {
+    const { level, text, id } = block.entry;
+    this.level = level;
+    this.text = text;
+    this.id = id;
+    this.line = line;
+    this.#block = block;
+    this.#parse = parse;
+  }
+
+  get el() {
+    this.#parse([this.#block]);
+    return this.#block.node;
+  }
+}
+
 export class Preview {
   scroller;
   article;
@@ -508,6 +530,7 @@ export class Preview {
   #blockOf = new WeakMap();
   // Blocks whose parse did not give back their HTML, so far.
   #misreads = 0;
+  #parseHeld = (blocks) => this.#parseBlocks(blocks);
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
     this.scroller = scroller;
@@ -1101,10 +1124,7 @@ export class Preview {
   }
 
   #outlineEntry(block, line) {
-    if (!line) return null;
-    const { level, text, id } = block.entry;
-    const parse = () => this.#parseBlocks([block]);
-    return { level, text, id, get el() { parse(); return block.node; }, line };
+    return line ? new HeldEntry(block, line, this.#parseHeld) : null;
   }
 
   #entry(heading) {
