@@ -371,16 +371,27 @@ function applyRender(doc, html, ...failure) {
       // The last good preview stays.
       console.error("render", errText(failure[0]));
     } else {
+      const first = ui.renderedDoc === null;
       preview.update(html);
       ui.renderedDoc = doc;
       afterRender();
       markStep("render:applied");
+      if (first) parseAheadOnceShown();
     }
   } finally {
     const waiters = renderWaiters;
     renderWaiters = [];
     for (const resolve of waiters) resolve();
   }
+}
+
+// The editor parses the rest of a newly loaded text ahead once the preview shows all of it, so
+// that opening the document goes first.
+function parseAheadOnceShown() {
+  const loads = loadCount;
+  preview.filled().then(() => {
+    if (loads === loadCount) editor.parseAhead();
+  });
 }
 
 function afterRender() {

@@ -11,6 +11,7 @@ import {
   Language,
   LanguageSupport,
   Prec,
+  StateEffect,
   StateField,
   ViewPlugin,
   WidgetType,
@@ -306,7 +307,9 @@ const hiddenRuns = StateField.define({
 // a jump into a large text, keys and frames wait for it for seconds. The rest of the text is
 // parsed ahead instead, in short slices in the page's idle time, a part at a time so that each
 // part is kept as it is done. Above a size the editor keeps parsing only what it shows: the tree
-// of a whole text that large would cost more memory and time than the jumps it saves.
+// of a whole text that large would cost more memory and time than the jumps it saves. A new text
+// is parsed ahead only once the page asks for it (`parseAhead`), so that opening a document is
+// not slowed by it.
 const AHEAD_SLICE_MS = 8;
 const AHEAD_PART = 250_000;
 const AHEAD_MAX = 3_000_000;
@@ -322,18 +325,21 @@ function whenIdle(fn) {
   return () => clearTimeout(id);
 }
 
+const startParsingAhead = StateEffect.define();
+
 const parseAhead = ViewPlugin.fromClass(
   class {
     #view;
     #cancel = null;
+    #on = false;
 
     constructor(view) {
       this.#view = view;
-      this.#schedule();
     }
 
     update(update) {
-      if (update.docChanged) this.#schedule();
+      if (!this.#on) this.#on = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(startParsingAhead)));
+      if (this.#on) this.#schedule();
     }
 
     destroy() {
@@ -426,6 +432,11 @@ export class Editor {
         }),
       ],
     });
+  }
+
+  /** From now on the rest of the current text is parsed ahead in the page's idle time. */
+  parseAhead() {
+    this.view.dispatch({ effects: startParsingAhead.of(null) });
   }
 
   /** Makes `text` the document with a fresh state and history, at the top; reports nothing. */

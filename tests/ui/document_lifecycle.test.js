@@ -44,6 +44,17 @@ describe("opening", () => {
     assert.deepEqual(await callsOf(page, "set_dirty"), [], "opening a file flips nothing");
   });
 
+  test("a long document is parsed ahead in the editor once its preview shows it", async () => {
+    const long = Array.from({ length: 5000 }, (_, i) => `## Раздел ${i}\n\nАбзац **${i}** с \`кодом\`.\n\n`).join("");
+    const { page } = await startPage(browser, { files: { "/docs/long.md": { text: long } } });
+    await open(page, "/docs/long.md");
+    await page.evaluate(async () => {
+      globalThis.__cm = await import("/vendor/cm/codemirror.js");
+      globalThis.__app = (await import("/app.js")).testing;
+    });
+    await page.waitForFunction(() => __cm.syntaxTreeAvailable(__app.editor.view.state), null, { timeout: 20_000, polling: 100 });
+  });
+
   test("mixed line ends are announced for 4000 ms with the style a save writes", async () => {
     const { page } = await startPage(browser, { files: { "/d/m.md": { text: "a\nb\n", eol: "crlf", mixed: true } } });
     await page.evaluate(() => {

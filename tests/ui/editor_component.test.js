@@ -418,8 +418,9 @@ describe("parsing a large text", () => {
   const section = (i) => `## Раздел ${i}\n\nАбзац с **жирным** и \`кодом\` номер ${i}.\n\n\`\`\`js\nconst n${i} = ${i};\n\`\`\`\n\n`;
   const LARGE = Array.from({ length: 6000 }, (_, i) => section(i + 1)).join("");
 
-  test("the whole text is parsed while the page is idle, so a jump to its end is highlighted at once", async () => {
+  test("once asked, the whole text is parsed while the page is idle, so a jump to its end is highlighted at once", async () => {
     const { page, problems } = await openComponents(browser, { text: LARGE, preview: false });
+    await inPage(page, (editor) => editor.parseAhead());
     await page.evaluate(async () => (__t.cm = await import("/vendor/cm/codemirror.js")));
     await page.waitForFunction(() => __t.cm.syntaxTreeAvailable(__t.editor.view.state), null, { timeout: 20_000, polling: 100 });
     const lines = await inPage(page, (editor) => {
