@@ -164,10 +164,16 @@ def png_line(size):
     return '![шум](data:image/png;base64,' + base64.b64encode(png).decode() + ')'
 
 
+def render_delay(text):
+    """The page's render delay in ms for a text, by its length in UTF-16 code units."""
+    units = len(text.encode('utf-16-le')) // 2
+    return 1000 if units > 2_000_000 else 300 if units > 300_000 else 80
+
+
 class Document:
-    def __init__(self, name, text, marker, typing, target_open, delay):
+    def __init__(self, name, text, marker, typing, target_open):
         self.name, self.text, self.marker, self.typing = name, text, marker, typing
-        self.target_open, self.delay = target_open, delay
+        self.target_open, self.delay = target_open, render_delay(text)
         self.lines = text.count('\n') + 1
 
 
@@ -175,15 +181,15 @@ def documents(sources):
     def marked(name):
         return 'Конец документа ' + name.replace(' ', '-')
     docs = []
-    for name, size, delay in (('1.1 MB', 1_100_000, 300), ('2.2 MB', 2_200_000, 1000)):
-        docs.append(Document(name, repeated_to(size, sources, marked(name)), marked(name), True, 2.0, delay))
+    for name, size in (('1.1 MB', 1_100_000), ('2.2 MB', 2_200_000)):
+        docs.append(Document(name, repeated_to(size, sources, marked(name)), marked(name), True, 2.0))
     # The long line stands in the first screen, so the window opens on it.
     around = repeated_to(60_000, sources, '')
     first = around.index('\n\n') + 2
     line = around[:first] + png_line(1_000_000) + '\n\n' + around[first:] + marked('1 MB line') + '\n'
-    docs.append(Document('1 MB line', line, marked('1 MB line'), True, 1.0, 80))
+    docs.append(Document('1 MB line', line, marked('1 MB line'), True, 1.0))
     big = repeated_to(20 * MIB - 64 * 1024, sources, marked('20 MiB'))
-    docs.append(Document('20 MiB', big, marked('20 MiB'), False, 5.0, 1000))
+    docs.append(Document('20 MiB', big, marked('20 MiB'), False, 5.0))
     return docs
 
 
