@@ -14,6 +14,7 @@
 #include "commands/session_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/thread_pools.hpp"
+#include "main/opened_render.hpp"
 #include "render/render_commands.hpp"
 
 namespace scriptory {
@@ -34,10 +35,10 @@ constexpr auto kCommands = [] {
     std::array<Command, 21> table{{
         {"quit", Runs::Main, quit},
         {"print", Runs::Main, print_page},
-        {"render", Runs::Task, render},
+        {"render", Runs::Task, render_taking_opened},
         {"startup", Runs::Task, startup},
         {"unwatch", Runs::Main, unwatch},
-        {"open_file", Runs::Task, open_file},
+        {"open_file", Runs::Task, open_file_and_render},
         {"read_file", Runs::Task, read_file},
         {"save_file", Runs::Task, save_file},
         {"set_dirty", Runs::Main, set_dirty},

@@ -1,0 +1,19 @@
+#pragma once
+// The render of a document just opened, started as soon as open_file has read its text: while
+// the text travels to the page, into its editor and back as the page's first render request,
+// the render is already under way, and that request takes its result.
+#include "commands/page_contract.hpp"
+
+namespace scriptory {
+
+class Args;
+
+// open_file; once the file is read, its render as the page will ask for it (the document's
+// folder, the remote-images setting) starts on the blocking pool.
+Answer open_file_and_render(CommandContext& ctx, const Args& args);
+
+// render: the result of the opened document's render when the request is exactly the one it
+// was started for, else a render of its own. Either way the opened one is given up.
+Answer render_taking_opened(CommandContext& ctx, const Args& args);
+
+}  // namespace scriptory
