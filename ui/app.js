@@ -1098,8 +1098,6 @@ function recomputeDirty() {
       if (renderTimer) draftWaits = true;
       else sendDraftSoon();
     }, DRAFT_DELAY_MS);
-  } else {
-    sentText = null;
   }
   return flipped;
 }
@@ -1107,6 +1105,8 @@ function recomputeDirty() {
 const draftDue = () => draftTimer !== 0 || draftWaits || cancelDraftSend !== null;
 
 function cancelDraft() {
+  // The text kept for the cancelled draft would hold a whole copy of the document until the next.
+  sentText = null;
   clearTimeout(draftTimer);
   draftTimer = 0;
   draftWaits = false;
