@@ -41,13 +41,21 @@ bool same_request(const RenderRequest& a, const RenderRequest& b) {
 Answer open_file_and_render(CommandContext& ctx, const Args& args) {
     Answer answer = open_file(ctx, args);
     if (!answer.ok()) return answer;
-    const Json& data = answer.value();
-    auto request = std::make_shared<const RenderRequest>(RenderRequest{
-        data.at("text").get<std::string>(), document_folder(data.at("dir").get<std::string>()),
-        remote_images_setting()});
-    auto html = start_blocking([request] { return render_job(*request); });
-    std::lock_guard lock(opened_mutex);
-    opened = OpenedRender{std::move(request), std::move(html)};
+    // The file is open, watched and in the recent list by now: a render that cannot start early
+    // (no thread, no memory for the copy) leaves the page's own request to do it, not the open
+    // to fail.
+    try {
+        const Json& data = answer.value();
+        auto request = std::make_shared<const RenderRequest>(RenderRequest{
+            data.at("text").get<std::string>(), document_folder(data.at("dir").get<std::string>()),
+            remote_images_setting()});
+        auto html = start_blocking([request] { return render_job(*request); });
+        std::lock_guard lock(opened_mutex);
+        opened = OpenedRender{std::move(request), std::move(html)};
+    } catch (...) {
+        std::lock_guard lock(opened_mutex);
+        opened.reset();
+    }
     return answer;
 }
 
