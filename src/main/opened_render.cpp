@@ -32,10 +32,6 @@ bool remote_images_setting() {
     return path ? load_settings(path.value()).remote_images : Settings{}.remote_images;
 }
 
-bool same_request(const RenderRequest& a, const RenderRequest& b) {
-    return a.remote_images == b.remote_images && a.dir == b.dir && a.text == b.text;
-}
-
 }  // namespace
 
 Answer open_file_and_render(CommandContext& ctx, const Args& args) {
@@ -59,14 +55,15 @@ Answer open_file_and_render(CommandContext& ctx, const Args& args) {
     return answer;
 }
 
-Answer render_taking_opened(CommandContext& ctx, const Args& args) {
+Answer render_taking_opened(CommandContext&, const Args& args) {
     std::optional<OpenedRender> taken;
     {
         std::lock_guard lock(opened_mutex);
         taken = std::exchange(opened, std::nullopt);
     }
     // A render given up runs to its end on its own; its result is dropped.
-    if (!taken || !same_request(*taken->request, read_render_request(args))) return render(ctx, args);
+    RenderRequest request = read_render_request(args);
+    if (!taken || *taken->request != request) return render_answer(request);
     return Answer::success(taken->html.get());
 }
 

@@ -37,4 +37,9 @@ std::optional<std::string> unpack_asset(const PackedAsset& asset) {
     return out;
 }
 
+std::optional<std::string> packed_asset_bytes(const PackedAssetTable& table, std::string_view key) {
+    const PackedAsset* asset = find_packed_asset(table, {key});
+    return asset ? unpack_asset(*asset) : std::nullopt;
+}
+
 }  // namespace scriptory

@@ -34,4 +34,7 @@ const PackedAsset* find_packed_asset(const PackedAssetTable& table,
 // A fresh buffer with the unpacked bytes; none when the data does not decompress.
 std::optional<std::string> unpack_asset(const PackedAsset& asset);
 
+// The unpacked bytes of the asset at `key`, or nothing when it is missing or does not unpack.
+std::optional<std::string> packed_asset_bytes(const PackedAssetTable& table, std::string_view key);
+
 }  // namespace scriptory

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
+
+#include "render/html_tag_reader.hpp"
 
 namespace scriptory {
 
@@ -13,20 +14,10 @@ constexpr std::array<std::string_view, 14> kGenericFamilies = {
     "serif",     "sans-serif", "monospace",  "cursive",      "fantasy",    "system-ui", "ui-serif",
     "ui-sans-serif", "ui-monospace", "ui-rounded", "emoji", "math", "fangsong", "-webkit-body"};
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && is_html_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_html_space(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 bool is_quoted(std::string_view entry) {
@@ -64,15 +55,15 @@ bool is_generic_family(std::string_view entry) {
     entry = trimmed(entry);
     if (is_quoted(entry)) return false;  // a quoted name is always a family name
     return std::any_of(kGenericFamilies.begin(), kGenericFamilies.end(),
-                       [&](std::string_view generic) { return equal_ignoring_ascii_case(entry, generic); });
+                       [&](std::string_view generic) { return equals_ascii_lower(entry, generic); });
 }
 
 std::optional<std::string> custom_property_value(std::string_view css, std::string_view property) {
     for (std::size_t at = css.find(property); at != std::string_view::npos; at = css.find(property, at + 1)) {
         // A whole declaration name: after a blank, "{" or ";", and followed by ":".
-        if (at > 0 && !is_blank(css[at - 1]) && css[at - 1] != '{' && css[at - 1] != ';') continue;
+        if (at > 0 && !is_html_space(css[at - 1]) && css[at - 1] != '{' && css[at - 1] != ';') continue;
         std::size_t colon = at + property.size();
-        while (colon < css.size() && is_blank(css[colon])) ++colon;
+        while (colon < css.size() && is_html_space(css[colon])) ++colon;
         if (colon >= css.size() || css[colon] != ':') continue;
         std::size_t end = css.find_first_of(";}", colon + 1);
         if (end == std::string_view::npos) end = css.size();

@@ -128,7 +128,9 @@ void ask_helpers(const std::shared_ptr<CodeBlocksAhead::State>& state, std::uniq
             helper_pool().post([state] { help(state); });
         } catch (const std::exception&) {
             lock.lock();
-            state->helpers_wanted = state->helpers_asked;  // no thread to spare: the others do the rest
+            // No thread to spare: the helpers already running do the rest, and without any the
+            // writer highlights in line.
+            state->helpers_wanted = --state->helpers_asked;
             return;
         }
         lock.lock();

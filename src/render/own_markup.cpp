@@ -30,6 +30,27 @@ bool parser_replaces(std::string_view text, std::size_t i) {
     return false;
 }
 
+// The character references the writer's escaping of text produces: what each stands for, and
+// how the escaping of text writes that again.
+struct WriterReference {
+    std::string_view reference, decoded, escaped_again;
+};
+constexpr WriterReference kWriterReferences[] = {
+    {"&amp;", "&", "&amp;"},
+    {"&lt;", "<", "&lt;"},
+    {"&gt;", ">", "&gt;"},
+    {"&quot;", "\"", "\""},
+    {"&nbsp;", "\xC2\xA0", "&nbsp;"},
+};
+
+// The writer's reference that `rest` starts with, or null.
+const WriterReference* writer_reference(std::string_view rest) {
+    for (const WriterReference& ref : kWriterReferences) {
+        if (rest.starts_with(ref.reference)) return &ref;
+    }
+    return nullptr;
+}
+
 // The character references the writer's escaping produces; anything else ends the reading.
 bool decode_into(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
@@ -42,13 +63,10 @@ bool decode_into(std::string& out, std::string_view text) {
             out += c;
             continue;
         }
-        std::string_view rest = text.substr(i);
-        if (rest.starts_with("&amp;")) out += '&', i += 4;
-        else if (rest.starts_with("&lt;")) out += '<', i += 3;
-        else if (rest.starts_with("&gt;")) out += '>', i += 3;
-        else if (rest.starts_with("&quot;")) out += '"', i += 5;
-        else if (rest.starts_with("&nbsp;")) out += "\xC2\xA0", i += 5;
-        else return false;
+        const WriterReference* ref = writer_reference(text.substr(i));
+        if (!ref) return false;
+        out += ref->decoded;
+        i += ref->reference.size() - 1;
     }
     return true;
 }
@@ -62,13 +80,9 @@ bool append_text_escaped_again(std::string& out, std::string_view text) {
         std::string_view written;
         std::size_t length = 1;
         if (c == '&') {
-            std::string_view rest = text.substr(i);
-            if (rest.starts_with("&amp;")) written = "&amp;", length = 5;
-            else if (rest.starts_with("&lt;")) written = "&lt;", length = 4;
-            else if (rest.starts_with("&gt;")) written = "&gt;", length = 4;
-            else if (rest.starts_with("&quot;")) written = "\"", length = 6;
-            else if (rest.starts_with("&nbsp;")) written = "&nbsp;", length = 6;
-            else return false;
+            const WriterReference* ref = writer_reference(text.substr(i));
+            if (!ref) return false;
+            written = ref->escaped_again, length = ref->reference.size();
         } else if (c == '<') {
             written = "&lt;";
         } else if (c == '>') {
@@ -320,11 +334,11 @@ bool stays_as_written(std::string_view text) {
 
 bool append_own_markup(std::string& out, std::string_view html, const ImageMode& mode,
                        std::span<const MarkupRange> clean) {
-    return append_read(out, html, [&] { return OwnMarkupReader(out, mode, clean).read(html); }, is_plain_ascii(html));
+    return append_read(out, html, [&] { return OwnMarkupReader(out, mode, clean).read(html); });
 }
 
 bool append_own_code_markup(std::string& out, std::string_view html) {
-    return append_read(out, html, [&] { return read_code_markup(out, html); }, is_plain_ascii(html));
+    return append_read(out, html, [&] { return read_code_markup(out, html); });
 }
 
 bool append_settled_markup(std::string& out, std::string_view html, std::span<const UnsettledPart> unsettled,

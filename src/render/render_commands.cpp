@@ -24,10 +24,11 @@ Result<void, FileError> export_job(const std::string& path, const std::string& t
     return write_atomic(absolute_path(path), page);
 }
 
-Answer render(CommandContext&, const Args& args) {
-    RenderRequest request = read_render_request(args);
+Answer render_answer(const RenderRequest& request) {
     return Answer::success(run_blocking([&request] { return render_job(request); }));
 }
+
+Answer render(CommandContext&, const Args& args) { return render_answer(read_render_request(args)); }
 
 Answer export_html(CommandContext&, const Args& args) {
     std::string path = args.string("path");

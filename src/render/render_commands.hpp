@@ -11,6 +11,8 @@
 namespace scriptory {
 
 Answer render(CommandContext& ctx, const Args& args);
+// render's answer for a request already read.
+Answer render_answer(const RenderRequest& request);
 Answer export_html(CommandContext& ctx, const Args& args);
 
 // The work of the two commands, run on the blocking pool.

@@ -11,6 +11,8 @@ struct RenderRequest {
     std::string text;
     std::optional<std::string> dir;  // never empty: an empty folder counts as none
     bool remote_images = true;
+
+    bool operator==(const RenderRequest&) const = default;
 };
 
 // Reads the argument "req" as a record {text, dir, remoteImages} or as a list of exactly those

@@ -34,8 +34,7 @@ void set_default_icon(const AppContext& context) {
     auto report = [](const std::string& reason) {
         std::fprintf(stderr, "не удалось загрузить значок окна: %s\n", reason.c_str());
     };
-    const PackedAsset* asset = find_packed_asset(*context.assets, {"/icon.png"});
-    auto bytes = asset ? unpack_asset(*asset) : std::nullopt;
+    auto bytes = packed_asset_bytes(*context.assets, "/icon.png");
     if (!bytes) return report("нет icon.png среди ресурсов страницы");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     GError* error = nullptr;
