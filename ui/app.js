@@ -16,7 +16,7 @@
 // The other modules use nothing of it; its one export is the namespace the page's tests use.
 
 import { Editor } from "./editor.js";
-import { Preview } from "./preview.js";
+import { Preview, afterNextFrame } from "./preview.js";
 import * as logic from "./logic.js";
 
 // ---------------------------------------------------------------------------------------------
@@ -247,10 +247,7 @@ let renderTimer = 0;
 // Resolvers of the promises renderNow handed out, resolved by the next result applied.
 let renderWaiters = [];
 // Render results received so far; a result held back for a frame is shown only if still the last.
-let renderResults = 0;
 let syncFrame = 0;
-// A hidden window draws no frame: what waits for one goes on after this long.
-const FRAME_WAIT_MAX_MS = 250;
 
 const COPY_LABEL = "Копировать";
 const COPY_FEEDBACK_MS = 1500;
@@ -289,25 +286,6 @@ function onEditorChange() {
   scheduleRender();
 }
 
-/** Runs `fn` once, right after the next frame has been drawn; answers a function that cancels it. */
-function afterNextFrame(fn) {
-  let timer = 0;
-  const frame = requestAnimationFrame(() => {
-    clearTimeout(timer);
-    timer = setTimeout(run, 0);
-  });
-  const cancel = () => {
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
-  function run() {
-    cancel();
-    fn();
-  }
-  timer = setTimeout(run, FRAME_WAIT_MAX_MS);
-  return cancel;
-}
-
 // The steps of the render road as marks of the page's performance timeline, the last of each
 // kept, so that they can be measured in the real window.
 function markStep(name) {
@@ -335,7 +313,7 @@ function renderNow() {
   if (draftDue()) sentText = { doc, text };
   const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
-  renderQueue.run(
+  const seq = renderQueue.run(
     () => {
       const answer = call("render", { req });
       markStep("render:sent");
@@ -343,13 +321,12 @@ function renderNow() {
     },
     (html, ...failure) => {
       markStep("render:answered");
-      const result = ++renderResults;
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
       // the rest waits for that frame, unless a newer result or another document came meanwhile.
       if (!failure.length && ui.renderedDoc === null && preview.drawStart(html)) {
         const loads = loadCount;
         afterNextFrame(() => {
-          if (result === renderResults && loads === loadCount) applyRender(doc, html);
+          if (renderQueue.applied === seq && loads === loadCount) applyRender(doc, html);
         });
         return;
       }

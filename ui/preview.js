@@ -20,9 +20,9 @@ const TOP_INSET = 12;
 const FIRST_SLICE_CHARS = 250_000;
 const NEXT_SLICE_CHARS = 60_000;
 const SLICE_GROWTH = 1.5;
-// A slice goes in after the next frame was drawn, or after this long when no frame comes (a
-// hidden window draws none).
-const SLICE_WAIT_MAX_MS = 250;
+// What waits for the next frame goes on after this long when no frame comes (a hidden window
+// draws none).
+const FRAME_WAIT_MAX_MS = 250;
 const LONG_VALUE_CHARS = 4096;
 const LONG_VALUE = new RegExp(`="[^"]{${LONG_VALUE_CHARS},}"`, "g");
 
@@ -481,6 +481,39 @@ class HeldEntry {
   }
 }
 
+// How many leading and trailing items of `fresh` equal those of `middle` by `same`; each such
+// pair goes to `keep`, which answers whether the old item took the fresh one exactly. Answers
+// {head, tail, exact}.
+function matchEnds(fresh, middle, same, keep) {
+  let head = 0;
+  while (head < fresh.length && head < middle.length && same(fresh[head], middle[head])) head++;
+  let tail = 0;
+  while (tail < fresh.length - head && tail < middle.length - head && same(fresh[fresh.length - 1 - tail], middle[middle.length - 1 - tail])) tail++;
+  let exact = true;
+  for (let i = 0; i < head; i++) exact = keep(fresh[i], middle[i]) && exact;
+  for (let t = 1; t <= tail; t++) exact = keep(fresh[fresh.length - t], middle[middle.length - t]) && exact;
+  return { head, tail, exact };
+}
+
+/** Runs `fn` once, right after the next frame has been drawn; answers a function that cancels it. */
+export function afterNextFrame(fn) {
+  let timer = 0;
+  const frame = requestAnimationFrame(() => {
+    clearTimeout(timer);
+    timer = setTimeout(run, 0);
+  });
+  const cancel = () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+  function run() {
+    cancel();
+    fn();
+  }
+  timer = setTimeout(run, FRAME_WAIT_MAX_MS);
+  return cancel;
+}
+
 export class Preview {
   scroller;
   article;
@@ -695,20 +728,7 @@ export class Preview {
     const middle = old.slice(lead, old.length - trail);
     const same = (a, b) => this.#exact(a) === this.#exact(b) || this.#key(a) === this.#key(b);
 
-    let head = 0;
-    while (head < fresh.length && head < middle.length && same(fresh[head], middle[head])) head++;
-    let tail = 0;
-    while (
-      tail < fresh.length - head &&
-      tail < middle.length - head &&
-      same(fresh[fresh.length - 1 - tail], middle[middle.length - 1 - tail])
-    ) {
-      tail++;
-    }
-
-    let exact = true;
-    for (let i = 0; i < head; i++) exact = this.#keep(fresh[i], middle[i]) && exact;
-    for (let t = 1; t <= tail; t++) exact = this.#keep(fresh[fresh.length - t], middle[middle.length - t]) && exact;
+    const { head, tail, exact } = matchEnds(fresh, middle, same, (from, to) => this.#keep(from, to));
 
     const before = old[old.length - trail - tail] ?? null;
     for (let i = head; i < middle.length - tail; i++) middle[i].remove();
@@ -741,12 +761,9 @@ export class Preview {
     }
     const middle = old.slice(span.lead, old.length - span.trail);
     const same = (a, b) => a.html === b.html || this.#blockKey(a) === this.#blockKey(b);
-    let head = 0;
-    while (head < fresh.length && head < middle.length && same(fresh[head], middle[head])) head++;
-    let tail = 0;
-    while (tail < fresh.length - head && tail < middle.length - head && same(fresh[fresh.length - 1 - tail], middle[middle.length - 1 - tail])) tail++;
-    for (let i = 0; i < head; i++) exact = this.#keepBlock(fresh[i], middle[i]) && exact;
-    for (let t = 1; t <= tail; t++) exact = this.#keepBlock(fresh[fresh.length - t], middle[middle.length - t]) && exact;
+    const matched = matchEnds(fresh, middle, same, (from, to) => this.#keepBlock(from, to));
+    const { head, tail } = matched;
+    exact = matched.exact && exact;
     const added = fresh.slice(head, fresh.length - tail);
     const removed = middle.length - head - tail;
     this.#hold(old, span.lead + head, removed, added);
@@ -838,9 +855,8 @@ export class Preview {
     else {
       // The blocks already in the page were decorated when they went in.
       for (const block of old) if (block.node) this.#decorated.add(block.node);
-      const parse = (blocks) => this.#parseBlocks(blocks);
       const entering = (nodes) => this.#decorateOnce(nodes);
-      this.#groups = new BlockGroups(this.article, this.scroller, parse, entering, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
+      this.#groups = new BlockGroups(this.article, this.scroller, this.#parseHeld, entering, [...old.slice(0, from), ...added, ...old.slice(from + count)]);
     }
     this.#groups.fit(null, true);
     this.#remember(this.scroller.scrollTop);
@@ -976,22 +992,9 @@ export class Preview {
     this.#schedule(pending);
   }
 
+  // A slice goes in after the next frame was drawn.
   #schedule(pending) {
-    let frame = 0;
-    let timer = 0;
-    const go = () => {
-      pending.cancel();
-      this.#slice(pending);
-    };
-    frame = requestAnimationFrame(() => {
-      clearTimeout(timer);
-      timer = setTimeout(go, 0);
-    });
-    timer = setTimeout(go, SLICE_WAIT_MAX_MS);
-    pending.cancel = () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    pending.cancel = afterNextFrame(() => this.#slice(pending));
   }
 
   // Puts in the next slice.
@@ -1106,10 +1109,10 @@ export class Preview {
         if (!link) break;
         if (ANCHOR_CLASS.test(link.attributes.get("class") ?? "")) anchor = link.attributes.get("data-heading-content") ?? "";
       }
-      const chosen = heading.attributes.get("data-heading-content") ?? anchor;
+      const text = headingText(heading.attributes.get("data-heading-content"), anchor, null);
       const id = heading.attributes.get("id") ?? "";
       // Entities, and a heading named by its text alone, are left to the parser.
-      if (chosen?.trim() && !chosen.includes("&") && !id.includes("&")) entry = { level: Number(html[2]), text: chosen.trim(), id };
+      if (text && !text.includes("&") && !id.includes("&")) entry = { level: Number(html[2]), text, id };
     }
     block.entry = entry;
     if (entry) block.outlined = this.#outlineEntry(block, line);
