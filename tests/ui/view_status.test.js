@@ -344,11 +344,19 @@ describe("status bar", () => {
     assert.equal((await status(page)).words, "0 слов · 0 символов · 1 мин чтения");
     await page.locator(".cm-content").click();
     await page.keyboard.type("Привет, мир");
-    const right = await withApp(page, () => document.getElementById("app-st-words").textContent);
-    assert.equal(right, "0 слов · 0 символов · 1 мин чтения", "not yet counted right after the keystroke");
-    assert.equal((await status(page)).pos, "Стр 1, стлб 12", "the position follows at once");
-    await page.waitForFunction(() => document.getElementById("app-st-words").textContent !== "0 слов · 0 символов · 1 мин чтения");
-    assert.equal((await status(page)).words, "2 слова · 11 символов · 1 мин чтения");
+    // A slow machine may pause between keys long enough for a count, so the keystroke that must
+    // not be counted yet is made and read in one step.
+    const [before, right] = await withApp(page, (app) => {
+      const words = () => document.getElementById("app-st-words").textContent;
+      const shown = words();
+      const view = app.editor.view;
+      view.dispatch({ changes: { from: view.state.doc.length, insert: "!" }, selection: { anchor: view.state.doc.length + 1 }, userEvent: "input.type" });
+      return [shown, words()];
+    });
+    assert.equal(right, before, "not yet counted right after the keystroke");
+    assert.equal((await status(page)).pos, "Стр 1, стлб 13", "the position follows at once");
+    await page.waitForFunction((shown) => document.getElementById("app-st-words").textContent !== shown, before);
+    assert.equal((await status(page)).words, "2 слова · 12 символов · 1 мин чтения");
   });
 
   test("line endings and encoding of the document, with the mixed line-endings title", async () => {
