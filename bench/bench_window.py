@@ -11,8 +11,9 @@ node_modules, repeated to size) it prints, beside its target:
   web MB / app MB   peak resident memory of the web process and of the program
 and the start-up of the program without a document (exec to the page ready) against a bare
 WebKitGTK window loading a static page (bench's bare_window), as ratios of interleaved pairs.
-With --against, the program of another build folder starts in turn with this one, each beside a
-bare window of its own, so two builds' start-up compare in one run.
+With --against, the program of another build folder runs in turn with this one: each document
+opens in both, alternately first, and each start-up pair has a bare window of its own, so two
+builds compare in one run.
 Runs are interleaved across the documents; minimum and median are printed.
 
     python3 bench/bench_window.py [--runs N] [--pairs N] [--only NAME,...] [--against BUILD]
@@ -223,11 +224,12 @@ class OverCap(Exception):
     pass
 
 
-def open_run(doc, folder, xvfb_env, timeout, cap_mb):
+def open_run(doc, folder, xvfb_env, timeout, cap_mb, program_path):
     path = os.path.join(folder, 'документ.md')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(doc.text)
     program = harness.Program(path, env=xvfb_env)
+    program.args[0] = program_path
     start = time.monotonic()
     start_wall = time.time()
     program.start(wait_ready=False)
@@ -362,14 +364,15 @@ def main(argv):
     env.pop('WAYLAND_DISPLAY', None)
     os.environ.update(DISPLAY=xvfb.display)
     folder = tempfile.mkdtemp(prefix='scriptory-bench-')
-    results = {d.name: [] for d in docs}
+    results = {(label, d.name): [] for label, _ in programs for d in docs}
     try:
         for run in range(args.runs):
             for doc in docs:
                 if doc.name == '20 MiB' and run >= max(1, args.runs - 1):
                     continue
-                results[doc.name].append(open_run(doc, folder, env, args.timeout, args.memory_cap))
-                print('.', end='', file=sys.stderr, flush=True)
+                for label, path in programs if run % 2 == 0 else programs[::-1]:
+                    results[label, doc.name].append(open_run(doc, folder, env, args.timeout, args.memory_cap, path))
+                    print('.', end='', file=sys.stderr, flush=True)
         pairs = {label: [] for label, _ in programs}
         if not only or 'startup' in only:
             page = os.path.join(folder, 'static.html')
@@ -387,10 +390,11 @@ def main(argv):
 
     print('split view, 1280 x 820; min and median of interleaved runs; targets after "|"')
     print('%-10s %-8s %19s   %s' % ('document', 'figure', 'min    median', 'target'))
-    for doc in docs:
-        rows = results[doc.name]
+    for doc, (label, _) in ((doc, program) for doc in docs for program in programs):
+        rows = results[label, doc.name]
         col = lambda key: [r.get(key) for r in rows]
-        print('%-10s %-8s %s   (%d lines, %.1f MB)' % (doc.name, 'first s', fmt(col('first')), doc.lines,
+        name = doc.name if label == 'start-up' else '  against'
+        print('%-10s %-8s %s   (%d lines, %.1f MB)' % (name, 'first s', fmt(col('first')), doc.lines,
                                                      len(doc.text.encode()) / 1e6))
         print('%-10s %-8s %s | %.1f s' % ('', 'open s', fmt(col('open')), doc.target_open))
         if doc.typing:

@@ -191,11 +191,41 @@ const isElementHtml = (html) => html.startsWith("<") && !html.startsWith("<!--")
 
 const TEXT_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", "\u00a0": "&nbsp;" };
 
-// A top-level node as the HTML serialiser writes it.
-function serialise(node) {
+// The parser drops a line break right after the start tag of these; the renderer, as HTML
+// serialisers long did, writes one more when their text starts with a line break, and some
+// engines' serialisers no longer do.
+const LEADING_BREAK_KEPT = "pre, listing, textarea";
+let breakDropped = null;
+function serialiserDropsLeadingBreak() {
+  if (breakDropped === null) {
+    const probe = "<pre>\n\nx</pre>";
+    const template = document.createElement("template");
+    template.innerHTML = probe;
+    breakDropped = template.innerHTML !== probe;
+  }
+  return breakDropped;
+}
+
+// An element as the renderer writes it: with the line break such an element's text starts with
+// written twice, where this engine writes it once.
+function elementHtml(element) {
+  const html = element.outerHTML;
+  if (!/<(?:pre|listing|textarea)[\s>]/i.test(html) || !serialiserDropsLeadingBreak()) return html;
+  const breaking = (root) =>
+    [...(root.matches(LEADING_BREAK_KEPT) ? [root] : []), ...root.querySelectorAll(LEADING_BREAK_KEPT)].filter(
+      (el) => el.firstChild?.nodeType === Node.TEXT_NODE && el.firstChild.data.startsWith("\n"),
+    );
+  if (breaking(element).length === 0) return html;
+  const copy = element.cloneNode(true);
+  for (const el of breaking(copy)) el.firstChild.data = "\n" + el.firstChild.data;
+  return copy.outerHTML;
+}
+
+/** A top-level node as the renderer writes it. */
+export function serialise(node) {
   switch (node.nodeType) {
     case Node.ELEMENT_NODE:
-      return node.outerHTML;
+      return elementHtml(node);
     case Node.TEXT_NODE:
       return node.data.replace(/[&<>\u00a0]/g, (c) => TEXT_ESCAPES[c]);
     case Node.COMMENT_NODE:

@@ -73,7 +73,7 @@ describe("blocks held as HTML text", () => {
   test("the top-level nodes read off HTML text are those the page's parser makes, or the reader declines", async () => {
     const { page } = await openComponents(browser);
     const seen = await page.evaluate(async () => {
-      const { topLevelEnds } = await import("/preview.js");
+      const { serialise, topLevelEnds } = await import("/preview.js");
       const serialised = (html) => {
         const template = document.createElement("template");
         template.innerHTML = html;
@@ -105,13 +105,34 @@ describe("blocks held as HTML text", () => {
         "",
       ];
       const declined = ["<p>left open", "</p>", "<p>a</p></div>", "<script>x</script>", "<!doctype html><p>a</p>", "<p/>x", "<!-- unclosed", "<?x?>"];
+      // As the renderer writes them, each node parsed gives back exactly its piece: a block kept
+      // as text is checked that way when it is parsed. The parser drops a line break right after
+      // a pre's start tag, so the renderer writes one more where the text starts with one.
+      const written = [
+        '<pre data-sourcepos="1:1-4:6">\n\nтекст после пустой строки\n</pre>\n<p>a</p>\n',
+        "<pre>\n\n</pre>\n<pre>без переноса\n\nв начале</pre>",
+        "<div><pre>\n\nвложенный</pre><listing>\n\nlisting</listing></div>\n",
+        '<pre lang="js"><code>\nкод с переноса\n</code></pre>\n',
+        "<table>\n<tbody>\n<tr>\n<td>1 &lt; 2 &amp;&nbsp;3</td>\n</tr>\n</tbody>\n</table>\n",
+      ];
+      const givesBack = (html) => {
+        const ends = topLevelEnds(html);
+        return ends?.every((end, i) => {
+          const piece = html.slice(i > 0 ? ends[i - 1] : 0, end);
+          const template = document.createElement("template");
+          template.innerHTML = piece;
+          return template.content.childNodes.length === 1 && serialise(template.content.firstChild) === piece;
+        });
+      };
       return {
-        read: read.map((html) => ({ html, agrees: agrees(html, topLevelEnds(html)) })),
+        read: [...read, ...written].map((html) => ({ html, agrees: agrees(html, topLevelEnds(html)) })),
         declined: declined.map((html) => ({ html, ends: topLevelEnds(html) })),
+        written: written.map((html) => ({ html, back: givesBack(html) })),
       };
     });
     for (const { html, agrees } of seen.read) assert.equal(agrees, true, html);
     for (const { html, ends } of seen.declined) assert.equal(ends, null, html);
+    for (const { html, back } of seen.written) assert.equal(back, true, html);
   });
 
   test("headings read off HTML text take the text, id and line the parsed page gives them", async () => {
