@@ -87,7 +87,7 @@ document.addEventListener('keydown', () => rec.keys.push(performance.now()), tru
 if (!window.__benchText) {
   const text = Response.prototype.text;
   Response.prototype.text = function () {
-    if (this.url.endsWith('/render')) rec.answer = performance.now();
+    if (new URL(this.url).pathname === '/render') rec.answer = performance.now();
     return text.call(this);
   };
   window.__benchText = true;

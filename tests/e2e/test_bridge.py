@@ -48,6 +48,40 @@ class BridgeTest(DrivenTestCase):
             self.assertIsInstance(expected, str)
             self.assertEqual(self.driver.invoke('render', args), ('ok', expected))
 
+    def test_large_text_answers_in_a_row_arrive_exactly(self):
+        # A preview large enough to travel as its change from the previous answer: each answer
+        # in a row of edits (non-ASCII and four-byte letters at its start, middle and end, an
+        # unchanged text, a small one between) equals the command's own answer.
+        lines = ['- *д%d* **b** `c` [л](u) 😀' % n for n in range(1200)]
+        texts = ['\n'.join(lines)]
+        texts.append(texts[-1].replace('д600*', 'дЖ600* 𝄞', 1))
+        texts.append('Ж' + texts[-1])
+        texts.append(texts[-1] + '\n\n# конец 😀\n')
+        texts.append(texts[-1])
+        texts.append('# мало\n')
+        texts.append(texts[-3].replace('😀', '😁', 1))
+        self.driver.run("window.__bodies = []; const text = Response.prototype.text;"
+                        " Response.prototype.text = async function () { const t = await text.call(this);"
+                        " if (this.url.includes('/render')) window.__bodies.push(t.length); return t; };"
+                        " return true;")
+        for i, text in enumerate(texts):
+            args = {'req': {'text': text, 'dir': None, 'remoteImages': True}}
+            out = subprocess.run([COMMAND_RUNNER, 'render', json.dumps(args)], capture_output=True,
+                                 text=True, timeout=30)
+            self.assertEqual(out.returncode, 0, out)
+            expected = json.loads(out.stdout)
+            if i != 5:
+                self.assertGreater(len(expected), 64 * 1024)
+            got = self.driver.invoke('render', args)
+            self.assertEqual(got[0], 'ok')
+            self.assertTrue(got[1] == expected, 'answer %d differs' % i)
+        bodies = self.driver.run('return window.__bodies')
+        # Edits inside the list travelled as their changed middles, also after the small text,
+        # which is never kept; a heading after the list changes the list's own source position at
+        # the start, so that answer is nearly whole.
+        self.assertGreater(bodies[0], 64 * 1024)
+        self.assertLess(max(bodies[i] for i in (1, 2, 4, 6)), 2000, bodies)
+
     def test_a_failing_command_rejects_with_its_exact_text(self):
         expected = runner_failure('set_dirty', '{"dirty": "yes"}')
         self.assertIn('dirty', expected)

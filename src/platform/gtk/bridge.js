@@ -30,9 +30,15 @@
   const fromJson = JSON.parse;
   const listeners = new Map();
 
+  // The last large text answer of each command, {number, text}: the next call of the command
+  // names it, and the back end then sends only what changed in the middle.
+  const heldTexts = new Map();
+
   function post(path, args) {
     const body = args === undefined ? '{}' : toJson(args);
-    return fetchNative('ipc://localhost/' + path, {
+    const held = heldTexts.get(path);
+    const query = held ? '?base=' + held.number : '';
+    return fetchNative('ipc://localhost/' + path + query, {
       method: 'POST',
       body,
       headers: { 'Content-Type': 'text/plain' },
@@ -40,9 +46,25 @@
       const text = await response.text();
       if (!response.ok) throw text;
       // A text answer arrives as itself, any other answer as JSON.
-      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return text;
+      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return heldText(path, held, response.headers, text);
       return text === '' ? null : fromJson(text);
     });
+  }
+
+  // The whole text of a text answer: `part` is all of it, or the middle between the head and
+  // the tail of the held text that stayed as they were.
+  function heldText(path, held, headers, part) {
+    const number = Number(headers.get('X-Scriptory-Text'));
+    if (!number) return part;
+    const change = headers.get('X-Scriptory-Change');
+    let text = part;
+    if (change !== null) {
+      const [head, tail] = change.split(' ').map(Number);
+      text = held.text.slice(0, head) + part + held.text.slice(held.text.length - tail);
+    }
+    // Answers of concurrent calls may come in any order; the newest text is the one kept.
+    if (!(heldTexts.get(path)?.number > number)) heldTexts.set(path, { number, text });
+    return text;
   }
 
   function listen(event, handler) {

@@ -44,6 +44,14 @@ std::optional<std::string> request_origin(WebKitURISchemeRequest* request) {
     return std::string(origin);
 }
 
+// What follows "?" in the request's address, or nothing.
+std::string_view request_query(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::string_view address = uri ? uri : "";
+    std::size_t mark = address.find('?');
+    return mark == std::string_view::npos ? std::string_view() : address.substr(mark + 1);
+}
+
 // Answers off the main thread are carried back to it; the request is kept alive until then.
 SchemeResponder responder_for(WebKitURISchemeRequest* request) {
     g_object_ref(request);
@@ -88,9 +96,12 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     SchemeResponder respond = responder_for(request);
+    auto held = held_text_of_query(request_query(request));
     CommandCall call{target->name, std::move(args.value()),
                     CallOrigin{webkit_uri_scheme_request_get_web_view(request)},
-                    [respond](Answer answer) { respond(bridge_answer(answer)); }};
+                    [respond, answers = state.text_answers, name = target->name, held](Answer answer) {
+                        respond(answers->reply(name, held, answer));
+                    }};
     state.hooks.command(std::move(call));
 }
 

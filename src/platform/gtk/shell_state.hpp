@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/text_answers.hpp"
 
 namespace scriptory {
 
@@ -27,6 +28,8 @@ struct GtkShell::State {
     int last_height = -1;
     gboolean system_prefers_dark = FALSE;
     std::future<std::string> fonts_sheet;  // from page_fonts_sheet, computed while GTK starts
+    // Shared with the calls still running on workers, which may answer after the shell is gone.
+    std::shared_ptr<TextAnswers> text_answers = std::make_shared<TextAnswers>();
 };
 
 // Where the window "main" opens the page.
