@@ -309,8 +309,11 @@ const hiddenRuns = StateField.define({
 // part is kept as it is done. Above a size the editor keeps parsing only what it shows: the tree
 // of a whole text that large would cost more memory and time than the jumps it saves. A new text
 // is parsed ahead only once the page asks for it (`parseAhead`), so that opening a document is
-// not slowed by it.
+// not slowed by it. An edit makes the rest of the text parse again (its tree is reused, but each
+// slice allocates and the collector then stops the page), so parsing ahead waits until the text
+// has been still long enough for the preview of a large one to come in first.
 const AHEAD_SLICE_MS = 8;
+const AHEAD_AFTER_EDIT_MS = 2500;
 const AHEAD_PART = 250_000;
 const AHEAD_MAX = 3_000_000;
 
@@ -332,6 +335,8 @@ const parseAhead = ViewPlugin.fromClass(
     #view;
     #cancel = null;
     #on = false;
+    // The pending wait for the text to be still after an edit.
+    #still = 0;
 
     constructor(view) {
       this.#view = view;
@@ -339,16 +344,27 @@ const parseAhead = ViewPlugin.fromClass(
 
     update(update) {
       if (!this.#on) this.#on = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(startParsingAhead)));
-      if (this.#on) this.#schedule();
+      if (!this.#on) return;
+      if (update.docChanged) {
+        this.#cancel?.();
+        this.#cancel = null;
+        clearTimeout(this.#still);
+        this.#still = setTimeout(() => {
+          this.#still = 0;
+          this.#schedule();
+        }, AHEAD_AFTER_EDIT_MS);
+      }
+      this.#schedule();
     }
 
     destroy() {
       this.#cancel?.();
+      clearTimeout(this.#still);
     }
 
     #schedule() {
       const { state } = this.#view;
-      if (this.#cancel || state.doc.length > AHEAD_MAX || syntaxTreeAvailable(state)) return;
+      if (this.#cancel || this.#still || state.doc.length > AHEAD_MAX || syntaxTreeAvailable(state)) return;
       this.#cancel = whenIdle((ms) => {
         this.#cancel = null;
         this.#step(ms);

@@ -432,4 +432,27 @@ describe("parsing a large text", () => {
     assert.ok(shown.includes("## Раздел 6000"), `highlighted headings near line ${lines}: ${shown}`);
     assert.deepEqual(problems, []);
   });
+
+  test("after an edit the rest is parsed ahead again only once the text has been still for a while", async () => {
+    const { page, problems } = await openComponents(browser, { text: LARGE, preview: false });
+    await page.evaluate(async () => (__t.cm = await import("/vendor/cm/codemirror.js")));
+    // Parsing ahead asks for idle time without a time-out; the editor's own parse gives one.
+    const asked = await inPage(page, async (editor) => {
+      const ask = window.requestIdleCallback;
+      window.__idleAsks = 0;
+      window.requestIdleCallback = (fn, options) => (options?.timeout === undefined && window.__idleAsks++, ask(fn, options));
+      editor.parseAhead();
+      await new Promise((r) => setTimeout(r, 300));
+      const before = window.__idleAsks;
+      editor.view.dispatch({ changes: { from: 0, insert: "x" }, userEvent: "input.type" });
+      window.__idleAsks = 0;
+      await new Promise((r) => setTimeout(r, 1000));
+      return { before, after: window.__idleAsks, done: __t.cm.syntaxTreeAvailable(editor.view.state) };
+    });
+    assert.ok(asked.before > 0, "parsing ahead had begun");
+    assert.deepEqual([asked.after, asked.done], [0, false]);
+    await page.waitForFunction(() => __t.cm.syntaxTreeAvailable(__t.editor.view.state), null, { timeout: 20_000, polling: 100 });
+    assert.equal(await inPage(page, (editor) => editor.text().startsWith("x## Раздел 1\n")), true);
+    assert.deepEqual(problems, []);
+  });
 });
