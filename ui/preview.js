@@ -154,36 +154,111 @@ export function firstSourceLine(html) {
 // A block that is one heading.
 const HEADING_START = /^<h[1-6][\t\n\f\r />]/i;
 const ANCHOR_CLASS = /(?:^|[\t\n\f\r ])anchor(?:[\t\n\f\r ]|$)/;
+// The attributes read off a heading's tag and off its links' tags, in this order.
+const HEADING_ATTRIBUTES = ["data-sourcepos", "data-heading-content", "id"];
+const ANCHOR_ATTRIBUTES = ["class", "data-heading-content"];
+const SOURCEPOS_ATTRIBUTE = ["data-sourcepos"];
+const HEADING_TAG = /<h[1-6][\t\n\f\r />]/gi;
 const EQUALS = 0x3d;
 
-// The attributes of the tag whose name ends at `from`, as written: {attributes (name → value),
-// end (just past its ">")}, or null for a tag written otherwise than the renderer writes.
-function tagAttributes(html, from) {
-  const end = tagEnd(html, from);
-  if (end < 0) return null;
-  const attributes = new Map();
+// Whether html[from, to) is `name` (lower case) in any ASCII case, as the parser reads names.
+function isName(html, from, to, name) {
+  if (to - from !== name.length) return false;
+  for (let i = 0; i < name.length; i++) {
+    const c = html.charCodeAt(from + i);
+    if ((c >= 0x41 && c <= 0x5a ? c + 0x20 : c) !== name.charCodeAt(i)) return false;
+  }
+  return true;
+}
+
+// What ends an attribute's name: white space, "/", ">" and "=".
+const endsAttributeName = (c) => c === 0x20 || c === SLASH || c === GT || c === EQUALS || (c >= 0x09 && c <= 0x0d && c !== 0x0b);
+
+// The values of the attributes `names` (lower case) of the tag whose name ends at `from`, as
+// written: {values (each undefined when the tag has no such attribute; the first of a name
+// counts), end (just past its ">")}, or null for a tag written otherwise than the renderer
+// writes (a value not in double quotes, a quote in a name, no ">"). One pass, and only the
+// values asked for are copied out: a large document has a heading in every few blocks.
+function tagValues(html, from, names) {
+  const values = names.map(() => undefined);
   let at = from;
-  while (at < end - 1) {
+  while (at < html.length) {
     let c = html.charCodeAt(at);
-    if (ENDS_NAME.has(c)) {
+    if (c === GT) return { values, end: at + 1 };
+    if (endsAttributeName(c)) {
+      if (c === EQUALS) return null;
       at++;
       continue;
     }
     let nameEnd = at;
-    while (nameEnd < end - 1 && !ENDS_NAME.has((c = html.charCodeAt(nameEnd))) && c !== EQUALS) nameEnd++;
-    if (nameEnd === at) return null;
-    const name = html.slice(at, nameEnd).toLowerCase();
+    while (nameEnd < html.length && !endsAttributeName((c = html.charCodeAt(nameEnd)))) {
+      if (c === QUOTE) return null;
+      nameEnd++;
+    }
+    let wanted = -1;
+    for (let i = 0; i < names.length && wanted < 0; i++) if (values[i] === undefined && isName(html, at, nameEnd, names[i])) wanted = i;
     let value = "";
     at = nameEnd;
-    if (html.charCodeAt(at) === EQUALS) {
+    if (c === EQUALS) {
       if (html.charCodeAt(at + 1) !== QUOTE) return null;
       const close = html.indexOf('"', at + 2);
-      value = html.slice(at + 2, close);
+      if (close < 0) return null;
+      if (wanted >= 0) value = html.slice(at + 2, close);
       at = close + 1;
     }
-    if (!attributes.has(name)) attributes.set(name, value);
+    if (wanted >= 0) values[wanted] = value;
   }
-  return { attributes, end };
+  return null;
+}
+
+// Whether a heading tag in `html` may carry a source position: one whose tag cannot be read counts.
+function holdsPositionedHeading(html) {
+  HEADING_TAG.lastIndex = 0;
+  for (let found; (found = HEADING_TAG.exec(html)); ) {
+    const tag = tagValues(html, found.index + 3, SOURCEPOS_ATTRIBUTE);
+    if (!tag || parseSourcepos(tag.values[0])) return true;
+  }
+  return false;
+}
+
+// The character references an attribute value of the renderer's HTML holds: a few names and
+// numbers of plain characters. Others the parser reads by rules of their own.
+const NAMED_REFERENCES = new Map([
+  ["amp", "&"],
+  ["lt", "<"],
+  ["gt", ">"],
+  ["quot", '"'],
+  ["apos", "'"],
+  ["nbsp", "\u00a0"],
+]);
+const REFERENCE = /&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|([a-z]{2,4}));/y;
+const isPlainCode = (c) => (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0xd800) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+
+/**
+ * An attribute value as written, its character references decoded as the parser decodes them,
+ * or undefined when it holds one this reader leaves to the parser.
+ */
+function attributeText(value) {
+  let at = value.indexOf("&");
+  if (at < 0) return value;
+  let text = "";
+  let from = 0;
+  while (at >= 0) {
+    REFERENCE.lastIndex = at;
+    const found = REFERENCE.exec(value);
+    if (!found) return undefined;
+    let character;
+    if (found[3] !== undefined) character = NAMED_REFERENCES.get(found[3]);
+    else {
+      const code = found[1] !== undefined ? parseInt(found[1], 10) : parseInt(found[2], 16);
+      if (isPlainCode(code)) character = String.fromCodePoint(code);
+    }
+    if (character === undefined) return undefined;
+    text += value.slice(from, at) + character;
+    from = at + found[0].length;
+    at = value.indexOf("&", from);
+  }
+  return text + value.slice(from);
 }
 
 // The HTML of an element, as opposed to that of a text or a comment.
@@ -1127,22 +1202,28 @@ export class Preview {
     if (block.entry !== undefined) return block.entry;
     const html = block.html;
     let entry;
-    const heading = HEADING_START.test(html) ? tagAttributes(html, 3) : null;
-    const line = heading && parseSourcepos(heading.attributes.get("data-sourcepos"))?.start;
-    if (heading && !line) entry = null;
+    const one = HEADING_START.test(html);
+    const heading = one ? tagValues(html, 3, HEADING_ATTRIBUTES) : null;
+    const line = heading && parseSourcepos(heading.values[0])?.start;
+    // Headings inside a block (raw HTML ones mostly) count only with a source position.
+    if (!one && !holdsPositionedHeading(html)) entry = null;
+    else if (heading && !line) entry = null;
     else if (heading) {
       // Its first link of class "anchor".
       let anchor = null;
       for (let at = html.indexOf("<a", heading.end); at >= 0 && anchor === null; at = html.indexOf("<a", at + 2)) {
         if (!ENDS_NAME.has(html.charCodeAt(at + 2))) continue;
-        const link = tagAttributes(html, at + 2);
+        const link = tagValues(html, at + 2, ANCHOR_ATTRIBUTES);
         if (!link) break;
-        if (ANCHOR_CLASS.test(link.attributes.get("class") ?? "")) anchor = link.attributes.get("data-heading-content") ?? "";
+        const linkClass = attributeText(link.values[0] ?? "");
+        if (linkClass === undefined) anchor = undefined;
+        else if (ANCHOR_CLASS.test(linkClass)) anchor = attributeText(link.values[1] ?? "");
       }
-      const text = headingText(heading.attributes.get("data-heading-content"), anchor, null);
-      const id = heading.attributes.get("id") ?? "";
-      // Entities, and a heading named by its text alone, are left to the parser.
-      if (text && !text.includes("&") && !id.includes("&")) entry = { level: Number(html[2]), text, id };
+      const own = heading.values[1] === undefined ? null : attributeText(heading.values[1]);
+      const id = attributeText(heading.values[2] ?? "");
+      const text = own === undefined || anchor === undefined ? "" : headingText(own, anchor, null);
+      // A reference the reader leaves, and a heading named by its text alone, go to the parser.
+      if (text && id !== undefined) entry = { level: Number(html[2]), text, id };
     }
     block.entry = entry;
     if (entry) block.outlined = this.#outlineEntry(block, line);
@@ -1152,7 +1233,7 @@ export class Preview {
   // The outline entry of a heading out of the page, kept while its line stays: its element is
   // parsed when asked for.
   #heldEntry(block) {
-    block.outlined ??= this.#outlineEntry(block, parseSourcepos(tagAttributes(block.html, 3).attributes.get("data-sourcepos"))?.start);
+    block.outlined ??= this.#outlineEntry(block, parseSourcepos(tagValues(block.html, 3, HEADING_ATTRIBUTES).values[0])?.start);
     return block.outlined;
   }
 

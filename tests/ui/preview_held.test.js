@@ -163,6 +163,38 @@ describe("blocks held as HTML text", () => {
     assert.equal(seen.farIn, true, "a heading found by an id with an entity");
     assert.equal(seen.equal, true);
   });
+
+  test("headings read off HTML text decode character references and count headings inside blocks as the parser does", async () => {
+    const filler = (i) => `<p data-sourcepos="${3 * i + 1}:1-${3 * i + 1}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
+    // References the reader decodes, those it leaves to the parser, names in upper case.
+    const headings = [
+      '<h2 id="u-q" data-sourcepos="L:1-L:9">"Q" &amp; \'A\'<a href="#u-q" data-heading-content="&quot;Q&quot; &amp; &#39;A&#39;" class="anchor"></a></h2>',
+      '<h3 id="u-&#x41;&lt;" data-sourcepos="L:1-L:9">a<a data-heading-content="a &lt; b &gt; &#x41;&#128512;&nbsp;&apos;" class="anchor"></a></h3>',
+      '<h4 id="u-c1" data-sourcepos="L:1-L:9">c1<a data-heading-content="&copy; 2024" class="anchor"></a></h4>',
+      '<h4 id="u-c2" data-sourcepos="L:1-L:9">c2<a data-heading-content="&COPY; 2024" class="anchor"></a></h4>',
+      '<h4 id="u-n1" data-sourcepos="L:1-L:9">n1<a data-heading-content="&#128; евро" class="anchor"></a></h4>',
+      '<h4 id="u-n2" data-sourcepos="L:1-L:9">n2<a data-heading-content="&#0; ноль" class="anchor"></a></h4>',
+      '<h4 id="u-n3" data-sourcepos="L:1-L:9">n3<a data-heading-content="&#xD800; половина" class="anchor"></a></h4>',
+      '<h4 id="u-n4" data-sourcepos="L:1-L:9">n4<a data-heading-content="&#1114112; за краем" class="anchor"></a></h4>',
+      '<h4 id="u-a1" data-sourcepos="L:1-L:9">a1<a data-heading-content="&ampx" class="anchor"></a></h4>',
+      '<h4 id="u-a2" data-sourcepos="L:1-L:9">a2<a data-heading-content="в конце &amp" class="anchor"></a></h4>',
+      '<h5 id="u-k" data-sourcepos="L:1-L:9">k<a class="x &#97;nchor" data-heading-content="по &quot;ссылке&quot;"></a></h5>',
+      '<h2 ID="u-up" DATA-SOURCEPOS="L:1-L:9" Data-Heading-Content="Заглавные">Up<a CLASS="anchor" data-heading-content="не эта"></a></h2>',
+      // Inside a block: without a source position it is not in the outline; a tag written
+      // otherwise than the renderer writes is left to the parser.
+      '<div data-sourcepos="L:1-L:9" align="center"><h1>Сырой в div</h1><p><H2 class="x">и в абзаце</H2></p></div>',
+      '<div data-sourcepos="L:1-L:9"><h2 title=x data-sourcepos="L:1-L:9">Без кавычек</h2></div>',
+    ];
+    const html = (extra) =>
+      Array.from({ length: 800 * headings.length }, (_, i) => (i % 800 === 400 ? headings[(i / 800) | 0].replaceAll("L:", `${3 * i + 1 + extra}:`) + "\n" : filler(i + extra))).join("");
+    const seen = await heldVersions([html(0), html(2)], "u-A<");
+    for (const [i, step] of seen.steps.entries()) {
+      assert.equal(step.windowed, true, `version ${i}`);
+      assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+      assert.equal(step.entries, headings.length - 1, `version ${i}`);
+    }
+    assert.equal(seen.farIn, true, "a heading found by an id written with references");
+  });
 });
 
 // Markdown whose HTML holds what a reader of HTML text can get wrong: raw HTML, entities,
