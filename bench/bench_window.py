@@ -315,13 +315,37 @@ def startup_pair(env, page_uri, bare_first, program_path):
     return bare_time, app_time
 
 
+# Answers false at once in any document but the page; in the page, waits for its start to end and
+# answers true. The page then tells its readiness as the bare window tells its load, when it
+# happens, instead of at the next of a series of polls, each a script run in the starting page.
+AWAIT_READY = """
+if (location.protocol !== 'app:') return false;
+const ready = () => document.readyState === 'complete' && !!window.__scriptory && document.body?.dataset.ready === '1';
+if (!ready()) await new Promise((resolve) => {
+  const check = () => { if (ready()) { observer.disconnect(); resolve(); } };
+  const observer = new MutationObserver(check);
+  observer.observe(document, {attributes: true, subtree: true, attributeFilter: ['data-ready']});
+  document.addEventListener('readystatechange', check);
+  check();
+});
+return true;
+"""
+
+
+def page_ready(program):
+    try:
+        return program.control.run(AWAIT_READY, 30)
+    except (OSError, RuntimeError, ValueError):
+        return False  # no socket or no page yet
+
+
 def program_startup(env, program_path):
     program = harness.Program(env=env)
     program.args[0] = program_path
     start = time.monotonic()
     program.start(wait_ready=False)
     try:
-        harness.wait_for(lambda: program.process.poll() is not None or program.control.ready(),
+        harness.wait_for(lambda: program.process.poll() is not None or page_ready(program),
                          timeout=30, interval=0.01, what='the page to be ready')
         return time.monotonic() - start
     finally:

@@ -8,6 +8,17 @@ import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+
+// The Markdown language's HTML comes on demand (see cm-html-on-demand.js); every other importer,
+// the fenced-code languages among them, keeps the package itself.
+const htmlOnDemand = {
+  name: "html-on-demand",
+  setup(b) {
+    b.onResolve({ filter: /^@codemirror\/lang-html$/ }, (args) =>
+      /[\\/]@codemirror[\\/]lang-markdown[\\/]/.test(args.importer) ? { path: resolve(root, "tools/cm-html-on-demand.js") } : undefined,
+    );
+  },
+};
 const outArg = process.argv.indexOf("--out");
 const outdir = outArg > 0 ? resolve(process.argv[outArg + 1]) : resolve(root, "ui/vendor/cm");
 
@@ -26,4 +37,5 @@ await build({
   target: "es2022",
   charset: "utf8",
   logLevel: "warning",
+  plugins: [htmlOnDemand],
 });

@@ -10,3 +10,4 @@ export * from "@codemirror/lang-markdown";
 export * from "@codemirror/lang-yaml";
 export * from "@codemirror/language-data";
 export * from "@lezer/highlight";
+export { loadHtml } from "./cm-html-on-demand.js";

@@ -15,7 +15,7 @@
 //   quit request.
 // The other modules use nothing of it; its one export is the namespace the page's tests use.
 
-import { Editor } from "./editor.js";
+import { Editor, loadHtmlLanguage } from "./editor.js";
 import { Preview, afterNextFrame } from "./preview.js";
 import * as logic from "./logic.js";
 
@@ -1810,6 +1810,13 @@ function followFullscreen() {
     .catch(() => {});
 }
 
+// What the page can take later comes once the first screen is up and the page is idle, or a
+// second after start-up at the latest.
+function afterStart(fn) {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(fn, { timeout: 1000 });
+  else setTimeout(fn, 0);
+}
+
 /** The page's start-up: settings, editor and preview, view, listeners, offers, files named at start. */
 async function start() {
   try {
@@ -1836,6 +1843,7 @@ async function start() {
       L: logic,
     };
     document.body.dataset.ready = "1";
+    afterStart(() => loadHtmlLanguage().catch((e) => console.error("html", errText(e))));
   } catch (e) {
     console.error("start", e);
     document.body.replaceChildren("Не удалось запустить: " + errText(e));

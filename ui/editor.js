@@ -69,6 +69,10 @@ import {
   withoutOwned,
 } from "./logic.js";
 
+// The HTML of Markdown texts is parsed once its language has arrived; the page asks for it when
+// it is idle after start-up, so that it is there before the first tag is typed.
+export { loadHtml as loadHtmlLanguage } from "./vendor/cm/codemirror.js";
+
 const PHRASES = {
   Find: "Найти",
   Replace: "Заменить",

@@ -1,0 +1,1 @@
+import{b as a,c as b,d as c,e as d,f as e,g as f,h as g,i as h}from"./chunk-S52SKU7X.js";import"./chunk-6TY3PAV3.js";import"./chunk-C6W3B5I2.js";export{a as commonmarkLanguage,e as deleteMarkupBackward,d as insertNewlineContinueMarkup,c as insertNewlineContinueMarkupCommand,g as markdown,f as markdownKeymap,b as markdownLanguage,h as pasteURLAsLink};

@@ -1,1 +1,0 @@
-import{a,b,c,d,e}from"./chunk-EUCPYAE4.js";import"./chunk-GLPNDQSJ.js";import"./chunk-KRBNLUH4.js";import"./chunk-7AJC6IAX.js";import"./chunk-NXA5UK7V.js";export{e as autoCloseTags,d as html,a as htmlCompletionSource,b as htmlCompletionSourceWith,c as htmlLanguage};

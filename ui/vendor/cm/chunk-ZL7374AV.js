@@ -1,0 +1,1 @@
+import{a,b,c,d,e}from"./chunk-L6F3C67Q.js";import"./chunk-7UFZOLUE.js";import"./chunk-4IAP2NPV.js";import"./chunk-6TY3PAV3.js";import"./chunk-PVQVKISU.js";import"./chunk-C6W3B5I2.js";export{e as autoCloseTags,d as html,a as htmlCompletionSource,b as htmlCompletionSourceWith,c as htmlLanguage};
