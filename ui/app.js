@@ -248,6 +248,8 @@ let renderTimer = 0;
 let renderWaiters = [];
 // Render results received so far; a result held back for a frame is shown only if still the last.
 let syncFrame = 0;
+// The text a document was loaded with and the editor document it became, until the first render.
+let loadedText = null;
 
 const COPY_LABEL = "Копировать";
 const COPY_FEEDBACK_MS = 1500;
@@ -308,7 +310,8 @@ function renderNow() {
   clearTimeout(renderTimer);
   renderTimer = 0;
   const doc = editor.doc;
-  const text = doc.toString();
+  const text = loadedText?.doc === doc ? loadedText.text : doc.toString();
+  loadedText = null;
   // A draft due now sends this same text: a long text is turned into a string once.
   if (draftDue()) sentText = { doc, text };
   const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
@@ -1142,6 +1145,9 @@ function changeDocument(change) {
     loadCount += 1;
     ui.file = { ...UNTITLED, ...load.file };
     editor.load(load.text);
+    // The editor's text is the loaded one until the first edit, and a long text is turned into a
+    // string again only then (the editor would read a line break "\r" as "\n").
+    loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };
     ui.savedDoc = editor.doc;
     ui.diskText = ui.file.path !== null ? load.text : null;
     ui.diskGone = false;

@@ -369,9 +369,10 @@ function firstPositioned(block) {
 
 // Consecutive top-level blocks of a large document, held in the page only near its visible part.
 // Each group is a box in the article: live, it holds its blocks; else it is empty and as tall as
-// the blocks were when last measured, or as estimated from their HTML. A block is {html, node}:
-// its exact HTML, and its node once parsed (null until then), so that blocks never shown cost a
-// string, not a tree.
+// the blocks were when last measured, or as estimated from their HTML. A block is {html, node,
+// group}: its exact HTML, its node once parsed (null until then), so that blocks never shown
+// cost a string, not a tree, and the group that holds it (a property, not a map: a large
+// document has hundreds of thousands of blocks).
 class BlockGroups {
   #article;
   #scroller;
@@ -381,8 +382,6 @@ class BlockGroups {
   #entering;
   // [{blocks, chars, el, live, measured}] in document order.
   list = [];
-  // The group of each block.
-  #of = new WeakMap();
   // The measured heights and HTML sizes of groups so far, for estimating the others.
   #measuredPx = 0;
   #measuredChars = 0;
@@ -410,7 +409,7 @@ class BlockGroups {
 
   /** The group that holds the block `block`. */
   groupOf(block) {
-    return this.#of.get(block);
+    return block?.group;
   }
 
   #estimate(chars) {
@@ -432,7 +431,7 @@ class BlockGroups {
       }
       current.blocks.push(block);
       current.chars += block.html.length;
-      this.#of.set(block, current);
+      block.group = current;
     }
     for (const group of groups) group.el.style.height = `${this.#estimate(group.chars)}px`;
     return groups;
@@ -496,7 +495,7 @@ class BlockGroups {
       first.blocks = merged;
       first.chars = chars;
       first.measured = false;
-      for (const block of added) this.#of.set(block, first);
+      for (const block of added) block.group = first;
       if (first.live) {
         const batch = document.createDocumentFragment();
         batch.append(...this.#enter(added));
@@ -888,7 +887,7 @@ export class Preview {
     const ends = topLevelEnds(part);
     if (ends) {
       let start = 0;
-      const blocks = ends.map((end) => ({ html: part.slice(start, (start = end)), node: null }));
+      const blocks = ends.map((end) => ({ html: part.slice(start, (start = end)), node: null, group: null }));
       return { blocks, exact: true };
     }
     const blocks = parseFragment(part).map((node) => this.#blockFor(node));
@@ -899,7 +898,7 @@ export class Preview {
   #blockFor(node) {
     let block = this.#blockOf.get(node);
     if (!block) {
-      block = { html: this.#exact(node), node };
+      block = { html: this.#exact(node), node, group: null };
       this.#blockOf.set(node, block);
     }
     return block;

@@ -24,6 +24,18 @@ async function open(page, path, fragment) {
 const editorText = (page) => withApp(page, (app) => app.editor.text());
 
 describe("opening", () => {
+  test("the first render of a loaded text sends the editor's text, also where the editor reads a line break its own way", async () => {
+    const { page } = await startPage(browser, {});
+    for (const text of ["# Один\n\nдва\n", "# Один\rдва\r\nтри\n"]) {
+      const before = (await callsOf(page, "render")).length;
+      await withApp(page, (app, t) => app.loadText(t, {}), text);
+      await until(page, (n) => __fake.callsOf("render").length > n, before);
+      const [sent, inEditor] = await withApp(page, (app) => [__fake.callsOf("render").at(-1).req.text, app.editor.text()]);
+      assert.equal(sent, inEditor, JSON.stringify(text));
+    }
+    assert.equal(await editorText(page), "# Один\nдва\nтри\n");
+  });
+
   test("a file becomes the document: editor, preview, names, recent list and watch", async () => {
     const { page } = await startPage(browser, { files: NOTES, settings: { recent: ["/old.md", "/docs/notes.md"] } });
     assert.equal((await shown(page)).noDoc, true);
