@@ -35,6 +35,17 @@ function call(cmd, args) {
 }
 
 /**
+ * Calls a back-end command that answers a text; answers {value, number, change}. A long text
+ * may come as a change of the command's previous one: then `change` holds {from, head, tail},
+ * the number of that text and the lengths of its start and end that stayed, else it is null.
+ */
+function callText(cmd, args) {
+  if (!shell) return bridgeMissing();
+  if (shell.invokeText) return shell.invokeText(cmd, args);
+  return shell.invoke(cmd, args).then((value) => ({ value, number: 0, change: null }));
+}
+
+/**
  * Registers `handler` for a back-end event; it receives {event, payload}. Answers a promise of
  * the function that unregisters it.
  */
@@ -246,6 +257,8 @@ const renderQueue = new logic.Latest();
 let renderTimer = 0;
 // Resolvers of the promises renderNow handed out, resolved by the next result applied.
 let renderWaiters = [];
+// The number the bridge gave the text last shown in the preview (0: none, or a text not kept).
+let previewText = 0;
 // Render results received so far; a result held back for a frame is shown only if still the last.
 let syncFrame = 0;
 // The text a document was loaded with and the editor document it became, until the first render.
@@ -318,22 +331,22 @@ function renderNow() {
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
   const seq = renderQueue.run(
     () => {
-      const answer = call("render", { req });
+      const answer = callText("render", { req });
       markStep("render:sent");
       return answer;
     },
-    (html, ...failure) => {
+    (answer, ...failure) => {
       markStep("render:answered");
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
       // the rest waits for that frame, unless a newer result or another document came meanwhile.
-      if (!failure.length && ui.renderedDoc === null && preview.drawStart(html)) {
+      if (!failure.length && ui.renderedDoc === null && preview.drawStart(answer.value)) {
         const loads = loadCount;
         afterNextFrame(() => {
-          if (renderQueue.applied === seq && loads === loadCount) applyRender(doc, html);
+          if (renderQueue.applied === seq && loads === loadCount) applyRender(doc, answer);
         });
         return;
       }
-      applyRender(doc, html, ...failure);
+      applyRender(doc, answer, ...failure);
     },
   );
   // A draft that waited for this request goes out on a frame of its own.
@@ -344,15 +357,21 @@ function renderNow() {
   return applied;
 }
 
-/** Shows a render result of the editor document `doc`, then resolves the waiting renders. */
-function applyRender(doc, html, ...failure) {
+/**
+ * Shows a render result ({value, number, change}, see callText) of the editor document `doc`,
+ * then resolves the waiting renders.
+ */
+function applyRender(doc, answer, ...failure) {
   try {
     if (failure.length) {
       // The last good preview stays.
       console.error("render", errText(failure[0]));
     } else {
       const first = ui.renderedDoc === null;
-      preview.update(html);
+      // A change of the text the preview was last given tells the preview where to look.
+      const change = answer.change;
+      preview.update(answer.value, change && change.from === previewText ? change : null);
+      previewText = answer.number;
       ui.renderedDoc = doc;
       afterRender();
       markStep("render:applied");
@@ -1152,6 +1171,7 @@ function changeDocument(change) {
     ui.diskText = ui.file.path !== null ? load.text : null;
     ui.diskGone = false;
     preview.clear();
+    previewText = 0;
     preview.scroller.scrollTop = 0;
     ui.renderedDoc = null;
     showDocument(true);

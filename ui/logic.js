@@ -115,18 +115,22 @@ function commonLength(a, b, limit, chunk, code) {
  * offset in `before` of each of its blocks, in order; `solid(i)` tells whether block i may stand
  * next to freshly parsed text (an element, not a text node that would run into it). Answers
  * {lead, trail}: the numbers of leading and trailing blocks lying wholly in the texts' common
- * start and end, and {from, to}: the part of `after` between them.
+ * start and end, and {from, to}: the part of `after` between them. When `edit` is given, it
+ * holds lengths {head, tail} of a start and an end the texts are known to share, not overlapping
+ * in either, and the texts are not read.
  */
-export function unchangedBlocks(before, ends, after, solid = () => true) {
+export function unchangedBlocks(before, ends, after, solid = () => true, edit = null) {
   const limit = Math.min(before.length, after.length);
-  const prefix = commonLength(before, after, limit, (t, k) => t.slice(k, k + CHUNK), (t, k) => t.charCodeAt(k));
-  const suffix = commonLength(
-    before,
-    after,
-    limit - prefix,
-    (t, k) => t.slice(t.length - k - CHUNK, t.length - k),
-    (t, k) => t.charCodeAt(t.length - 1 - k),
-  );
+  const prefix = edit ? edit.head : commonLength(before, after, limit, (t, k) => t.slice(k, k + CHUNK), (t, k) => t.charCodeAt(k));
+  const suffix = edit
+    ? edit.tail
+    : commonLength(
+        before,
+        after,
+        limit - prefix,
+        (t, k) => t.slice(t.length - k - CHUNK, t.length - k),
+        (t, k) => t.charCodeAt(t.length - 1 - k),
+      );
   const start = (i) => (i > 0 ? ends[i - 1] : 0);
   let lead = 0;
   while (lead < ends.length && ends[lead] <= prefix) lead++;

@@ -800,9 +800,13 @@ export class Preview {
 
   /**
    * Shows the fragment `html`, keeping the leading and trailing top-level nodes that equal the
-   * shown ones and replacing only the middle. Answers {kept, added}.
+   * shown ones and replacing only the middle. `edit`, when given, tells the lengths {head, tail}
+   * of the start and end that `html` shares with the HTML of the last update (UTF-16 code units,
+   * not overlapping), so that neither text is read to find them, and may give slice(from, to),
+   * which reads a part of `html` without making all of it one string: a long text rebuilt from
+   * its change is then never copied whole. Answers {kept, added}.
    */
-  update(html) {
+  update(html, edit = null) {
     // An update compares against everything the last one put in, and refreshes what depends on
     // the shown document itself.
     this.#flush(false);
@@ -815,15 +819,17 @@ export class Preview {
       this.#groups = null;
       this.#blockOf = new WeakMap();
     }
-    if (windowed) return this.#updateHeld(html);
+    // The edit holds only against the HTML last given, when that is what the page shows.
+    const known = this.#shown?.given ? edit : null;
+    if (windowed) return this.#updateHeld(html, known);
     const old = this.#all();
     let lead = 0;
     let trail = 0;
     let fresh = null;
     const shown = this.#shown;
     if (shown && shown.ends.length === old.length) {
-      const span = unchangedBlocks(shown.html, shown.ends, html, (i) => old[i].nodeType === Node.ELEMENT_NODE);
-      const part = html.slice(span.from, span.to);
+      const span = unchangedBlocks(shown.html, shown.ends, html, (i) => old[i].nodeType === Node.ELEMENT_NODE, known);
+      const part = known?.slice ? known.slice(span.from, span.to) : html.slice(span.from, span.to);
       fresh = parseFragment(part);
       if (fresh.map((node) => this.#exact(node)).join("") === part) ({ lead, trail } = span);
       else if (part.length !== html.length) fresh = null;
@@ -852,13 +858,13 @@ export class Preview {
 
   // The update of a large document, made on its HTML block by block: blocks out of the page
   // are never parsed, and a kept one merely takes its new HTML (its source positions).
-  #updateHeld(html) {
+  #updateHeld(html, edit) {
     const old = this.#groups ? this.#groups.blocks() : [...this.article.childNodes].map((node) => this.#blockFor(node));
     const misreads = this.#misreads;
     const whole = { lead: 0, trail: 0, from: 0, to: html.length };
     const shown = this.#shown;
-    let span = shown && shown.ends.length === old.length ? unchangedBlocks(shown.html, shown.ends, html, (i) => isElementHtml(old[i].html)) : whole;
-    let { blocks: fresh, exact } = this.#split(html.slice(span.from, span.to));
+    let span = shown && shown.ends.length === old.length ? unchangedBlocks(shown.html, shown.ends, html, (i) => isElementHtml(old[i].html), edit) : whole;
+    let { blocks: fresh, exact } = this.#split(edit?.slice ? edit.slice(span.from, span.to) : html.slice(span.from, span.to));
     if (!exact && span !== whole) {
       span = whole;
       ({ blocks: fresh, exact } = this.#split(html));
@@ -876,7 +882,8 @@ export class Preview {
     let end = 0;
     for (const block of blocks) ends.push((end += block.html.length));
     // What the page shows, should a block not have taken the fresh HTML exactly.
-    this.#shown = { html: exact && this.#misreads === misreads ? html : blocks.map((block) => block.html).join(""), ends };
+    const given = exact && this.#misreads === misreads;
+    this.#shown = { html: given ? html : blocks.map((block) => block.html).join(""), ends, given };
     this.#map = null;
     return { kept: old.length - removed, added: added.length };
   }
@@ -1145,7 +1152,7 @@ export class Preview {
       ends.push(end);
     }
     if (end !== html.length) return null;
-    return { html, ends };
+    return { html, ends, given: true };
   }
 
   /**

@@ -188,8 +188,16 @@ test("unchangedBlocks finds the blocks two fragments share at both ends", () => 
     { name: "the first block removed: the ends may not overlap", after: "<p>b</p>\n<p>c</p>\n", expected: { lead: 0, trail: 2, from: 0, to: 9 } },
     { name: "nothing in common", after: "<h1>x</h1>", expected: { lead: 0, trail: 0, from: 0, to: 10 } },
   ];
+  // Told the shared start and end, it gives the same without reading the texts.
+  const unreadable = (text) => ({ length: text.length, slice: () => assert.fail("read"), charCodeAt: () => assert.fail("read") });
   for (const { name, after, expected } of cases) {
-    assert.deepEqual(unchangedBlocks(before.join(""), endsOf(before), after, isElement(before)), expected, name);
+    const whole = before.join("");
+    assert.deepEqual(unchangedBlocks(whole, endsOf(before), after, isElement(before)), expected, name);
+    let head = 0;
+    while (head < Math.min(whole.length, after.length) && whole[head] === after[head]) head++;
+    let tail = 0;
+    while (tail < Math.min(whole.length, after.length) - head && whole.at(-1 - tail) === after.at(-1 - tail)) tail++;
+    assert.deepEqual(unchangedBlocks(unreadable(whole), endsOf(before), unreadable(after), isElement(before), { head, tail }), expected, name + ", told");
   }
   const long = Array.from({ length: 3000 }, (_, i) => `<p>${i}</p>`);
   const edited = [...long];

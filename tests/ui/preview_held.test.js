@@ -18,12 +18,14 @@ after(() => browser.close());
 // Shows each of `htmls` in turn in a preview of its own, and answers what the user would meet:
 // after each, the update's counts and how its outline compares with the parsed document's; after
 // the last, whether the element of id `farId` is found and put in, and whether all of it, put in
-// for printing, is the last HTML and decorated once.
-async function heldVersions(htmls, farId) {
+// for printing, is the last HTML and decorated once. With `told`, each update is told where its
+// HTML differs from the one before, as the bridge tells of a text that came as a change; a last
+// update after the preview was emptied is told a wrong place, which the preview must not trust.
+async function heldVersions(htmls, farId, told = false) {
   const { page } = await openComponents(browser);
   return inPreview(
     page,
-      async (preview, { htmls, farId }) => {
+      async (preview, { htmls, farId, told }) => {
         const { headingText, parseSourcepos } = await import("/logic.js");
         // The outline as the parsed document gives it.
         const parsedOutline = (html) => {
@@ -42,9 +44,18 @@ async function heldVersions(htmls, farId) {
         const decorations = new Map();
         preview.onDecorate = (node) => decorations.set(node, (decorations.get(node) ?? 0) + 1);
         const outlineNow = () => preview.outline().map(({ level, text, id, line, el }) => ({ level, text, id, line, el: el.outerHTML }));
+        // The longest start and end two texts share, never overlapping, and a reader of the new one.
+        const change = (a, b) => {
+          const n = Math.min(a.length, b.length);
+          let head = 0;
+          while (head < n && a.charCodeAt(head) === b.charCodeAt(head)) head++;
+          let tail = 0;
+          while (tail < n - head && a.charCodeAt(a.length - 1 - tail) === b.charCodeAt(b.length - 1 - tail)) tail++;
+          return { head, tail, slice: (from, to) => b.slice(from, to) };
+        };
         const steps = [];
-        for (const html of htmls) {
-          const counts = preview.update(html);
+        for (const [i, html] of htmls.entries()) {
+          const counts = preview.update(html, told && i > 0 ? change(htmls[i - 1], html) : null);
           const outline = outlineNow();
           const expected = parsedOutline(html);
           const differ = outline.findIndex((entry, i) => JSON.stringify(entry) !== JSON.stringify(expected[i]));
@@ -57,15 +68,23 @@ async function heldVersions(htmls, farId) {
         preview.flush();
         const whole = [...preview.article.children].map((group) => group.innerHTML).join("");
         const blocks = [...preview.article.querySelectorAll(":scope > div > *")];
+        let untrusted = null;
+        if (told) {
+          preview.clear();
+          preview.update(htmls[0], { head: 1000, tail: 1000, slice: () => "" });
+          preview.flush();
+          untrusted = [...preview.article.children].map((group) => group.innerHTML).join("") === htmls[0];
+        }
         return {
           steps,
           farIn,
           equal: whole === htmls.at(-1),
           decoratedOnce: blocks.every((node) => decorations.get(node) === 1),
           copyButtons: preview.article.querySelectorAll("pre").length,
+          untrusted,
         };
       },
-    { htmls, farId },
+    { htmls, farId, told },
   );
 }
 
@@ -273,5 +292,18 @@ describe("a large real document held as HTML text", { skip: noRenderer }, () => 
     assert.equal(seen.farIn, true, "a heading far away is found and put into the page");
     assert.equal(seen.equal, true, "all of it equals a fresh render");
     assert.equal(seen.decoratedOnce, true, "every block was decorated once");
+  });
+
+  test("told where each HTML changed, as the bridge tells, it updates the same blocks to the same fresh render", async () => {
+    const told = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках", true);
+    const searched = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках");
+    assert.deepEqual(
+      told.steps.map((step) => step.counts),
+      searched.steps.map((step) => step.counts),
+    );
+    for (const [i, step] of told.steps.entries()) assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+    assert.equal(told.equal, true, "all of it equals a fresh render");
+    assert.equal(told.decoratedOnce, true, "every block was decorated once");
+    assert.equal(told.untrusted, true, "a place told against a preview emptied since is not used");
   });
 });

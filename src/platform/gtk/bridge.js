@@ -4,6 +4,12 @@
 //                                        args record (absent: no arguments). Resolves with the
 //                                        command's JSON answer; rejects with its failure text, a
 //                                        plain string, unchanged.
+//   __scriptory.invokeText(name, args) -> Promise of {value, number, change}: as invoke, and for a
+//                                        text answer its number and, when it came as a change of
+//                                        the command's previous text (number `from`), the UTF-16
+//                                        lengths of that text's unchanged head and tail and
+//                                        slice(from, to) of the new text; change is null
+//                                        otherwise, number 0 for a text not kept.
 //   __scriptory.listen(event, handler) -> Promise of an unlisten function. handler({event,
 //                                        payload}) runs for every emission of the event, in
 //                                        emission order; calling unlisten() stops it.
@@ -30,11 +36,15 @@
   const fromJson = JSON.parse;
   const listeners = new Map();
 
-  // The last large text answer of each command, {number, text}: the next call of the command
-  // names it, and the back end then sends only what changed in the middle.
+  // The last large text answer of each command, {number, pieces}: the next call of the command
+  // names it, and the back end then sends only what changed in the middle. The text is kept as
+  // the pieces it was made of, slices of the answers that brought them, so that a long text
+  // rebuilt from a change is never copied whole: a copy of megabytes stops the page, and so does
+  // the collector it wakes. After many changes the pieces are joined into one again.
   const heldTexts = new Map();
+  const MAX_PIECES = 64;
 
-  function post(path, args) {
+  function call(path, args) {
     const body = args === undefined ? '{}' : toJson(args);
     const held = heldTexts.get(path);
     const query = held ? '?base=' + held.number : '';
@@ -46,26 +56,48 @@
       const text = await response.text();
       if (!response.ok) throw text;
       // A text answer arrives as itself, any other answer as JSON.
-      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return heldText(path, held, response.headers, text);
-      return text === '' ? null : fromJson(text);
+      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return textAnswer(path, held, response.headers, text);
+      return { value: text === '' ? null : fromJson(text), number: 0, change: null };
     });
   }
 
-  // The whole text of a text answer: `part` is all of it, or the middle between the head and
-  // the tail of the held text that stayed as they were.
-  function heldText(path, held, headers, part) {
+  // A text answer {value, number, change}: `part` is all of it, or the middle between the head
+  // and the tail of the held text that stayed as they were (change {from, head, tail, slice}:
+  // the held text's number, lengths in UTF-16 code units, and a reader of a part of the new text
+  // that copies only that part; a slice of the joined value across two pieces would copy it all).
+  function textAnswer(path, held, headers, part) {
     const number = Number(headers.get('X-Scriptory-Text'));
-    if (!number) return part;
-    const change = headers.get('X-Scriptory-Change');
-    let text = part;
-    if (change !== null) {
-      const [head, tail] = change.split(' ').map(Number);
-      text = held.text.slice(0, head) + part + held.text.slice(held.text.length - tail);
+    if (!number) return { value: part, number: 0, change: null };
+    const given = headers.get('X-Scriptory-Change');
+    let pieces = [part];
+    let change = null;
+    if (given !== null) {
+      const [head, tail] = given.split(' ').map(Number);
+      const length = held.pieces.reduce((sum, piece) => sum + piece.length, 0);
+      pieces = [...slicePieces(held.pieces, 0, head), part, ...slicePieces(held.pieces, length - tail, length)].filter((piece) => piece.length > 0);
+      if (pieces.length > MAX_PIECES) pieces = [pieces.join('')];
+      const parts = pieces;
+      change = { from: held.number, head, tail, slice: (from, to) => slicePieces(parts, from, to).join('') };
     }
     // Answers of concurrent calls may come in any order; the newest text is the one kept.
-    if (!(heldTexts.get(path)?.number > number)) heldTexts.set(path, { number, text });
-    return text;
+    if (!(heldTexts.get(path)?.number > number)) heldTexts.set(path, { number, pieces });
+    return { value: pieces.reduce((text, piece) => text + piece, ''), number, change };
   }
+
+  // The parts of `pieces` (texts in order) between offsets `from` and `to` of their whole.
+  function slicePieces(pieces, from, to) {
+    const out = [];
+    let at = 0;
+    for (const piece of pieces) {
+      const end = at + piece.length;
+      if (end > from && at < to) out.push(piece.slice(Math.max(0, from - at), Math.min(piece.length, to - at)));
+      at = end;
+      if (at >= to) break;
+    }
+    return out;
+  }
+
+  const post = (path, args) => call(path, args).then((answer) => answer.value);
 
   function listen(event, handler) {
     if (typeof handler !== 'function') return Promise.reject('listen: handler is not a function');
@@ -102,6 +134,7 @@
 
   const bridge = {
     invoke: (name, args) => post(encodeURIComponent(String(name)), args),
+    invokeText: (name, args) => call(encodeURIComponent(String(name)), args),
     listen,
     window: appWindow,
   };
