@@ -25,7 +25,12 @@ Answer set_theme(GtkShell::State& state, const Json& args) {
     } else if (theme != args.end() && !theme->is_null()) {
         return Answer::failure("тема окна должна быть строкой или null");
     }
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    // Setting the property, even to the value it holds, makes GTK load its theme again: tens of
+    // milliseconds of the main thread, at every start of the page, ahead of its next requests.
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (!current != !dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
     return Answer::success();
 }
 
