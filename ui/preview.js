@@ -86,14 +86,49 @@ function tagEnd(html, from) {
 const SOURCEPOS_IN_TAG = /\sdata-sourcepos="(\d+):\d+-\d+:\d+"/;
 const POSITIONED_TAG = /<[A-Za-z][^\s/>]*(?:[^>"]|"[^"]*")*?\sdata-sourcepos="[^"]*"(?:[^>"]|"[^"]*")*>/g;
 
+// A tag name as a number, so that reading a tag copies nothing out of the text: the name in
+// lower case, written in base 38 (letters, digits, "-"), or the name itself, lower-cased, when it
+// is longer or holds other characters.
+const NAME_DIGITS = 38;
+const NUMBERED_NAME_CHARS = 10;
+function nameDigit(c) {
+  if (c >= 0x61 && c <= 0x7a) return c - 0x61 + 1;
+  if (c >= 0x41 && c <= 0x5a) return c - 0x41 + 1;
+  if (c >= 0x30 && c <= 0x39) return c - 0x30 + 27;
+  return c === 0x2d ? 37 : -1;
+}
+function tagName(html, from, to) {
+  if (to - from <= NUMBERED_NAME_CHARS) {
+    let id = 0;
+    for (let at = from; at < to; at++) {
+      const digit = nameDigit(html.charCodeAt(at));
+      if (digit < 0) return html.slice(from, to).toLowerCase();
+      id = id * NAME_DIGITS + digit;
+    }
+    return id;
+  }
+  return html.slice(from, to).toLowerCase();
+}
+const nameOf = (name) => tagName(name, 0, name.length);
+const VOID_NAMES = new Set([...VOID].map(nameOf));
+const RAW_TEXT_NAMES = new Set([...RAW_TEXT].map(nameOf));
+const HEADING_NAMES = new Set(["h1", "h2", "h3", "h4", "h5", "h6"].map(nameOf));
+
 /**
  * The end offset of each top-level node of `html` (elements, the text between them, comments),
  * or null when the text holds markup this reader does not follow (an unbalanced end tag, an
- * element left open, a doctype, a raw-text element).
+ * element left open, a doctype, a raw-text element). When `headings` is given, it gets for each
+ * node whether a heading's start tag is in it.
  */
-export function topLevelEnds(html) {
+export function topLevelEnds(html, headings = null) {
   const ends = [];
   const open = [];
+  let heading = false;
+  const end = (at) => {
+    ends.push(at);
+    if (headings) headings.push(heading);
+    heading = false;
+  };
   let at = 0;
   while (at < html.length) {
     const lt = html.indexOf("<", at);
@@ -102,8 +137,8 @@ export function topLevelEnds(html) {
       const close = html.indexOf("-->", lt + 4);
       if (close < 0) return null;
       if (open.length === 0) {
-        if (lt > at) ends.push(lt);
-        ends.push(close + 3);
+        if (lt > at) end(lt);
+        end(close + 3);
       }
       at = close + 3;
       continue;
@@ -118,26 +153,27 @@ export function topLevelEnds(html) {
     }
     let nameTo = nameFrom + 1;
     while (nameTo < html.length && !ENDS_NAME.has(html.charCodeAt(nameTo))) nameTo++;
-    const end = tagEnd(html, nameTo);
-    if (end < 0) return null;
-    const name = html.slice(nameFrom, nameTo).toLowerCase();
-    if (RAW_TEXT.has(name)) return null;
+    const tagTo = tagEnd(html, nameTo);
+    if (tagTo < 0) return null;
+    const name = tagName(html, nameFrom, nameTo);
+    if (RAW_TEXT_NAMES.has(name)) return null;
     if (closing) {
       if (open.pop() !== name) return null;
-      if (open.length === 0) ends.push(end);
+      if (open.length === 0) end(tagTo);
     } else {
-      if (open.length === 0 && lt > at) ends.push(lt);
-      if (VOID.has(name) || html.charCodeAt(end - 2) === SLASH) {
-        if (!VOID.has(name)) return null;
-        if (open.length === 0) ends.push(end);
+      if (open.length === 0 && lt > at) end(lt);
+      if (HEADING_NAMES.has(name)) heading = true;
+      if (VOID_NAMES.has(name) || html.charCodeAt(tagTo - 2) === SLASH) {
+        if (!VOID_NAMES.has(name)) return null;
+        if (open.length === 0) end(tagTo);
       } else {
         open.push(name);
       }
     }
-    at = end;
+    at = tagTo;
   }
   if (open.length > 0) return null;
-  if (at < html.length) ends.push(html.length);
+  if (at < html.length) end(html.length);
   return ends;
 }
 
@@ -891,10 +927,11 @@ export class Preview {
   // The top-level blocks of `part`: read off its text when the reader follows it, else parsed.
   // Answers {blocks, exact}: whether the blocks' HTML makes up `part`.
   #split(part) {
-    const ends = topLevelEnds(part);
+    const headings = [];
+    const ends = topLevelEnds(part, headings);
     if (ends) {
       let start = 0;
-      const blocks = ends.map((end) => ({ html: part.slice(start, (start = end)), node: null, group: null }));
+      const blocks = ends.map((end, i) => ({ html: part.slice(start, (start = end)), node: null, group: null, heads: headings[i] }));
       return { blocks, exact: true };
     }
     const blocks = parseFragment(part).map((node) => this.#blockFor(node));

@@ -121,6 +121,8 @@ describe("blocks held as HTML text", () => {
         "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1 &lt; 2</td>\n</tr>\n</tbody>\n</table>\n",
         "<details><summary>s</summary>\n<div><div><p>deep</p></div></div>\n</details>\n<ul>\n<li><input type=\"checkbox\" disabled> t</li>\n</ul>",
         "a < b and 3 <4 are text\n<P CLASS=\"x\">upper</P>",
+        '<ul>\n<li><h3 data-sourcepos="2:3-2:9">в списке</h3></li>\n</ul>\n<!-- <h2> --><p title="<h2>">&lt;h2&gt; не тег</p><div><H6 class="x">вложенный</H6></div>',
+        "<custom-element-name data-x=\"1\"><h1>в своём</h1></custom-element-name><my_tag>t</my_tag>\n<Div>x</dIV><Custom-Element-Name-Long>y</custom-element-name-LONG>",
         "",
       ];
       const declined = ["<p>left open", "</p>", "<p>a</p></div>", "<script>x</script>", "<!doctype html><p>a</p>", "<p/>x", "<!-- unclosed", "<?x?>"];
@@ -143,8 +145,17 @@ describe("blocks held as HTML text", () => {
           return template.content.childNodes.length === 1 && serialise(template.content.firstChild) === piece;
         });
       };
+      // Which top-level nodes hold a heading, as the reader tells while it reads.
+      const headingsAgree = (html) => {
+        const headings = [];
+        const ends = topLevelEnds(html, headings);
+        const template = document.createElement("template");
+        template.innerHTML = html;
+        const holds = [...template.content.childNodes].map((node) => node.nodeType === Node.ELEMENT_NODE && (node.matches("h1,h2,h3,h4,h5,h6") || node.querySelector("h1,h2,h3,h4,h5,h6") !== null));
+        return ends !== null && JSON.stringify(headings) === JSON.stringify(holds);
+      };
       return {
-        read: [...read, ...written].map((html) => ({ html, agrees: agrees(html, topLevelEnds(html)) })),
+        read: [...read, ...written].map((html) => ({ html, agrees: agrees(html, topLevelEnds(html)) && headingsAgree(html) })),
         declined: declined.map((html) => ({ html, ends: topLevelEnds(html) })),
         written: written.map((html) => ({ html, back: givesBack(html) })),
       };
