@@ -1,5 +1,7 @@
 #include "platform/bridge_request.hpp"
 
+#include <charconv>
+
 #include "platform/asset_serving.hpp"
 
 namespace scriptory {
@@ -28,12 +30,80 @@ std::optional<BridgeTarget> bridge_target(std::string_view url_path) {
     return target;
 }
 
-Result<Json> parse_call_arguments(std::string_view name, std::string_view body) {
-    if (body.empty()) return Json::object();
-    Json args = Json::parse(body, nullptr, false);
-    if (args.is_discarded())
-        return Result<Json>::failure("аргументы команды " + std::string(name) +
-                                     " не в формате JSON");
+std::optional<std::uint64_t> query_number(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        std::size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+            std::string_view digits = pair.substr(name.size() + 1);
+            std::uint64_t number = 0;
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (error == std::errc() && end == digits.data() + digits.size()) return number;
+            return std::nullopt;
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The bytes of the first `units` UTF-16 code units of UTF-8 text (a four-byte sequence is two
+// units); none when the text ends first or the count ends inside a sequence.
+std::optional<std::size_t> bytes_of_units(std::string_view text, std::uint64_t units) {
+    std::size_t at = 0;
+    while (units > 0) {
+        if (at >= text.size()) return std::nullopt;
+        auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint64_t counted = length == 4 ? 2 : 1;
+        if (counted > units || at + length > text.size()) return std::nullopt;
+        units -= counted;
+        at += length;
+    }
+    return at;
+}
+
+const std::string kLongText("\0", 1);
+
+// Puts the long texts of `rest` in place of their stand-ins in `value`, in order; false when a
+// stand-in asks for more than is left.
+bool put_long_texts(Json& value, std::string_view& rest) {
+    if (value.is_object() && value.size() == 1 && value.contains(kLongText)) {
+        const Json& units = value[kLongText];
+        if (!units.is_number_unsigned()) return false;
+        auto bytes = bytes_of_units(rest, units.get<std::uint64_t>());
+        if (!bytes) return false;
+        value = std::string(rest.substr(0, *bytes));
+        rest.remove_prefix(*bytes);
+        return true;
+    }
+    if (value.is_structured())
+        for (auto& item : value)
+            if (!put_long_texts(item, rest)) return false;
+    return true;
+}
+
+}  // namespace
+
+Result<Json> parse_call_arguments(std::string_view name, std::string_view body,
+                                  std::optional<std::uint64_t> json_units) {
+    auto failed = [&] {
+        return Result<Json>::failure("аргументы команды " + std::string(name) + " не в формате JSON");
+    };
+    if (body.empty() && !json_units) return Json::object();
+    std::string_view json = body;
+    std::string_view rest;
+    if (json_units) {
+        auto bytes = bytes_of_units(body, *json_units);
+        if (!bytes) return failed();
+        json = body.substr(0, *bytes);
+        rest = body.substr(*bytes);
+    }
+    Json args = Json::parse(json, nullptr, false);
+    if (args.is_discarded()) return failed();
+    if (json_units && (!put_long_texts(args, rest) || !rest.empty())) return failed();
     return args;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/text_answers.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "commands/utf8.hpp"
@@ -42,23 +41,6 @@ std::size_t common_tail(std::string_view a, std::string_view b, std::size_t limi
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> held_text_of_query(std::string_view query) {
-    while (!query.empty()) {
-        std::size_t amp = query.find('&');
-        std::string_view pair = query.substr(0, amp);
-        if (pair.starts_with("base=")) {
-            std::string_view digits = pair.substr(5);
-            std::uint64_t number = 0;
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-            if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty()) return number;
-            return std::nullopt;
-        }
-        if (amp == std::string_view::npos) break;
-        query.remove_prefix(amp + 1);
-    }
-    return std::nullopt;
-}
 
 TextChange text_change(std::string_view before, std::string_view after) {
     TextChange change;

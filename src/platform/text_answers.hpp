@@ -21,10 +21,6 @@ namespace scriptory {
 // Texts shorter than this travel whole and are not kept.
 inline constexpr std::size_t kKeptTextBytes = 64 * 1024;
 
-// The number of the kept text the page holds, from the "base" parameter of a call's query
-// ("render?base=12"); none when absent or not a number.
-std::optional<std::uint64_t> held_text_of_query(std::string_view query);
-
 // Where two texts differ: the common start and end in bytes, never splitting a UTF-8 sequence
 // and never overlapping, and the same two lengths in UTF-16 code units.
 struct TextChange {

@@ -1,5 +1,6 @@
 """The command bridge and events between the page and the back end."""
 import json
+import os
 import subprocess
 import time
 import unittest
@@ -81,6 +82,27 @@ class BridgeTest(DrivenTestCase):
         # the start, so that answer is nearly whole.
         self.assertGreater(bodies[0], 64 * 1024)
         self.assertLess(max(bodies[i] for i in (1, 2, 4, 6)), 2000, bodies)
+
+    def test_long_text_arguments_arrive_byte_exact(self):
+        # Long texts travel after the JSON of the arguments as themselves: quotes, reverse solidi,
+        # control characters, NUL, non-ASCII, letters beyond the basic plane and text that looks
+        # like the stand-in of a long text all arrive unchanged.
+        piece = 'a"b\\c\u0001\u0000\n\tд😀𝄞 {"\u0000":5} '
+        text = piece * (70000 // len(piece) + 1)
+        path = os.path.join(self.driver.home.root, 'длинный.md')
+        answer = self.driver.run(
+            "return await __scriptory.invoke('save_file', {path: arguments[0], text: arguments[1] + arguments[1],"
+            " eol: 'lf', bom: false});", path, text)
+        with open(path, 'rb') as f:
+            self.assertTrue(f.read() == (text + text).encode('utf-8'), 'the saved bytes are the text')
+        self.assertEqual(answer['name'], 'длинный.md')
+        # Two long texts in one call, in order, beside short ones.
+        markdown = '# Заголовок\n\n' + 'слово *и* `код` 😀\n' * 5000
+        args = {'req': {'text': markdown, 'dir': None, 'remoteImages': True}}
+        out = subprocess.run([COMMAND_RUNNER, 'render', '-'], input=json.dumps(args), capture_output=True,
+                             text=True, timeout=60)
+        self.assertEqual(out.returncode, 0, out)
+        self.assertTrue(self.driver.invoke('render', args) == ('ok', json.loads(out.stdout)))
 
     def test_a_failing_command_rejects_with_its_exact_text(self):
         expected = runner_failure('set_dirty', '{"dirty": "yes"}')

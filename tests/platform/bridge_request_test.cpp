@@ -91,6 +91,33 @@ TEST(CallArguments, AnEmptyBodyIsNoArguments) {
     EXPECT_EQ(args.value(), Json::object());
 }
 
+TEST(QueryNumber, ReadsTheNamedNumberOnly) {
+    EXPECT_EQ(query_number("base=12", "base"), 12u);
+    EXPECT_EQ(query_number("json=7&base=3", "base"), 3u);
+    EXPECT_EQ(query_number("json=7&base=3", "json"), 7u);
+    for (const char* none : {"", "base=", "base=1x", "base=-1", "bas=1", "x=1", "base", "basement=1"})
+        EXPECT_EQ(query_number(none, "base"), std::nullopt) << none;
+}
+
+TEST(CallArguments, LongTextsFollowTheJsonAsThemselves) {
+    // Stand-ins in the JSON's order, lengths in UTF-16 code units: "д" is one, "😀" two.
+    const std::string json = R"({"req":{"text":{"\u0000":5},"dir":null},"more":[{"\u0000":3}]})";
+    const std::string body = json + "a\"д😀" + "x\\y";
+    auto args = parse_call_arguments("render", body, json.size());
+    ASSERT_TRUE(args) << args.error();
+    EXPECT_EQ(args.value().dump(), R"({"req":{"text":"a\"д😀","dir":null},"more":["x\\y"]})");
+    // A JSON length counted in code units, with non-ASCII in the JSON itself.
+    const std::string named = R"({"name":"ё","text":{"\u0000":1}})";
+    auto counted = parse_call_arguments("x", named + "z", named.size() - 1);
+    ASSERT_TRUE(counted) << counted.error();
+    EXPECT_EQ(counted.value()["text"], "z");
+    // Too little text, text left over, a length inside a letter, a stand-in of another shape.
+    for (const std::string& wrong : {json + "a\"д", json + "a\"д😀x\\yz", json + "a\"дд\xF0\x9F"})
+        EXPECT_FALSE(parse_call_arguments("render", wrong, json.size())) << wrong;
+    EXPECT_FALSE(parse_call_arguments("render", R"({"t":{"\u0000":"5"}})" "abcde", 20));
+    EXPECT_FALSE(parse_call_arguments("render", "{}", 5));
+}
+
 TEST(CallArguments, TextThatIsNotJsonFailsNamingTheCommand) {
     auto args = parse_call_arguments("render", "{text:");
     ASSERT_FALSE(args);

@@ -92,13 +92,6 @@ TEST(TextChange, AnyEditOfMixedTextIsRebuiltExactly) {
     }
 }
 
-TEST(HeldTextOfQuery, ReadsTheBaseNumberOnly) {
-    EXPECT_EQ(held_text_of_query("base=12"), 12u);
-    EXPECT_EQ(held_text_of_query("x=1&base=3"), 3u);
-    for (const char* none : {"", "base=", "base=1x", "base=-1", "bas=1", "x=1", "base"})
-        EXPECT_EQ(held_text_of_query(none), std::nullopt) << none;
-}
-
 TEST(TextAnswers, ALargeTextGoesAsItsChangeFromTheTextThePageHolds) {
     TextAnswers answers;
     const std::string first = std::string(100000, 'a') + "<p>д</p>" + std::string(100000, 'b');

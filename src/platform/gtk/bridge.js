@@ -44,11 +44,28 @@
   const heldTexts = new Map();
   const MAX_PIECES = 64;
 
+  // A long text among a call's arguments travels after them as itself, neither escaped into the
+  // JSON nor read back out of it: the JSON holds {"\u0000": its length} in its place, and the
+  // query gives the JSON's own length ("json=N"), both in UTF-16 code units.
+  const LONG_ARGUMENT = 65536;
+
+  function encodeArgs(args) {
+    if (args === undefined) return { body: '{}', json: null };
+    const texts = [];
+    const json = toJson(args, (key, value) => {
+      if (typeof value !== 'string' || value.length < LONG_ARGUMENT) return value;
+      texts.push(value);
+      return { '\u0000': value.length };
+    });
+    if (texts.length === 0) return { body: json, json: null };
+    return { body: texts.reduce((body, text) => body + text, json), json: json.length };
+  }
+
   function call(path, args) {
-    const body = args === undefined ? '{}' : toJson(args);
+    const { body, json } = encodeArgs(args);
     const held = heldTexts.get(path);
-    const query = held ? '?base=' + held.number : '';
-    return fetchNative('ipc://localhost/' + path + query, {
+    const query = [held ? 'base=' + held.number : '', json !== null ? 'json=' + json : ''].filter(Boolean).join('&');
+    return fetchNative('ipc://localhost/' + path + (query ? '?' + query : ''), {
       method: 'POST',
       body,
       headers: { 'Content-Type': 'text/plain' },

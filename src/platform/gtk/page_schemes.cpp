@@ -85,7 +85,8 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
         finish_scheme_request(request, bridge_answer(Answer::failure(unknown_command_text(name))));
         return;
     }
-    auto args = parse_call_arguments(target->name, read_body(request));
+    std::string_view query = request_query(request);
+    auto args = parse_call_arguments(target->name, read_body(request), query_number(query, "json"));
     if (!args) {
         finish_scheme_request(request, bridge_answer(Answer::failure(args.error())));
         return;
@@ -96,7 +97,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     SchemeResponder respond = responder_for(request);
-    auto held = held_text_of_query(request_query(request));
+    auto held = query_number(query, "base");
     CommandCall call{target->name, std::move(args.value()),
                     CallOrigin{webkit_uri_scheme_request_get_web_view(request)},
                     [respond, answers = state.text_answers, name = target->name, held](Answer answer) {
