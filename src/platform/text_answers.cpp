@@ -46,6 +46,13 @@ TextChange text_change(std::string_view before, std::string_view after) {
     TextChange change;
     change.head_bytes = common_head(before, after);
     change.tail_bytes = common_tail(before, after, std::min(before.size(), after.size()) - change.head_bytes);
+    // The page reads the middle as UTF-8 text, which drops a byte-order mark at its start: such a
+    // middle takes the letters before it along.
+    auto middle = [&] { return after.substr(change.head_bytes, after.size() - change.head_bytes - change.tail_bytes); };
+    while (change.head_bytes > 0 && middle().starts_with("\xEF\xBB\xBF")) {
+        do change.head_bytes--;
+        while (change.head_bytes > 0 && continues(after[change.head_bytes]));
+    }
     change.head_units = utf16_units(after.substr(0, change.head_bytes));
     change.tail_units = utf16_units(after.substr(after.size() - change.tail_bytes));
     return change;
