@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "commands/utf8.hpp"
 #include "platform/asset_serving.hpp"
 
 namespace scriptory {
@@ -103,7 +104,9 @@ Result<Json> parse_call_arguments(std::string_view name, std::string_view body,
     }
     Json args = Json::parse(json, nullptr, false);
     if (args.is_discarded()) return failed();
-    if (json_units && (!put_long_texts(args, rest) || !rest.empty())) return failed();
+    // The JSON reader checks its own strings; the long texts skipped it, and every text the
+    // commands get (and may write into JSON again) is UTF-8.
+    if (json_units && (!is_valid_utf8(rest) || !put_long_texts(args, rest) || !rest.empty())) return failed();
     return args;
 }
 

@@ -112,7 +112,8 @@ TEST(CallArguments, LongTextsFollowTheJsonAsThemselves) {
     ASSERT_TRUE(counted) << counted.error();
     EXPECT_EQ(counted.value()["text"], "z");
     // Too little text, text left over, a length inside a letter, a stand-in of another shape.
-    for (const std::string& wrong : {json + "a\"д", json + "a\"д😀x\\yz", json + "a\"дд\xF0\x9F"})
+    // Bytes that are not UTF-8 where a letter's length says so fit the count but not the text.
+    for (const std::string& wrong : {json + "a\"д", json + "a\"д😀x\\yz", json + "a\"дд\xF0\x9F", json + "a\"\xD0\x01\xF0\x9F\x98\x80x\\y"})
         EXPECT_FALSE(parse_call_arguments("render", wrong, json.size())) << wrong;
     EXPECT_FALSE(parse_call_arguments("render", R"({"t":{"\u0000":"5"}})" "abcde", 20));
     EXPECT_FALSE(parse_call_arguments("render", "{}", 5));
