@@ -88,6 +88,12 @@ async function heldVersions(htmls, farId, told = false) {
   );
 }
 
+// `count` top-level blocks: paragraphs, with the blocks of `headings` one in every 800, each at
+// its own line ("L:" in it) moved down by `extra` lines.
+const paragraph = (i) => `<p data-sourcepos="${3 * i + 1}:1-${3 * i + 1}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
+const amidParagraphs = (headings, count, extra) =>
+  Array.from({ length: count }, (_, i) => (i % 800 === 400 ? headings[(i / 800) | 0].replaceAll("L:", `${3 * i + 1 + extra}:`) + "\n" : paragraph(i + extra))).join("");
+
 describe("blocks held as HTML text", () => {
   test("the top-level nodes read off HTML text are those the page's parser makes, or the reader declines", async () => {
     const { page } = await openComponents(browser);
@@ -166,7 +172,6 @@ describe("blocks held as HTML text", () => {
   });
 
   test("headings read off HTML text take the text, id and line the parsed page gives them", async () => {
-    const filler = (i) => `<p data-sourcepos="${3 * i + 1}:1-${3 * i + 1}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
     // Headings the renderer's HTML may hold, and raw HTML headings written otherwise.
     const headings = [
       '<h2 id="u-a" data-sourcepos="L:1-L:9">A<a href="#u-a" data-heading-content="A" class="anchor"></a></h2>',
@@ -181,8 +186,7 @@ describe("blocks held as HTML text", () => {
       '<div data-sourcepos="L:1-L:9"><h3 data-sourcepos="L:1-L:9">Вложенный</h3></div>',
       '<details data-sourcepos="L:1-L:9"><summary>s</summary><h3 data-sourcepos="L:1-L:9">В details</h3></details>',
     ];
-    const html = (extra) =>
-      Array.from({ length: 9000 }, (_, i) => (i % 800 === 400 ? headings[(i / 800) | 0].replaceAll("L:", `${3 * i + 1 + extra}:`) + "\n" : filler(i + extra))).join("");
+    const html = (extra) => amidParagraphs(headings, 9000, extra);
     const seen = await heldVersions([html(0), html(5)], "u-b&c");
     for (const [i, step] of seen.steps.entries()) {
       assert.equal(step.windowed, true, `version ${i}`);
@@ -195,7 +199,6 @@ describe("blocks held as HTML text", () => {
   });
 
   test("headings read off HTML text decode character references and count headings inside blocks as the parser does", async () => {
-    const filler = (i) => `<p data-sourcepos="${3 * i + 1}:1-${3 * i + 1}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
     // References the reader decodes, those it leaves to the parser, names in upper case.
     const headings = [
       '<h2 id="u-q" data-sourcepos="L:1-L:9">"Q" &amp; \'A\'<a href="#u-q" data-heading-content="&quot;Q&quot; &amp; &#39;A&#39;" class="anchor"></a></h2>',
@@ -215,8 +218,7 @@ describe("blocks held as HTML text", () => {
       '<div data-sourcepos="L:1-L:9" align="center"><h1>Сырой в div</h1><p><H2 class="x">и в абзаце</H2></p></div>',
       '<div data-sourcepos="L:1-L:9"><h2 title=x data-sourcepos="L:1-L:9">Без кавычек</h2></div>',
     ];
-    const html = (extra) =>
-      Array.from({ length: 800 * headings.length }, (_, i) => (i % 800 === 400 ? headings[(i / 800) | 0].replaceAll("L:", `${3 * i + 1 + extra}:`) + "\n" : filler(i + extra))).join("");
+    const html = (extra) => amidParagraphs(headings, 800 * headings.length, extra);
     const seen = await heldVersions([html(0), html(2)], "u-A<");
     for (const [i, step] of seen.steps.entries()) {
       assert.equal(step.windowed, true, `version ${i}`);
