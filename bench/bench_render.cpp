@@ -33,6 +33,7 @@
 #include "render/code_blocks_ahead.hpp"
 #include "render/highlight.hpp"
 #include "render/markdown_tree.hpp"
+#include "render/previous_render.hpp"
 #include "render/render_markdown.hpp"
 
 namespace fs = std::filesystem;
@@ -245,7 +246,15 @@ int main(int argc, char** argv) {
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    Samples bare, full, parse, write, sanitize, highlight, rerender;
+    Samples bare, full, parse, write, sanitize, highlight, rerender, edited;
+    // Typing in one long document: the corpus as one text, and the same with one character
+    // changed in its middle.
+    std::string joined;
+    for (const auto& doc : corpus.docs) joined += doc + "\n\n";
+    std::string changed = joined;
+    std::size_t middle = changed.find('e', changed.size() / 2);
+    if (middle != std::string::npos) changed[middle] = 'a';
+    std::size_t taken_over = 0;
     std::vector<Samples> shape_times(shapes.size()), shape_bare(shapes.size());
     for (int round = 0; round < rounds; ++round) {
         time_into(bare, [&] {
@@ -279,6 +288,12 @@ int main(int argc, char** argv) {
             again += std::chrono::duration<double>(Clock::now() - start).count();
         }
         rerender.values.push_back(again);
+        {
+            RenderMemo memo;
+            sink += render_markdown(joined, mode, memo).size();
+            time_into(edited, [&] { sink += render_markdown(changed, mode, memo).size(); });
+            taken_over = memo.taken_over();
+        }
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
             time_into(shape_bare[i], [&] { sink += library_html(shapes[i].text).size(); });
@@ -295,6 +310,9 @@ int main(int argc, char** argv) {
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "render_markdown again (same text, memo warm)",
                 per_mb(rerender.min(), mb), per_mb(rerender.median(), mb), rerender.min() / bare.min(),
                 rerender.median() / bare.median());
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (%zu blocks taken over)\n",
+                "edited re-render (one character changed mid-corpus)", per_mb(edited.min(), mb), per_mb(edited.median(), mb),
+                edited.min() / bare.min(), edited.median() / bare.median(), taken_over);
     double steps = parse.median() + write.median() + sanitize.median();
     const std::pair<const char*, const Samples*> parts[] = {
         {"  parse (parse_document)", &parse}, {"  our writer, highlighting included (write_document)", &write},

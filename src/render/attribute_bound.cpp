@@ -142,7 +142,7 @@ void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
 
 }  // namespace
 
-void bound_attributes(WrittenHtml& written) {
+bool bound_attributes(WrittenHtml& written) {
     std::string_view html = written.html;
     const auto& segments = written.segments;
     Scanner scanner(html);
@@ -159,7 +159,9 @@ void bound_attributes(WrittenHtml& written) {
         if (open == std::string_view::npos) break;
         at = open >= limit ? limit : scanner.token(open);
     }
-    if (!scanner.replacements().empty()) apply(written, scanner.replacements());
+    if (scanner.replacements().empty()) return false;
+    apply(written, scanner.replacements());
+    return true;
 }
 
 }  // namespace scriptory

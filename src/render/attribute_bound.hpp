@@ -8,6 +8,7 @@
 
 namespace scriptory {
 
-void bound_attributes(WrittenHtml& written);
+// True when it changed the markup.
+bool bound_attributes(WrittenHtml& written);
 
 }  // namespace scriptory

@@ -43,21 +43,25 @@ std::string_view code_block_language(cmark_node* node) {
     return info.substr(0, info.find_first_of(" \t\r\n"));
 }
 
-std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root) {
+std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip) {
     std::vector<CodeBlock> blocks;
-    // Only blocks that hold blocks are entered; paragraphs and the like hold no code blocks.
-    // Iterative, so any depth of nesting walks in constant stack.
-    for (cmark_node* node = cmark_node_first_child(root); node;) {
-        if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
-            std::string_view language = code_block_language(node);
-            if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
+    std::size_t number = 0;
+    for (cmark_node* top = cmark_node_first_child(root); top; top = cmark_node_next(top), ++number) {
+        if (number < skip.size() && skip[number]) continue;
+        // Only blocks that hold blocks are entered; paragraphs and the like hold no code blocks.
+        // Iterative, so any depth of nesting walks in constant stack.
+        for (cmark_node* node = top; node;) {
+            if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
+                std::string_view language = code_block_language(node);
+                if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
+            }
+            if (holds_blocks(node) && cmark_node_first_child(node)) {
+                node = cmark_node_first_child(node);
+                continue;
+            }
+            while (node && node != top && !cmark_node_next(node)) node = cmark_node_parent(node);
+            node = node && node != top ? cmark_node_next(node) : nullptr;
         }
-        if (holds_blocks(node) && cmark_node_first_child(node)) {
-            node = cmark_node_first_child(node);
-            continue;
-        }
-        while (node && node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
-        node = node && node != root ? cmark_node_next(node) : nullptr;
     }
     return blocks;
 }

@@ -25,8 +25,8 @@ std::string_view code_block_language(cmark_node* node);
 
 // The highlighted code blocks of the tree under `root`, in the order the writer meets them;
 // blocks without a language (written escaped, nothing to highlight) and "math" blocks are
-// left out.
-std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root);
+// left out, and so are those in the top-level blocks marked in `skip` (by their number).
+std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip = {});
 
 class CodeBlocksAhead {
 public:

@@ -123,28 +123,19 @@ std::string_view chunk_text(const cmark_chunk& chunk) {
 
 class HtmlWriter {
 public:
-    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts, RawHtml raw, CodeFill fill)
-        : root_(root), lines_(lines), alerts_(alerts), positions_(lines), raw_(raw), fill_(fill) {}
+    HtmlWriter(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts, RawHtml raw, CodeFill fill,
+               BlockReuse* reuse)
+        : root_(root), lines_(lines), alerts_(alerts), positions_(lines), raw_(raw), fill_(fill), reuse_(reuse) {}
 
     WrittenHtml write(std::size_t size_hint, bool release_blocks) {
         // Our markup is a few times the text; capacity that is never written costs no memory,
         // while growing by copies would hold two buffers at once.
         out_.reserve(5 * size_hint + 64);
-        CodeBlocksAhead ahead(code_blocks_to_highlight(root_));
+        CodeBlocksAhead ahead(code_blocks_to_highlight(root_, blocks_taken_over()));
         ahead_ = &ahead;
         defer_code_ = ahead.has_helpers();
         for (cmark_node* block = cmark_node_first_child(root_); block; ++block_number_) {
-            // One block's inline places at a time: the table stays small for any document.
-            positions_.measure(block);
-            cmark_iter* iter = cmark_iter_new(block);
-            cmark_event_type event;
-            while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-                cmark_node* node = cmark_iter_get_node(iter);
-                bool entering = event == CMARK_EVENT_ENTER;
-                if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-                if (node == block && (!entering || is_leaf_block(node))) end_segment(node);
-            }
-            cmark_iter_free(iter);
+            if (!take_over(block)) write_block(block);
             cmark_node* next = cmark_node_next(block);
             // Footnote definitions may be reached from one another, so they stay to the end.
             if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) {
@@ -160,6 +151,69 @@ public:
     }
 
 private:
+    void write_block(cmark_node* block) {
+        // One block's inline places at a time: the table stays small for any document.
+        positions_.measure(block);
+        cmark_iter* iter = cmark_iter_new(block);
+        cmark_event_type event;
+        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+            cmark_node* node = cmark_iter_get_node(iter);
+            bool entering = event == CMARK_EVENT_ENTER;
+            if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            if (node == block && (!entering || is_leaf_block(node))) end_segment(node);
+        }
+        cmark_iter_free(iter);
+        claimed_.clear();
+        next_claimed_ = 0;
+    }
+
+    // The top-level blocks whose markup may be taken over, so their code is not highlighted.
+    std::vector<bool> blocks_taken_over() const {
+        std::vector<bool> skip;
+        if (!reuse_) return skip;
+        for (const ReusableBlock* candidate : reuse_->candidates) skip.push_back(candidate != nullptr);
+        return skip;
+    }
+
+    // Puts the block's markup from the last render in place when it may stand as it was; true
+    // then. Records the block for the next render either way.
+    bool take_over(cmark_node* block) {
+        if (!reuse_) return false;
+        WrittenBlock record;
+        record.start_line = cmark_node_get_start_line(block);
+        record.end_line = cmark_node_get_end_line(block);
+        record.footnote = cmark_node_get_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION;
+        record.after_line_end = out_.empty() || out_.back() == '\n';
+        const ReusableBlock* candidate =
+            block_number_ < reuse_->candidates.size() ? reuse_->candidates[block_number_] : nullptr;
+        bool taken = false;
+        if (candidate && candidate->block->after_line_end == record.after_line_end) {
+            // Its headings claim their anchors now, as writing it would; when earlier headings
+            // changed what they get, the block is written with the anchors claimed here.
+            for (const std::string& base : candidate->block->anchor_bases) claimed_.push_back(anchors_.claim(base));
+            taken = claimed_ == candidate->block->anchors;
+        }
+        reuse_->taken.push_back(taken);
+        if (!taken) {
+            reuse_->written.push_back(std::move(record));
+            return false;
+        }
+        reuse_->written.push_back(*candidate->block);
+        claimed_.clear();
+        put_in_place(*candidate);
+        return true;
+    }
+
+    void put_in_place(const ReusableBlock& block) {
+        std::size_t begin = out_.size();
+        out_ += block.html;
+        for (const MarkupRange& range : block.clean) clean_.push_back({begin + range.begin, begin + range.end});
+        unsettled_.insert(unsettled_.end(), block.unsettled.begin(), block.unsettled.end());
+        segments_.push_back({out_.size(), block.raw, block.settled, unsettled_.size()});
+        in_footnotes_ = false;
+        fill_holes();
+    }
+
     static bool is_leaf_block(cmark_node* node) {
         cmark_node_type type = cmark_node_get_type(node);
         return type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK;
@@ -498,7 +552,12 @@ private:
         if (entering) {
             cr();
             heading_text_ = plain_text(node);
-            heading_anchor_ = anchors_.claim(heading_anchor(heading_text_));
+            std::string base = heading_anchor(heading_text_);
+            heading_anchor_ = next_claimed_ < claimed_.size() ? claimed_[next_claimed_++] : anchors_.claim(base);
+            if (reuse_) {
+                reuse_->written.back().anchor_bases.push_back(std::move(base));
+                reuse_->written.back().anchors.push_back(heading_anchor_);
+            }
             std::size_t begin = out_.size();
             out_ += '<';
             out_ += tag;
@@ -809,6 +868,10 @@ private:
     InlinePositions positions_;
     RawHtml raw_;
     CodeFill fill_;
+    BlockReuse* reuse_;
+    // Anchors claimed for the headings of the block being written, before it was written.
+    std::vector<std::string> claimed_;
+    std::size_t next_claimed_ = 0;
     CodeBlocksAhead* ahead_ = nullptr;  // while writing
     bool defer_code_ = false;           // code blocks are put in place after the writer passed them
     // A code element whose inside waits for the block's code.
@@ -847,8 +910,9 @@ private:
 }  // namespace
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
-                                std::size_t size_hint, bool release_blocks, RawHtml raw, CodeFill fill) {
-    return HtmlWriter(root, lines, alerts, raw, fill).write(size_hint, release_blocks);
+                                std::size_t size_hint, bool release_blocks, RawHtml raw, CodeFill fill,
+                                BlockReuse* reuse) {
+    return HtmlWriter(root, lines, alerts, raw, fill, reuse).write(size_hint, release_blocks);
 }
 
 }  // namespace scriptory

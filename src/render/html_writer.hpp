@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/alerts.hpp"
+#include "render/block_reuse.hpp"
 #include "render/markup_range.hpp"
 #include "render/source_lines.hpp"
 
@@ -44,9 +45,10 @@ enum class CodeFill { AsReady, AtBlockEnd, AtDocumentEnd };
 
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each
 // top-level block is freed once written (the tree is then used up), so the tree and our
-// markup of it are not held whole at once.
+// markup of it are not held whole at once. With `reuse`, the candidates' markup is taken over
+// where it may stand, and every block is recorded there.
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
                                 std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup,
-                                CodeFill fill = CodeFill::AsReady);
+                                CodeFill fill = CodeFill::AsReady, BlockReuse* reuse = nullptr);
 
 }  // namespace scriptory

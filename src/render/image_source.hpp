@@ -21,6 +21,8 @@ struct ImageMode {
         return {Kind::Link, std::move(base), remote};
     }
     static ImageMode embed(std::optional<std::string> base) { return {Kind::Embed, std::move(base), false}; }
+
+    friend bool operator==(const ImageMode&, const ImageMode&) = default;
 };
 
 // The origin under which the web view asks for local files; no "/" at its end.

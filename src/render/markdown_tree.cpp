@@ -1,9 +1,13 @@
 #include "render/markdown_tree.hpp"
 
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm/parser.h>
+#include <cmark-gfm/references.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -19,7 +23,39 @@ std::mutex& parser_lock() {
     return lock;
 }
 
-cmark_node* parse_locked(std::string_view text, cmark_llist** extensions_out) {
+// Where the parse under the lock records its reference definitions; null when not asked.
+std::string* recorded_references = nullptr;
+
+void append_chunk(std::string& out, const unsigned char* data, std::size_t size) {
+    out.append(reinterpret_cast<const char*>(data), size);
+    out += '\0';
+}
+
+// Runs once the parser has resolved every link, before it drops its map of definitions.
+cmark_node* record_references(cmark_syntax_extension*, cmark_parser* parser, cmark_node*) {
+    if (!recorded_references || !parser->refmap) return nullptr;
+    std::string& out = *recorded_references;
+    for (cmark_map_entry* entry = parser->refmap->refs; entry; entry = entry->next) {
+        const auto* reference = reinterpret_cast<const cmark_reference*>(entry);
+        const auto* label = entry->label;
+        append_chunk(out, label, std::strlen(reinterpret_cast<const char*>(label)));
+        append_chunk(out, reference->url.data, static_cast<std::size_t>(reference->url.len));
+        append_chunk(out, reference->title.data, static_cast<std::size_t>(reference->title.len));
+    }
+    return nullptr;
+}
+
+cmark_syntax_extension* reference_recorder() {
+    // Made once and kept for the life of the process, as the library's own extensions are.
+    static cmark_syntax_extension* recorder = [] {
+        cmark_syntax_extension* extension = cmark_syntax_extension_new("scriptory-references");
+        cmark_syntax_extension_set_postprocess_func(extension, record_references);
+        return extension;
+    }();
+    return recorder;
+}
+
+cmark_node* parse_locked(std::string_view text, cmark_llist** extensions_out, std::string* references = nullptr) {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     std::lock_guard<std::mutex> hold(parser_lock());
@@ -29,8 +65,14 @@ cmark_node* parse_locked(std::string_view text, cmark_llist** extensions_out) {
             cmark_parser_attach_syntax_extension(parser, extension);
         }
     }
+    if (references) {
+        references->clear();
+        recorded_references = references;
+        cmark_parser_attach_syntax_extension(parser, reference_recorder());
+    }
     cmark_parser_feed(parser, text.data(), text.size());
     cmark_node* root = cmark_parser_finish(parser);
+    recorded_references = nullptr;
     if (extensions_out) {
         // The library's writer needs the list; copy it out before the parser goes.
         *extensions_out = nullptr;
@@ -45,6 +87,10 @@ cmark_node* parse_locked(std::string_view text, cmark_llist** extensions_out) {
 }  // namespace
 
 MarkdownTree parse_markdown_tree(std::string_view text) { return MarkdownTree(parse_locked(text, nullptr)); }
+
+MarkdownTree parse_markdown_tree(std::string_view text, std::string& references) {
+    return MarkdownTree(parse_locked(text, nullptr, &references));
+}
 
 std::string library_html(std::string_view text) {
     cmark_llist* extensions = nullptr;

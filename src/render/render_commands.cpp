@@ -9,13 +9,17 @@
 #include "commands/thread_pools.hpp"
 #include "render/export_page.hpp"
 #include "render/export_stylesheet.hpp"
+#include "render/previous_render.hpp"
 #include "render/render_markdown.hpp"
 #include "render/render_request.hpp"
 
 namespace scriptory {
 
 std::string render_job(const RenderRequest& request) {
-    return render_markdown(request.text, ImageMode::link(request.dir, request.remote_images));
+    // The preview's renders follow one another as the user types: each takes over the unchanged
+    // blocks of the one before. Never destroyed: renders may outlive the exit handlers.
+    static RenderMemo& preview = *new RenderMemo;
+    return render_markdown(request.text, ImageMode::link(request.dir, request.remote_images), preview);
 }
 
 Result<void, FileError> export_job(const std::string& path, const std::string& text,

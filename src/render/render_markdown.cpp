@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "render/markdown_tree.hpp"
 #include "render/nesting_limit.hpp"
 #include "render/own_markup.hpp"
+#include "render/previous_render.hpp"
 #include "render/sanitizer.hpp"
 #include "render/source_lines.hpp"
 #include "render/text_replace.hpp"
@@ -33,20 +35,20 @@ bool may_open_front_matter(std::string_view text) {
 
 ParsedDocument parse_document(std::string_view text) {
     // The text is parsed as it stands; only a document that needs mending is copied first.
-    ParsedDocument document{SourceText(text), {}, {}};
+    ParsedDocument document{SourceText(text), {}, {}, {}};
     if (!is_valid_utf8(text)) document.source.replace(lossy_utf8(text));
     // The Markdown parser would widen NUL to U+FFFD itself, and then mis-measures the text around it.
     if (document.source.text().find('\0') != std::string_view::npos) {
         document.source.edit([](std::string& copy) { replace_all(copy, std::string_view("\0", 1), "\xEF\xBF\xBD"); });
     }
     if (may_open_front_matter(document.source.text())) document.source.edit([](std::string& copy) { blank_front_matter(copy); });
-    document.tree = parse_markdown_tree(document.source.text());
+    document.tree = parse_markdown_tree(document.source.text(), document.references);
     if (document.source.text().find("[!") != std::string_view::npos) {
         SourceLines lines(document.source.text());
         document.alerts = find_alerts(document.tree.get(), lines);
         if (!document.alerts.empty()) {
             document.source.edit([&](std::string& copy) { blank_alert_markers(copy, document.tree.get(), SourceLines(copy)); });
-            document.tree = parse_markdown_tree(document.source.text());
+            document.tree = parse_markdown_tree(document.source.text(), document.references);
         }
     }
     return document;
@@ -57,20 +59,24 @@ namespace {
 // Markup from which a large document's freed tree is worth handing back to the system.
 constexpr std::size_t kLargeMarkup = 16 * 1024 * 1024;
 
-WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, RawHtml raw) {
+WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, RawHtml raw, BlockReuse* reuse,
+                         bool* bounded) {
     SourceLines lines(document.source.text());
-    WrittenHtml written =
-        write_document_html(document.tree.get(), lines, document.alerts, document.source.text().size(), release_blocks, raw);
-    bound_attributes(written);
+    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.text().size(),
+                                              release_blocks, raw, CodeFill::AsReady, reuse);
+    bool changed = bound_attributes(written);
+    if (bounded) *bounded = changed;
     return written;
 }
 
 }  // namespace
 
-WrittenHtml write_document(const ParsedDocument& document, RawHtml raw) { return write_parsed(document, false, raw); }
+WrittenHtml write_document(const ParsedDocument& document, RawHtml raw) {
+    return write_parsed(document, false, raw, nullptr, nullptr);
+}
 
-WrittenHtml write_document(ParsedDocument&& document, RawHtml raw) {
-    WrittenHtml written = write_parsed(document, true, raw);
+WrittenHtml write_document(ParsedDocument&& document, RawHtml raw, BlockReuse* reuse, bool* bounded) {
+    WrittenHtml written = write_parsed(document, true, raw, reuse, bounded);
     document.tree.reset();
     document.source = SourceText();
     // What the tree held goes back before the sanitiser's output takes its place.
@@ -142,10 +148,11 @@ bool append_comments_only(std::string& out, std::string_view html) {
 // it. Each window ends with the first tag of the next segment, the token that closes (or
 // not) what is still open at the window's last segment end.
 std::size_t append_through_parser(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
-                                  const ImageMode& mode) {
+                                  const ImageMode& mode, SanitiserReuse* reuse) {
     const auto& segments = written.segments;
     std::string_view html = written.html;
     std::size_t begin = first == 0 ? 0 : segments[first - 1].end;
+    std::size_t run_end = last, before = out.size();
     std::vector<std::size_t> cuts;
     while (last < segments.size()) {
         std::size_t end = first_tag_end(html, segments[last - 1].end, segments[last].end);
@@ -157,7 +164,12 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
         // The window only grows from `begin`: the cuts of the last one stand, the new ones follow.
         for (std::size_t k = first + cuts.size(); k < last; ++k) cuts.push_back(segments[k].end - begin);
         std::size_t cut = append_leading_part(out, html.substr(begin, end - begin), cuts, mode);
-        if (cut != 0) return first + static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), cut) - cuts.begin()) + 1;
+        if (cut != 0) {
+            std::size_t next =
+                first + static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), cut) - cuts.begin()) + 1;
+            if (reuse) reuse->windows.push_back({first, last, next, run_end, end - begin, {before, out.size()}});
+            return next;
+        }
         // Twice the text each time, so the parses add up to a few times the text at most.
         std::size_t want = 2 * (segments[last - 1].end - begin);
         ++last;
@@ -165,6 +177,32 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
     }
     out += sanitize_html(html.substr(begin), mode);
     return segments.size();
+}
+
+// Appends what the last render's parse of the same window gave and returns the first segment
+// after its cut, or returns 0 when the window is not the same. Each step of the parse above
+// depends only on what is compared here.
+std::size_t replay_window(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t run_end,
+                          const ImageMode& mode, SanitiserReuse* reuse) {
+    if (!reuse || !reuse->previous || first >= reuse->origins.size() || reuse->origins[first] == kNoOrigin) return 0;
+    const PreviousRender& previous = *reuse->previous;
+    const ParserWindow* window = previous.window_from(reuse->origins[first]);
+    if (!window || window->run_end - window->first != run_end - first || previous.mode != mode) return 0;
+    const auto& segments = written.segments;
+    const auto& old_segments = previous.written.segments;
+    std::size_t span = window->last - window->first;
+    if (first + span >= segments.size()) return 0;
+    std::size_t begin = first == 0 ? 0 : segments[first - 1].end;
+    std::size_t old_begin = window->first == 0 ? 0 : old_segments[window->first - 1].end;
+    for (std::size_t t = 0; t <= span; ++t) {
+        if (segments[first + t].end - begin != old_segments[window->first + t].end - old_begin) return 0;
+    }
+    std::string_view html = written.html, old_html = previous.written.html;
+    if (html.substr(begin, window->bytes) != old_html.substr(old_begin, window->bytes)) return 0;
+    std::size_t before = out.size(), next = first + (window->next - window->first);
+    out.append(previous.output, window->output.begin, window->output.end - window->output.begin);
+    reuse->windows.push_back({first, first + span, next, run_end, window->bytes, {before, out.size()}});
+    return next;
 }
 
 // The clean ranges within [begin, end), as offsets from `begin`; `next` is where the search
@@ -180,18 +218,32 @@ void clean_ranges_within(const std::vector<MarkupRange>& clean, std::size_t& nex
 
 // Settled segments [first, last) in their sanitised form; false with `out` unchanged when one
 // of them does not read as the writer meant.
+// The sanitised form of a segment the last render read alone, when it is the same segment.
+std::string_view taken_over(const SanitiserReuse* reuse, std::size_t k, std::string_view markup,
+                            std::span<const UnsettledPart> unsettled, const ImageMode& mode) {
+    if (!reuse || !reuse->previous || k >= reuse->origins.size() || reuse->origins[k] == kNoOrigin) return {};
+    return reuse->previous->sanitised_alone(reuse->origins[k], markup, unsettled, mode);
+}
+
 bool append_settled_segments(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
-                             const ImageMode& mode) {
+                             const ImageMode& mode, SanitiserReuse* reuse) {
     std::size_t before = out.size();
     for (std::size_t k = first; k < last; ++k) {
         std::size_t begin = k == 0 ? 0 : written.segments[k - 1].end;
         std::size_t parts = k == 0 ? 0 : written.segments[k - 1].unsettled_end;
         std::span<const UnsettledPart> unsettled(written.unsettled.data() + parts, written.segments[k].unsettled_end - parts);
         std::string_view markup = std::string_view(written.html).substr(begin, written.segments[k].end - begin);
-        if (!append_settled_markup(out, markup, unsettled, mode)) {
+        std::size_t at = out.size();
+        // The same markup in the same mode reads as it did.
+        std::string_view taken = taken_over(reuse, k, markup, unsettled, mode);
+        if (!taken.empty()) {
+            out += taken;
+        } else if (!append_settled_markup(out, markup, unsettled, mode)) {
             out.resize(before);
+            if (reuse) std::fill(reuse->alone.begin() + first, reuse->alone.begin() + k, MarkupRange{});
             return false;
         }
+        if (reuse) reuse->alone[k] = {at, out.size()};
     }
     return true;
 }
@@ -205,10 +257,14 @@ std::vector<MarkupRange> settled_blocks(const std::vector<HtmlSegment>& segments
     return blocks;
 }
 
-std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode) {
+std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse) {
     const std::string& html = written.html;
     const auto& segments = written.segments;
     if (nesting_exceeds(html, settled_blocks(segments))) return sanitize_html(limit_nesting(html), mode);
+    if (reuse) {
+        reuse->alone.assign(segments.size(), MarkupRange{});
+        reuse->windows.clear();
+    }
     std::string out;
     // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
     out.reserve(html.size() + html.size() / 8);
@@ -218,7 +274,7 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode)
         bool raw = segments[i].raw, settled = segments[i].settled;
         std::size_t j = i;
         while (j < segments.size() && segments[j].raw == raw && segments[j].settled == settled) ++j;
-        if (settled && append_settled_segments(out, written, i, j, mode)) {
+        if (settled && append_settled_segments(out, written, i, j, mode, reuse)) {
             i = j;
             continue;
         }
@@ -230,17 +286,19 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode)
             i = j;
             continue;
         }
-        i = append_through_parser(out, written, i, j, mode);
+        std::size_t next = replay_window(out, written, i, j, mode, reuse);
+        i = next != 0 ? next : append_through_parser(out, written, i, j, mode, reuse);
     }
     return out;
 }
 
 }  // namespace
 
-std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode) {
+std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse) {
     try {
-        return sanitize_segments(written, mode);
+        return sanitize_segments(written, mode, reuse);
     } catch (const UnreadableHtml&) {
+        if (reuse) reuse->alone.clear(), reuse->windows.clear();
         // A window may fail where the whole parse does not: the whole decides, as it does anyway.
         return sanitize_html(limit_nesting(written.html), mode);
     }
@@ -254,6 +312,61 @@ std::string render_markdown(std::string_view text, const ImageMode& mode) {
         // Raw HTML the parser fails on is shown as its text, and the rest as always.
         return sanitize_written_html(write_document(parse_document(text), RawHtml::Text), mode);
     }
+}
+
+namespace {
+
+// A render that takes over what it may from `previous` and, with `next`, leaves its own.
+std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml raw, const PreviousRender* previous,
+                           std::unique_ptr<PreviousRender>* next, std::size_t& taken_over) {
+    ParsedDocument document = parse_document(text);
+    BlockReuse blocks;
+    std::optional<ReusePlan> plan;
+    if (previous) plan.emplace(*previous, document, raw, blocks);
+    std::unique_ptr<PreviousRender> leftover;
+    if (next && text.size() <= kPreviousRenderLimit) {
+        leftover = std::make_unique<PreviousRender>();
+        leftover->raw = raw;
+        leftover->text = std::string(document.source.text());
+        leftover->references = document.references;
+        leftover->alerts = document.alerts;
+    }
+    bool bounded = false;
+    WrittenHtml written = write_document(std::move(document), raw, &blocks, &bounded);
+    SanitiserReuse sanitiser;
+    if (plan) {
+        sanitiser.previous = previous;
+        sanitiser.origins = plan->origins(blocks);
+    }
+    std::string html = sanitize_written_html(written, mode, &sanitiser);
+    taken_over = static_cast<std::size_t>(std::count(blocks.taken.begin(), blocks.taken.end(), true));
+    // Bounded attributes moved the markup away from what the writer wrote: nothing to take over.
+    if (leftover && !bounded) {
+        leftover->blocks = std::move(blocks.written);
+        leftover->written = std::move(written);
+        leftover->mode = mode;
+        leftover->output = html;
+        leftover->alone = std::move(sanitiser.alone);
+        leftover->windows = std::move(sanitiser.windows);
+        *next = std::move(leftover);
+    }
+    return html;
+}
+
+}  // namespace
+
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo) {
+    std::unique_ptr<PreviousRender> previous = memo.take(), next;
+    std::string html;
+    std::size_t taken_over = 0;
+    try {
+        html = render_reusing(text, mode, RawHtml::Markup, previous.get(), &next, taken_over);
+    } catch (const UnreadableHtml&) {
+        next.reset();
+        html = render_reusing(text, mode, RawHtml::Text, previous.get(), &next, taken_over);
+    }
+    memo.keep(std::move(next), taken_over);
+    return html;
 }
 
 }  // namespace scriptory

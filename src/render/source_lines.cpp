@@ -6,21 +6,24 @@ namespace scriptory {
 
 SourceLines::SourceLines(std::string_view text) : text_(text) {
     starts_.push_back(0);
-    if (text.find('\r') == std::string_view::npos) {
-        // Line feeds alone, as nearly every document has them: found by the library's fast search.
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        for (const char* at = begin; at < end;) {
-            const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-            if (!found) break;
-            at = static_cast<const char*>(found) + 1;
-            starts_.push_back(static_cast<std::size_t>(at - begin));
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        if (text[i] == '\n' || text[i] == '\r') starts_.push_back(i + 1);
+    if (text.empty()) return;
+    // Line breaks found by the library's fast search: the next line feed and the next carriage
+    // return, each searched again only once passed.
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* feed = next(begin, '\n');
+    const char* ret = next(begin, '\r');
+    while (feed != end || ret != end) {
+        const char* line_end;
+        if (ret < feed) line_end = ret + 1 < end && ret[1] == '\n' ? ret + 2 : ret + 1;
+        else line_end = feed + 1;
+        starts_.push_back(static_cast<std::size_t>(line_end - begin));
+        if (feed < line_end) feed = next(line_end, '\n');
+        if (ret < line_end) ret = next(line_end, '\r');
     }
 }
 

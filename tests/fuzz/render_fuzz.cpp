@@ -1,6 +1,8 @@
 // libFuzzer target over the whole renderer: any text must render without a crash, a leak or
-// undefined behaviour; the fragment must never hold a script element; and reading our own
-// blocks without the HTML parser must give exactly what the parser gives.
+// undefined behaviour; the fragment must never hold a script element; reading our own
+// blocks without the HTML parser must give exactly what the parser gives; and a render that
+// takes blocks over from the render of a slightly different text must give exactly what a
+// render from nothing gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "commands/utf8.hpp"
 #include "render/nesting_limit.hpp"
+#include "render/previous_render.hpp"
 #include "render/render_markdown.hpp"
 #include "render/sanitizer.hpp"
 
@@ -21,6 +24,28 @@ void check(const std::string& html) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     if (lower.find("<script") != std::string::npos || lower.find("<style") != std::string::npos) std::abort();
+}
+
+// The text with one byte left out, where the input's first and last bytes say: the edit a
+// key makes, somewhere the fuzzer can steer.
+std::string edited(std::string_view text) {
+    std::string copy(text);
+    if (copy.empty()) return copy;
+    std::size_t at = (static_cast<unsigned char>(copy.front()) * 257u + static_cast<unsigned char>(copy.back())) % copy.size();
+    copy.erase(at, 1);
+    return copy;
+}
+
+void check_taken_over(std::string_view text) {
+    using namespace scriptory;
+    const ImageMode mode = ImageMode::link("/fuzz", false);
+    RenderMemo memo;
+    std::string before = edited(text);
+    if (render_markdown(before, mode, memo) != render_markdown(before, mode)) std::abort();
+    std::string fresh = render_markdown(text, mode);
+    if (render_markdown(text, mode, memo) != fresh) std::abort();
+    if (render_markdown(text, mode, memo) != fresh) std::abort();
+    if (render_markdown(before, mode, memo) != render_markdown(before, mode)) std::abort();
 }
 
 }  // namespace
@@ -39,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(render_markdown(text, mode));
         }
     }
+    check_taken_over(text);
     return 0;
 }

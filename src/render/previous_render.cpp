@@ -1,0 +1,144 @@
+#include "render/previous_render.hpp"
+
+#include <algorithm>
+
+#include "render/render_markdown.hpp"
+#include "render/source_lines.hpp"
+
+namespace scriptory {
+
+namespace {
+
+constexpr std::size_t kNone = kNoOrigin;
+
+bool same_parts(std::span<const UnsettledPart> a, std::span<const UnsettledPart> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const UnsettledPart& x, const UnsettledPart& y) {
+        return x.begin == y.begin && x.end == y.end && x.code == y.code;
+    });
+}
+
+// The segment each top-level block ended in: its own, or the one the footnote definitions share.
+std::vector<std::size_t> block_segments(const std::vector<WrittenBlock>& blocks) {
+    std::vector<std::size_t> segments;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        bool joined = blocks[i].footnote && i > 0 && blocks[i - 1].footnote;
+        if (!joined) ++count;
+        segments.push_back(count - 1);
+    }
+    return segments;
+}
+
+// The text of lines [first, last], with the last one's line break.
+std::string_view lines_text(std::string_view text, const SourceLines& lines, int first, int last) {
+    if (first < 1 || last < first || last > lines.count()) return {};
+    std::size_t begin = lines.offset(first), end = last < lines.count() ? lines.offset(last + 1) : text.size();
+    return text.substr(begin, end - begin);
+}
+
+bool same_alert(const Alert& a, const Alert& b) {
+    return a.line == b.line && a.column == b.column && a.kind == b.kind && a.title == b.title;
+}
+
+// The alerts that start within lines [first, last].
+std::span<const Alert> alerts_within(const std::vector<Alert>& alerts, int first, int last) {
+    auto begin = std::lower_bound(alerts.begin(), alerts.end(), first, [](const Alert& a, int line) { return a.line < line; });
+    auto end = std::upper_bound(begin, alerts.end(), last, [](int line, const Alert& a) { return line < a.line; });
+    return {begin, end};
+}
+
+}  // namespace
+
+std::string_view PreviousRender::sanitised_alone(std::size_t index, std::string_view markup,
+                                                 std::span<const UnsettledPart> unsettled, const ImageMode& given) const {
+    if (index >= alone.size() || alone[index].end == alone[index].begin || mode != given) return {};
+    const auto& segments = written.segments;
+    std::size_t begin = index == 0 ? 0 : segments[index - 1].end;
+    if (std::string_view(written.html).substr(begin, segments[index].end - begin) != markup) return {};
+    std::size_t first = index == 0 ? 0 : segments[index - 1].unsettled_end;
+    std::span<const UnsettledPart> own(written.unsettled.data() + first, segments[index].unsettled_end - first);
+    if (!same_parts(own, unsettled)) return {};
+    return std::string_view(output).substr(alone[index].begin, alone[index].end - alone[index].begin);
+}
+
+const ParserWindow* PreviousRender::window_from(std::size_t first) const {
+    auto found = std::lower_bound(windows.begin(), windows.end(), first,
+                                  [](const ParserWindow& window, std::size_t at) { return window.first < at; });
+    return found != windows.end() && found->first == first ? &*found : nullptr;
+}
+
+ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& document, RawHtml raw, BlockReuse& reuse) {
+    cmark_node* root = document.tree.get();
+    std::size_t count = 0;
+    for (cmark_node* block = cmark_node_first_child(root); block; block = cmark_node_next(block)) ++count;
+    reuse.candidates.assign(count, nullptr);
+    from_.assign(count, kNone);
+    std::vector<std::size_t> old_segments = block_segments(previous.blocks);
+    const WrittenHtml& old = previous.written;
+    bool usable = previous.raw == raw && previous.references == document.references &&
+                  (old_segments.empty() ? old.segments.empty() : old_segments.back() + 1 == old.segments.size());
+    if (!usable) return;
+    std::string_view old_text = previous.text, new_text = document.source.text();
+    SourceLines old_lines(old_text), new_lines(new_text);
+    storage_.reserve(count);
+    std::size_t i = 0;
+    for (cmark_node* block = cmark_node_first_child(root); block; block = cmark_node_next(block), ++i) {
+        if (cmark_node_get_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
+        int first = cmark_node_get_start_line(block), last = cmark_node_get_end_line(block);
+        // Blocks before the footnote definitions stand in the order of their lines.
+        auto found = std::lower_bound(previous.blocks.begin(), previous.blocks.end(), first,
+                                      [](const WrittenBlock& b, int line) { return !b.footnote && b.start_line < line; });
+        if (found == previous.blocks.end() || found->footnote || found->start_line != first || found->end_line != last) continue;
+        std::string_view text = lines_text(new_text, new_lines, first, last);
+        if (text.empty() || text != lines_text(old_text, old_lines, first, last)) continue;
+        if (text.find("[^") != std::string_view::npos) continue;
+        std::span<const Alert> now = alerts_within(document.alerts, first, last);
+        std::span<const Alert> before = alerts_within(previous.alerts, first, last);
+        if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same_alert)) continue;
+        std::size_t j = static_cast<std::size_t>(found - previous.blocks.begin()), k = old_segments[j];
+        std::size_t begin = k == 0 ? 0 : old.segments[k - 1].end, end = old.segments[k].end;
+        std::size_t parts = k == 0 ? 0 : old.segments[k - 1].unsettled_end;
+        ReusableBlock& reusable = storage_.emplace_back();
+        reusable.block = &*found;
+        reusable.html = std::string_view(old.html).substr(begin, end - begin);
+        reusable.raw = old.segments[k].raw;
+        reusable.settled = old.segments[k].settled;
+        reusable.unsettled = {old.unsettled.data() + parts, old.segments[k].unsettled_end - parts};
+        auto clean = std::lower_bound(old.clean.begin(), old.clean.end(), begin,
+                                      [](const MarkupRange& range, std::size_t at) { return range.begin < at; });
+        for (; clean != old.clean.end() && clean->end <= end; ++clean) {
+            reusable.clean.push_back({clean->begin - begin, clean->end - begin});
+        }
+        reuse.candidates[i] = &reusable;
+        from_[i] = k;
+    }
+}
+
+std::vector<std::size_t> ReusePlan::origins(const BlockReuse& reuse) const {
+    std::vector<std::size_t> segments = block_segments(reuse.written), origins;
+    for (std::size_t i = 0; i < reuse.written.size(); ++i) {
+        if (segments[i] == origins.size()) origins.push_back(kNone);
+        if (i < reuse.taken.size() && reuse.taken[i] && i < from_.size()) origins[segments[i]] = from_[i];
+    }
+    return origins;
+}
+
+std::unique_ptr<PreviousRender> RenderMemo::take() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return std::move(previous_);
+}
+
+void RenderMemo::keep(std::unique_ptr<PreviousRender> previous, std::size_t taken_over) {
+    std::unique_ptr<PreviousRender> replaced;  // freed once the lock is released
+    std::lock_guard<std::mutex> hold(mutex_);
+    replaced = std::move(previous_);
+    previous_ = std::move(previous);
+    taken_over_ = taken_over;
+}
+
+std::size_t RenderMemo::taken_over() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return taken_over_;
+}
+
+}  // namespace scriptory

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/previous_render.hpp"
+#include "render/render_markdown.hpp"
+
+namespace scriptory {
+namespace {
+
+const ImageMode kMode = ImageMode::link("/docs", true);
+
+// Blocks of every kind whose markup depends on more than their own lines: headings whose
+// anchors repeat, links through reference definitions, footnotes, alerts, a setext underline
+// and a table row waiting below a paragraph, code, raw HTML (closed and left open), lists,
+// task items in a quote and front matter.
+std::string document() {
+    return "---\ntitle: x\n---\n"
+           "# Intro\n\nSee [the guide] and [spec][s], a note[^n] and [^m].\n\n"
+           "[the guide]: https://example.com/guide \"Guide\"\n"
+           "## Intro\n\nA paragraph\nwith two lines\n\n"
+           "> [!NOTE]\n> Noted.\n\n"
+           "- one\n- [ ] two\n  - nested `code`\n\n"
+           "> - [x] quoted task\n\n"
+           "```python\nprint('hi')  # <b>\n```\n\n"
+           "| a | b |\n|:--|--:|\n| 1 | 2 |\n\n"
+           "<div align=\"center\">\n  <img src=\"a.png\">\n\n"
+           "Text after an open div with ![img](b.png) and <span id=\"x\">raw</span>.\n\n"
+           "# Intro\n\n"
+           "Setext candidate\n\n"
+           "1. first\n2. second\n\n"
+           "    indented code\n\n"
+           "***\n\n"
+           "[^n]: The note.\n"
+           "[^m]: Another.\n\n"
+           "Last [s] line.\n\n"
+           "[s]: /spec\n";
+}
+
+// The renders of `texts` in turn with one memo, each against a render from nothing.
+void expect_fresh_renders(const std::vector<std::string>& texts, const ImageMode& mode = kMode) {
+    RenderMemo memo;
+    for (const std::string& text : texts) {
+        ASSERT_EQ(render_markdown(text, mode, memo), render_markdown(text, mode)) << text;
+    }
+}
+
+TEST(RenderReuse, UnchangedBlocksAreTakenOverAndTheOutputStaysTheSame) {
+    RenderMemo memo;
+    std::string text = document();
+    render_markdown(text, kMode, memo);
+    std::string edited = text;
+    edited.insert(edited.find("two lines"), "x");
+    EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
+    // Of its 18 top-level blocks, all but the edited one, the one whose text holds "[^" and
+    // the two footnote definitions.
+    EXPECT_EQ(memo.taken_over(), 14u);
+    EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
+    EXPECT_EQ(memo.taken_over(), 15u);
+}
+
+// Each pair: an edit in one place that changes the markup of an unchanged block elsewhere.
+TEST(RenderReuse, ChangesThatReachOtherBlocksAreSeen) {
+    std::string text = document();
+    auto with = [&](std::string_view find, std::string_view replace) {
+        std::string edited = text;
+        edited.replace(edited.find(find), find.size(), replace);
+        return edited;
+    };
+    const std::vector<std::string> edits[] = {
+        // A reference definition changes, goes or comes: links elsewhere follow it.
+        {text, with("[s]: /spec", "[s]: /other")},
+        {text, with("[the guide]: https://example.com/guide \"Guide\"\n", "")},
+        {with("[s]: /spec", ""), text},
+        // An earlier heading takes an anchor a later one had.
+        {text, with("A paragraph", "# Intro\n\nA paragraph")},
+        {text, with("# Intro\n\nSee", "See")},
+        // A footnote definition comes or goes.
+        {text, with("[^m]: Another.\n", "")},
+        {with("[^m]: Another.\n", ""), text},
+        // The line after a block turns it into something else.
+        {text, with("Setext candidate\n\n", "Setext candidate\n===\n")},
+        {text, with("A paragraph\nwith two lines\n\n", "A paragraph\nwith two lines\n|--|\n")},
+        // An alert's marker changes while its blanked text stays the same.
+        {text, with("[!NOTE]", "[!TIP]")},
+        {text, with("[!NOTE]", "[!NOTE] Own title")},
+        // Front matter closes later, or no longer opens.
+        {text, with("title: x\n---\n", "title: x\n")},
+        {text, with("---\ntitle", "--\ntitle")},
+        // Lines move: every later block has other source positions.
+        {text, with("A paragraph", "\nA paragraph")},
+        // A raw block left open takes in what follows.
+        {text, with("<span id=\"x\">raw</span>", "<span id=\"x\">raw")},
+        {text, with("<div align=\"center\">", "<div align=\"center\"><table>")},
+        // A fence opens above unchanged blocks, then closes again.
+        {text, with("- one", "```\n- one"), text},
+    };
+    for (const auto& sequence : edits) expect_fresh_renders(sequence);
+}
+
+TEST(RenderReuse, AnotherImageModeIsSanitisedAfresh) {
+    RenderMemo memo;
+    std::string text = document();
+    render_markdown(text, ImageMode::link("/docs", true), memo);
+    for (const ImageMode& mode : {ImageMode::link("/docs", false), ImageMode::link("/other", false),
+                                  ImageMode::link(std::nullopt, false), ImageMode::embed("/docs")}) {
+        EXPECT_EQ(render_markdown(text, mode, memo), render_markdown(text, mode));
+    }
+}
+
+// Raw HTML the parser fails on is written as text; the next render may read it again.
+TEST(RenderReuse, UnreadableRawHtmlAndBackAgain) {
+    std::string text = document();
+    std::string unreadable = text + "\n<table><caption><table>" + std::string(40, '<') + "\n";
+    expect_fresh_renders({text, unreadable, text, unreadable});
+}
+
+// Random edits of the characters Markdown reads: each render equals a render from nothing.
+TEST(RenderReuse, RandomEditSequencesRenderAsFromNothing) {
+    const std::string pieces[] = {"\n", "\n\n", "#", "# ", "[", "]", "^", ":", "> ", "- ", "`", "```", "|", "=",
+                                  " ", "a", "!", "<", ">", "*", "[^n]", "[s]", "[x]: /y\n", "<div>", "</div>",
+                                  "\t", "1. ", "---", "Intro", "[!NOTE]", "\\"};
+    std::mt19937 random(20261220);
+    std::size_t taken = 0;
+    for (int sequence = 0; sequence < 40; ++sequence) {
+        RenderMemo memo;
+        std::string text = document();
+        for (int step = 0; step < 25; ++step) {
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            switch (random() % 4) {
+                case 0: text.insert(at, pieces[random() % std::size(pieces)]); break;
+                case 1: text.erase(at, random() % 4); break;
+                case 2: {
+                    // A whole line again, elsewhere.
+                    std::size_t begin = text.rfind('\n', at == 0 ? 0 : at - 1);
+                    begin = begin == std::string::npos ? 0 : begin + 1;
+                    std::size_t end = text.find('\n', at);
+                    std::string line = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin + 1);
+                    text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(random), line);
+                    break;
+                }
+                default:
+                    if (at < text.size()) text[at] = pieces[random() % std::size(pieces)][0];
+                    break;
+            }
+            ASSERT_EQ(render_markdown(text, kMode, memo), render_markdown(text, kMode))
+                << "sequence " << sequence << ", step " << step << ":\n" << text;
+            taken += memo.taken_over();
+        }
+    }
+    EXPECT_GT(taken, 1000u);  // the sequences did take blocks over
+}
+
+}  // namespace
+}  // namespace scriptory
