@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -48,7 +47,9 @@ bool more_tags_than(std::string_view text, std::ptrdiff_t most) {
         word ^= kOnes * '<';  // a "<" is a zero byte now
         // The high bit of each zero byte, and of no other (no carry crosses a byte).
         std::uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
-        most -= std::popcount(zero);
+        // Their count, summed into the top byte by one multiplication (at most 8, so no byte
+        // overflows); without a popcount instruction in the target, std::popcount is a call.
+        most -= static_cast<std::ptrdiff_t>(((zero >> 7) * kOnes) >> 56);
     }
     for (; at < text.size() && most >= 0; ++at) most -= text[at] == '<';
     return most < 0;
