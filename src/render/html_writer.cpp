@@ -214,6 +214,16 @@ private:
         fill_holes();
     }
 
+    // Whether a test build holds code back to the end of the document, or else of each block;
+    // never in the program.
+    bool holds_code_back([[maybe_unused]] bool to_document_end) const {
+#ifdef SCRIPTORY_CODE_FILL_MODES
+        return fill_ == (to_document_end ? CodeFill::AtDocumentEnd : CodeFill::AtBlockEnd);
+#else
+        return false;
+#endif
+    }
+
     static bool is_leaf_block(cmark_node* node) {
         cmark_node_type type = cmark_node_get_type(node);
         return type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_CODE_BLOCK;
@@ -282,7 +292,7 @@ private:
 
     // Blocks whose code is ready are put in place; the oldest waits when too much follows it.
     void fill_holes() {
-        if (fill_ == CodeFill::AtDocumentEnd) return;
+        if (holds_code_back(true)) return;
         constexpr std::size_t kMostHoles = 64, kMostAfterHole = 256 * 1024;
         while (!holes_.empty() &&
                (holes_.size() > kMostHoles || out_.size() - holes_.front().at > kMostAfterHole || ahead_->next_done())) {
@@ -299,7 +309,7 @@ private:
         // the places of code still to come.
         auto block_begin = [&] { return segments.empty() ? 0 : segments.back().end; };
         bool holes_here = !holes_.empty() && holes_.back().at >= block_begin();
-        if (holes_here && (fill_ == CodeFill::AtBlockEnd ||
+        if (holes_here && (holds_code_back(false) ||
                            out_.find("<p class=\"markdown-alert-title\">", block_begin()) != std::string::npos)) {
             while (!holes_.empty()) fill_oldest_hole();
         }
@@ -867,7 +877,7 @@ private:
     const std::vector<Alert>& alerts_;
     InlinePositions positions_;
     RawHtml raw_;
-    CodeFill fill_;
+    [[maybe_unused]] CodeFill fill_;
     BlockReuse* reuse_;
     // Anchors claimed for the headings of the block being written, before it was written.
     std::vector<std::string> claimed_;

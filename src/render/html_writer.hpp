@@ -39,9 +39,15 @@ struct WrittenHtml {
 enum class RawHtml { Markup, Text };
 
 // When the code of blocks that helpers highlight while the writer goes on is put in place: as
-// it is ready (what renders use), or, so that tests can reach every way, at the end of each
-// top-level block or at the end of the document.
-enum class CodeFill { AsReady, AtBlockEnd, AtDocumentEnd };
+// it is ready. Test builds may also hold it back to the end of each top-level block or of the
+// document, so that tests reach every way code goes in behind the writer.
+enum class CodeFill {
+    AsReady,
+#ifdef SCRIPTORY_CODE_FILL_MODES
+    AtBlockEnd,
+    AtDocumentEnd,
+#endif
+};
 
 // `size_hint` is the length of the text, to size the output once. With `release_blocks`, each
 // top-level block is freed once written (the tree is then used up), so the tree and our

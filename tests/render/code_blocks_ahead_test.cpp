@@ -134,6 +134,13 @@ std::string layout_of(const WrittenHtml& written) {
     return layout;
 }
 
+// The program's way first; test builds add the ways that hold code back.
+#ifdef SCRIPTORY_CODE_FILL_MODES
+constexpr CodeFill kFills[] = {CodeFill::AsReady, CodeFill::AtBlockEnd, CodeFill::AtDocumentEnd};
+#else
+constexpr CodeFill kFills[] = {CodeFill::AsReady};
+#endif
+
 // Helpers highlight blocks while the writer goes on, and their code is put in place later:
 // whenever that happens, the writer's markup, its blocks, clean code and unsettled parts are
 // the same, and the render is what highlighting one by one gives. The documents hold code in
@@ -154,7 +161,7 @@ TEST(CodeBlocksAhead, PutsCodeInPlaceAlikeWhenEverItIsReady) {
     const ImageMode mode = ImageMode::link("/d", true);
     for (const auto& [text, fences_in_text] : {std::pair{document_of(list), list}, std::pair{alerts, alert_fences}}) {
         std::string first;
-        for (CodeFill fill : {CodeFill::AsReady, CodeFill::AtBlockEnd, CodeFill::AtDocumentEnd}) {
+        for (CodeFill fill : kFills) {
             for (bool release : {false, true}) {
                 HIGHLIGHT_CACHE.clear();
                 ParsedDocument document = parse_document(text);
