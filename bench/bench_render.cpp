@@ -207,15 +207,17 @@ void report_peak_memory(const Corpus& corpus) {
         while (!document.empty() && (static_cast<unsigned char>(document.back()) & 0xC0) == 0x80) document.pop_back();
         if (!document.empty() && static_cast<unsigned char>(document.back()) >= 0xC0) document.pop_back();
         long before = rss_kib();
+        auto start = Clock::now();
         std::string html = render_markdown(document, ImageMode::link("/docs", true));
+        double render_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         double size_mib = static_cast<double>(document.size()) / (1024.0 * 1024.0);
         double peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
         double render_mib = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
         std::printf("peak memory rendering a %.0f MiB document: %.0f MiB in all (%.1fx its size), %.0f MiB above the "
-                    "process before the render (%.1fx; target at most 10x)\n",
-                    size_mib, peak_mib, peak_mib / size_mib, render_mib, render_mib / size_mib);
+                    "process before the render (%.1fx; target at most 10x); the render took %.0f ms\n",
+                    size_mib, peak_mib, peak_mib / size_mib, render_mib, render_mib / size_mib, render_ms);
         std::fflush(stdout);
         _exit(html.empty() ? 1 : 0);
     }
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    Samples bare, full, parse, write, sanitize, highlight, rerender, edited;
+    Samples bare, full, parse, write, sanitize, highlight, rerender, edited, joined_bare, joined_full;
     // Typing in one long document: the corpus as one text, and the same with one character
     // changed in its middle.
     std::string joined;
@@ -294,6 +296,8 @@ int main(int argc, char** argv) {
             time_into(edited, [&] { sink += render_markdown(changed, mode, memo).size(); });
             taken_over = memo.taken_over();
         }
+        time_into(joined_bare, [&] { sink += library_html(changed).size(); });
+        time_into(joined_full, [&] { sink += render_markdown(changed, mode).size(); });
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             time_into(shape_times[i], [&] { sink += render_markdown(shapes[i].text, mode).size(); });
             time_into(shape_bare[i], [&] { sink += library_html(shapes[i].text).size(); });
@@ -310,9 +314,6 @@ int main(int argc, char** argv) {
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "render_markdown again (same text, memo warm)",
                 per_mb(rerender.min(), mb), per_mb(rerender.median(), mb), rerender.min() / bare.min(),
                 rerender.median() / bare.median());
-    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (%zu blocks taken over)\n",
-                "edited re-render (one character changed mid-corpus)", per_mb(edited.min(), mb), per_mb(edited.median(), mb),
-                edited.min() / bare.min(), edited.median() / bare.median(), taken_over);
     double steps = parse.median() + write.median() + sanitize.median();
     const std::pair<const char*, const Samples*> parts[] = {
         {"  parse (parse_document)", &parse}, {"  our writer, highlighting included (write_document)", &write},
@@ -326,6 +327,21 @@ int main(int argc, char** argv) {
                 per_mb(highlight.min(), mb), per_mb(highlight.median(), mb), highlight.min() / bare.min(),
                 highlight.median() / bare.median());
 
+    // The library parses one long text more slowly per byte than many short ones, so the
+    // typing figures also stand against the library on that same text.
+    double joined_mb = static_cast<double>(joined.size()) / (1024.0 * 1024.0);
+    std::printf("\n%-52s %12s %12s   %s\n", "the corpus as one document", "min ms/MB", "median ms/MB",
+                "ratio (min, median)");
+    std::printf("%-52s %12.1f %12.1f\n", "bare cmark-gfm on it", per_mb(joined_bare.min(), joined_mb),
+                per_mb(joined_bare.median(), joined_mb));
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare\n", "render_markdown of it", per_mb(joined_full.min(), joined_mb),
+                per_mb(joined_full.median(), joined_mb), joined_full.min() / joined_bare.min(),
+                joined_full.median() / joined_bare.median());
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare; %.2fx, %.2fx bare of the corpus (%zu blocks taken over)\n",
+                "edited re-render (one character changed mid-text)", per_mb(edited.min(), joined_mb),
+                per_mb(edited.median(), joined_mb), edited.min() / joined_bare.min(), edited.median() / joined_bare.median(),
+                per_mb(edited.min(), joined_mb) / per_mb(bare.min(), mb),
+                per_mb(edited.median(), joined_mb) / per_mb(bare.median(), mb), taken_over);
     // The last column tells what is ours: the library alone on the same text.
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
                 "against real Markdown per MB (min, median; target 2x); against bare cmark-gfm on the same text");
