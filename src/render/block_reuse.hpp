@@ -5,8 +5,9 @@
 //
 // What a top-level block's markup depends on, and how each is known unchanged:
 // - its lines: the same first and last line, and the same bytes from the start of the first
-//   line to the end of the last one's line break (the parser builds a block's inside from its
-//   own lines once it knows where the block begins and ends);
+//   line to the end of the line after the last one (the parser builds a block's inside from its
+//   own lines once it knows where the block begins and ends, except that a fenced code block
+//   closed by the end of its container ends where the next line does);
 // - link reference definitions anywhere in the document: the same definitions, as the parser
 //   resolved links with them;
 // - footnotes (numbers and back links are counted across the document): blocks whose text holds

@@ -89,9 +89,15 @@ ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& docum
         auto found = std::lower_bound(previous.blocks.begin(), previous.blocks.end(), first,
                                       [](const WrittenBlock& b, int line) { return !b.footnote && b.start_line < line; });
         if (found == previous.blocks.end() || found->footnote || found->start_line != first || found->end_line != last) continue;
-        std::string_view text = lines_text(new_text, new_lines, first, last);
-        if (text.empty() || text != lines_text(old_text, old_lines, first, last)) continue;
-        if (text.find("[^") != std::string_view::npos) continue;
+        // With the line after it: a fenced code block that the block's end closes takes its end
+        // from that line.
+        int through = std::min(last + 1, new_lines.count());
+        std::string_view text = lines_text(new_text, new_lines, first, through);
+        if (text.empty() || through != std::min(last + 1, old_lines.count()) ||
+            text != lines_text(old_text, old_lines, first, through)) {
+            continue;
+        }
+        if (lines_text(new_text, new_lines, first, last).find("[^") != std::string_view::npos) continue;
         std::span<const Alert> now = alerts_within(document.alerts, first, last);
         std::span<const Alert> before = alerts_within(previous.alerts, first, last);
         if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same_alert)) continue;

@@ -324,7 +324,7 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
     std::optional<ReusePlan> plan;
     if (previous) plan.emplace(*previous, document, raw, blocks);
     std::unique_ptr<PreviousRender> leftover;
-    if (next && text.size() <= kPreviousRenderLimit) {
+    if (next) {
         leftover = std::make_unique<PreviousRender>();
         leftover->raw = raw;
         leftover->text = std::string(document.source.text());
@@ -357,6 +357,13 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
 
 std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo) {
     std::unique_ptr<PreviousRender> previous = memo.take(), next;
+    // A text too large to leave its render behind renders as from nothing, with no records of
+    // its blocks either; the last render's leftovers go first.
+    if (text.size() > kPreviousRenderLimit) {
+        previous.reset();
+        memo.keep(nullptr, 0);
+        return render_markdown(text, mode);
+    }
     std::string html;
     std::size_t taken_over = 0;
     try {

@@ -15,8 +15,9 @@ const ImageMode kMode = ImageMode::link("/docs", true);
 
 // Blocks of every kind whose markup depends on more than their own lines: headings whose
 // anchors repeat, links through reference definitions, footnotes, alerts, a setext underline
-// and a table row waiting below a paragraph, code, raw HTML (closed and left open), lists,
-// task items in a quote and front matter.
+// and a table row waiting below a paragraph, code (also in a quote below a heading whose anchor
+// an earlier heading may take), raw HTML (closed and left open), lists, task items in a quote
+// and front matter.
 std::string document() {
     return "---\ntitle: x\n---\n"
            "# Intro\n\nSee [the guide] and [spec][s], a note[^n] and [^m].\n\n"
@@ -25,6 +26,7 @@ std::string document() {
            "> [!NOTE]\n> Noted.\n\n"
            "- one\n- [ ] two\n  - nested `code`\n\n"
            "> - [x] quoted task\n\n"
+           "> ## Intro\n>\n> ```js\n> let a = 1; // <i>\n> ```\n\n"
            "```python\nprint('hi')  # <b>\n```\n\n"
            "| a | b |\n|:--|--:|\n| 1 | 2 |\n\n"
            "<div align=\"center\">\n  <img src=\"a.png\">\n\n"
@@ -55,11 +57,11 @@ TEST(RenderReuse, UnchangedBlocksAreTakenOverAndTheOutputStaysTheSame) {
     std::string edited = text;
     edited.insert(edited.find("two lines"), "x");
     EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
-    // Of its 18 top-level blocks, all but the edited one, the one whose text holds "[^" and
+    // Of its 19 top-level blocks, all but the edited one, the one whose text holds "[^" and
     // the two footnote definitions.
-    EXPECT_EQ(memo.taken_over(), 14u);
-    EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
     EXPECT_EQ(memo.taken_over(), 15u);
+    EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
+    EXPECT_EQ(memo.taken_over(), 16u);
 }
 
 // Each pair: an edit in one place that changes the markup of an unchanged block elsewhere.
@@ -109,6 +111,21 @@ TEST(RenderReuse, AnotherImageModeIsSanitisedAfresh) {
                                   ImageMode::link(std::nullopt, false), ImageMode::embed("/docs")}) {
         EXPECT_EQ(render_markdown(text, mode, memo), render_markdown(text, mode));
     }
+}
+
+// A text too large to leave its render behind renders as from nothing and drops what the
+// render before left, so a long document holds no second copy of itself.
+TEST(RenderReuse, ALargeTextLeavesNothingBehind) {
+    RenderMemo memo;
+    std::string text = document(), large;
+    while (large.size() <= kPreviousRenderLimit) large += "A line of a long document with *some* `code`.\n\n";
+    render_markdown(text, kMode, memo);
+    EXPECT_EQ(render_markdown(large, kMode, memo), render_markdown(large, kMode));
+    EXPECT_EQ(memo.taken_over(), 0u);
+    EXPECT_EQ(render_markdown(text, kMode, memo), render_markdown(text, kMode));
+    EXPECT_EQ(memo.taken_over(), 0u);
+    render_markdown(text, kMode, memo);
+    EXPECT_GT(memo.taken_over(), 0u);
 }
 
 // Raw HTML the parser fails on is written as text; the next render may read it again.
