@@ -11,7 +11,8 @@
 // - link reference definitions anywhere in the document: the same definitions, as the parser
 //   resolved links with them;
 // - footnotes (numbers and back links are counted across the document): blocks whose text holds
-//   "[^" are never taken over, nor footnote definitions;
+//   "[^" (or "[" and an escape or a character reference, which may stand for "^") are never
+//   taken over, nor footnote definitions;
 // - alerts that start within its lines: the same;
 // - heading anchors made unique against earlier headings: its headings claim the same anchors
 //   again, or the block is written afresh;

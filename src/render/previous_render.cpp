@@ -36,6 +36,16 @@ std::string_view lines_text(std::string_view text, const SourceLines& lines, int
     return text.substr(begin, end - begin);
 }
 
+// True when the text may hold a footnote reference: a "[" followed by "^", or by what may
+// stand for one (a backslash escape or a character reference).
+bool may_refer_to_footnotes(std::string_view text) {
+    for (std::size_t at = text.find('['); at != std::string_view::npos && at + 1 < text.size(); at = text.find('[', at + 1)) {
+        char next = text[at + 1];
+        if (next == '^' || next == '\\' || next == '&') return true;
+    }
+    return false;
+}
+
 bool same_alert(const Alert& a, const Alert& b) {
     return a.line == b.line && a.column == b.column && a.kind == b.kind && a.title == b.title;
 }
@@ -97,7 +107,7 @@ ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& docum
             text != lines_text(old_text, old_lines, first, through)) {
             continue;
         }
-        if (lines_text(new_text, new_lines, first, last).find("[^") != std::string_view::npos) continue;
+        if (may_refer_to_footnotes(lines_text(new_text, new_lines, first, last))) continue;
         std::span<const Alert> now = alerts_within(document.alerts, first, last);
         std::span<const Alert> before = alerts_within(previous.alerts, first, last);
         if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same_alert)) continue;

@@ -57,7 +57,7 @@ TEST(RenderReuse, UnchangedBlocksAreTakenOverAndTheOutputStaysTheSame) {
     std::string edited = text;
     edited.insert(edited.find("two lines"), "x");
     EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
-    // Of its 19 top-level blocks, all but the edited one, the one whose text holds "[^" and
+    // Of its 19 top-level blocks, all but the edited one, the one that refers to footnotes and
     // the two footnote definitions.
     EXPECT_EQ(memo.taken_over(), 15u);
     EXPECT_EQ(render_markdown(edited, kMode, memo), render_markdown(edited, kMode));
