@@ -68,9 +68,13 @@ std::optional<std::size_t> bytes_of_units(std::string_view text, std::uint64_t u
 
 const std::string kLongText("\0", 1);
 
+// The page's calls are a few levels deep; the walk below refuses deeper ones before the stack
+// runs out (the JSON reader itself reads any depth).
+constexpr int kMaxArgumentDepth = 64;
+
 // Puts the long texts of `rest` in place of their stand-ins in `value`, in order; false when a
 // stand-in asks for more than is left.
-bool put_long_texts(Json& value, std::string_view& rest) {
+bool put_long_texts(Json& value, std::string_view& rest, int depth = 0) {
     if (value.is_object() && value.size() == 1 && value.contains(kLongText)) {
         const Json& units = value[kLongText];
         if (!units.is_number_unsigned()) return false;
@@ -80,9 +84,11 @@ bool put_long_texts(Json& value, std::string_view& rest) {
         rest.remove_prefix(*bytes);
         return true;
     }
-    if (value.is_structured())
+    if (value.is_structured()) {
+        if (depth == kMaxArgumentDepth) return false;
         for (auto& item : value)
-            if (!put_long_texts(item, rest)) return false;
+            if (!put_long_texts(item, rest, depth + 1)) return false;
+    }
     return true;
 }
 

@@ -46,13 +46,6 @@ TextChange text_change(std::string_view before, std::string_view after) {
     TextChange change;
     change.head_bytes = common_head(before, after);
     change.tail_bytes = common_tail(before, after, std::min(before.size(), after.size()) - change.head_bytes);
-    // The page reads the middle as UTF-8 text, which drops a byte-order mark at its start: such a
-    // middle takes the letters before it along.
-    auto middle = [&] { return after.substr(change.head_bytes, after.size() - change.head_bytes - change.tail_bytes); };
-    while (change.head_bytes > 0 && middle().starts_with("\xEF\xBB\xBF")) {
-        do change.head_bytes--;
-        while (change.head_bytes > 0 && continues(after[change.head_bytes]));
-    }
     change.head_units = utf16_units(after.substr(0, change.head_bytes));
     change.tail_units = utf16_units(after.substr(after.size() - change.tail_bytes));
     return change;
@@ -63,7 +56,13 @@ SchemeAnswer TextAnswers::reply(std::string_view command, std::optional<std::uin
     const auto& text = answer.value().get_ref<const std::string&>();
     // The page counts what it keeps in UTF-16 code units of what it decoded; an invalid byte
     // would make the two counts differ.
-    if (text.size() < kKeptTextBytes || !is_valid_utf8(text)) return bridge_answer(answer);
+    if (text.size() < kKeptTextBytes || !is_valid_utf8(text)) {
+        // The page drops its held text at an answer that is not kept: so does the bridge, and a
+        // document closed or swapped for a small one leaves no megabytes behind.
+        std::lock_guard lock(mutex_);
+        if (auto it = kept_.find(command); it != kept_.end()) kept_.erase(it);
+        return bridge_answer(answer);
+    }
     SchemeAnswer out;
     out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
     out.headers.emplace_back("Access-Control-Expose-Headers", std::string(kTextHeader) + ", " + kChangeHeader);

@@ -22,8 +22,7 @@ namespace scriptory {
 inline constexpr std::size_t kKeptTextBytes = 64 * 1024;
 
 // Where two texts differ: the common start and end in bytes, never splitting a UTF-8 sequence
-// and never overlapping, the middle never starting with a byte-order mark unless the start is
-// empty, and the same two lengths in UTF-16 code units.
+// and never overlapping, and the same two lengths in UTF-16 code units.
 struct TextChange {
     std::size_t head_bytes = 0;
     std::size_t tail_bytes = 0;

@@ -52,7 +52,8 @@ class BridgeTest(DrivenTestCase):
     def test_large_text_answers_in_a_row_arrive_exactly(self):
         # A preview large enough to travel as its change from the previous answer: each answer
         # in a row of edits (non-ASCII and four-byte letters at its start, middle and end, an
-        # unchanged text, a small one between) equals the command's own answer.
+        # unchanged text, a small one between, a preview that starts with a byte-order mark)
+        # equals the command's own answer.
         lines = ['- *д%d* **b** `c` [л](u) 😀' % n for n in range(1200)]
         texts = ['\n'.join(lines)]
         texts.append(texts[-1].replace('д600*', 'дЖ600* 𝄞', 1))
@@ -61,9 +62,13 @@ class BridgeTest(DrivenTestCase):
         texts.append(texts[-1])
         texts.append('# мало\n')
         texts.append(texts[-3].replace('😀', '😁', 1))
-        self.driver.run("window.__bodies = []; const text = Response.prototype.text;"
-                        " Response.prototype.text = async function () { const t = await text.call(this);"
-                        " if (this.url.includes('/render')) window.__bodies.push(t.length); return t; };"
+        texts.append(texts[-1].replace('д700*', 'д700* ё', 1))
+        # The comment is dropped, so the preview's first letter is the mark.
+        texts.append('<!-- c -->\ufeffabc\n\n' + texts[-1])
+        texts.append(texts[-1].replace('д900*', 'д900* ю', 1))
+        self.driver.run("window.__bodies = []; const read = Response.prototype.arrayBuffer;"
+                        " Response.prototype.arrayBuffer = async function () { const b = await read.call(this);"
+                        " if (this.url.includes('/render')) window.__bodies.push(b.byteLength); return b; };"
                         " return true;")
         for i, text in enumerate(texts):
             args = {'req': {'text': text, 'dir': None, 'remoteImages': True}}
@@ -77,11 +82,12 @@ class BridgeTest(DrivenTestCase):
             self.assertEqual(got[0], 'ok')
             self.assertTrue(got[1] == expected, 'answer %d differs' % i)
         bodies = self.driver.run('return window.__bodies')
-        # Edits inside the list travelled as their changed middles, also after the small text,
-        # which is never kept; a heading after the list changes the list's own source position at
-        # the start, so that answer is nearly whole.
+        # Edits inside the list travelled as their changed middles; a heading after the list
+        # changes the list's own source position at the start, so that answer is nearly whole;
+        # the small text is never kept, and both sides forget the large one then.
         self.assertGreater(bodies[0], 64 * 1024)
-        self.assertLess(max(bodies[i] for i in (1, 2, 4, 6)), 2000, bodies)
+        self.assertGreater(bodies[6], 64 * 1024)
+        self.assertLess(max(bodies[i] for i in (1, 2, 4, 7, 9)), 2000, bodies)
 
     def test_long_text_arguments_arrive_byte_exact(self):
         # Long texts travel after the JSON of the arguments as themselves: quotes, reverse solidi,

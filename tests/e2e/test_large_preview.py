@@ -32,8 +32,10 @@ while (app.ui.renderedDoc !== app.editor.doc) await new Promise((r) => setTimeou
 return window.__applied.at(-1).told;
 """
 
+# Everything held out of the page is put in, as for printing, before the preview's text is read.
 LAST = """
 const app = (await import('/app.js')).testing;
+app.preview.flush();
 return {text: app.editor.text(), html: window.__applied.at(-1).html,
         shown: app.preview.article.textContent.includes(arguments[0])};
 """
@@ -64,6 +66,7 @@ class LargePreviewTest(DrivenTestCase):
         self.assertEqual(out.returncode, 0, out.stderr)
         expected = json.loads(out.stdout)
         self.assertTrue(last['html'] == expected, 'the last HTML is the renderer\'s')
+        self.assertTrue(last['shown'], 'the preview shows the edit far from the screen')
 
 
 if __name__ == '__main__':

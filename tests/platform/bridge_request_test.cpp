@@ -117,6 +117,9 @@ TEST(CallArguments, LongTextsFollowTheJsonAsThemselves) {
         EXPECT_FALSE(parse_call_arguments("render", wrong, json.size())) << wrong;
     EXPECT_FALSE(parse_call_arguments("render", R"({"t":{"\u0000":"5"}})" "abcde", 20));
     EXPECT_FALSE(parse_call_arguments("render", "{}", 5));
+    // Nesting far beyond any call's fails instead of overrunning the stack.
+    const std::string deep = std::string(200000, '[') + R"({"\u0000":1})" + std::string(200000, ']');
+    EXPECT_FALSE(parse_call_arguments("render", deep + "a", deep.size()));
 }
 
 TEST(CallArguments, TextThatIsNotJsonFailsNamingTheCommand) {

@@ -28,13 +28,10 @@ std::u16string utf16(std::string_view utf8) {
     return out;
 }
 
-// What the page makes of a change: the head and tail of its text (UTF-16) around the body, which
-// it reads as UTF-8 text and so without a byte-order mark at the body's start.
+// What the page makes of a change: the head and tail of its text (UTF-16) around the body.
 std::u16string rebuilt(std::string_view before, std::string_view body, std::size_t head, std::size_t tail) {
     std::u16string held = utf16(before);
-    std::u16string middle = utf16(body);
-    if (!middle.empty() && middle.front() == u'\uFEFF') middle.erase(0, 1);
-    return held.substr(0, head) + middle + held.substr(held.size() - tail);
+    return held.substr(0, head) + utf16(body) + held.substr(held.size() - tail);
 }
 
 std::string header(const SchemeAnswer& answer, std::string_view name) {
@@ -62,9 +59,6 @@ TEST(TextChange, NeverSplitsASequenceAndCountsWhatThePageCounts) {
         // Repeated text: head and tail never overlap in either text.
         {"aaaa", "aaaaa", {4, 0, 4, 0}},
         {"aaaaa", "aaaa", {4, 0, 4, 0}},
-        // The middle never starts with a byte-order mark, which the page's reading would drop.
-        {"<ab", "<a\xEF\xBB\xBF" "b", {1, 1, 1, 1}},
-        {"<\xEF\xBB\xBF" "b", "<\xEF\xBB\xBF\xEF\xBB\xBF" "b", {0, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         TextChange change = text_change(c.before, c.after);
@@ -83,14 +77,13 @@ TEST(TextChange, AnyEditOfMixedTextIsRebuiltExactly) {
         return s;
     };
     for (int round = 0; round < 2000; round++) {
-        // Text answers start with markup (or a path's "/"), which the edit leaves.
-        std::string before = "<" + piece(random() % 40);
-        // An edit replaces a few letters anywhere after it with a few others.
+        std::string before = piece(random() % 40);
+        // An edit replaces a few letters anywhere with a few others.
         auto boundary = [&](std::size_t at) {
             while (at < before.size() && (static_cast<unsigned char>(before[at]) & 0xC0) == 0x80) at++;
             return at;
         };
-        std::size_t from = boundary(1 + random() % before.size());
+        std::size_t from = boundary(random() % (before.size() + 1));
         std::size_t to = boundary(std::min(before.size(), from + random() % 6));
         std::string after = before.substr(0, from) + piece(random() % 4) + before.substr(to);
         TextChange change = text_change(before, after);
@@ -136,6 +129,16 @@ TEST(TextAnswers, EachCommandKeepsItsOwnText) {
     SchemeAnswer c = answers.reply("render", std::stoull(header(a, "X-Scriptory-Text")), Answer::success(Json(text)));
     EXPECT_EQ(c.body, "");
     EXPECT_EQ(header(c, "X-Scriptory-Change"), std::to_string(kKeptTextBytes) + " 0");
+}
+
+TEST(TextAnswers, AnAnswerNotKeptLeavesNothingKept) {
+    TextAnswers answers;
+    const std::string text(kKeptTextBytes, 'x');
+    SchemeAnswer a = answers.reply("render", std::nullopt, Answer::success(Json(text)));
+    answers.reply("render", std::stoull(header(a, "X-Scriptory-Text")), Answer::success(Json("small")));
+    SchemeAnswer again = answers.reply("render", std::stoull(header(a, "X-Scriptory-Text")), Answer::success(Json(text)));
+    EXPECT_EQ(again.body, text);
+    EXPECT_EQ(header(again, "X-Scriptory-Change"), "(none)");
 }
 
 TEST(TextAnswers, EverythingElseIsTheBridgesPlainAnswer) {

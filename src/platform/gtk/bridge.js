@@ -34,6 +34,9 @@
   const fetchNative = window.fetch.bind(window);
   const toJson = JSON.stringify;
   const fromJson = JSON.parse;
+  // A body is read as exactly the UTF-8 it is: reading it with text() would drop a byte-order
+  // mark at its start, and a text answer or the middle of a change may start with one.
+  const exactText = new TextDecoder('utf-8', { ignoreBOM: true });
   const listeners = new Map();
 
   // The last large text answer of each command, {number, pieces}: the next call of the command
@@ -70,7 +73,7 @@
       body,
       headers: { 'Content-Type': 'text/plain' },
     }).then(async (response) => {
-      const text = await response.text();
+      const text = exactText.decode(await response.arrayBuffer());
       if (!response.ok) throw text;
       // A text answer arrives as itself, any other answer as JSON.
       if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return textAnswer(path, held, response.headers, text);
@@ -84,7 +87,11 @@
   // that copies only that part; a slice of the joined value across two pieces would copy it all).
   function textAnswer(path, held, headers, part) {
     const number = Number(headers.get('X-Scriptory-Text'));
-    if (!number) return { value: part, number: 0, change: null };
+    if (!number) {
+      // The back end no longer keeps the command's last text either.
+      heldTexts.delete(path);
+      return { value: part, number: 0, change: null };
+    }
     const given = headers.get('X-Scriptory-Change');
     let pieces = [part];
     let change = null;
