@@ -259,6 +259,9 @@ let renderTimer = 0;
 let renderWaiters = [];
 // The number the bridge gave the text last shown in the preview (0: none, or a text not kept).
 let previewText = 0;
+// Above this many characters, taking the editor's text and sending it are each a task of their
+// own: together they would make one long frame.
+const SEND_APART_ABOVE = 300_000;
 // Render results received so far; a result held back for a frame is shown only if still the last.
 let syncFrame = 0;
 // The text a document was loaded with and the editor document it became, until the first render.
@@ -330,7 +333,8 @@ function renderNow() {
   const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
   const seq = renderQueue.run(
-    () => {
+    async () => {
+      if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
       const answer = callText("render", { req });
       markStep("render:sent");
       return answer;
