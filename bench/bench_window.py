@@ -83,13 +83,16 @@ const rec = (window.__bench = {frames: [], keys: [], shown: null});
 const tick = (t) => { rec.frames.push(performance.now()); if (!rec.stop) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
 document.addEventListener('keydown', () => rec.keys.push(performance.now()), true);
-// When the back end's answer to a render starts to arrive: the bridge reads its text then.
+// When the back end's answer to a render starts to arrive: the bridge reads its body then (as
+// bytes in this build, as text in older ones).
 if (!window.__benchText) {
-  const text = Response.prototype.text;
-  Response.prototype.text = function () {
-    if (new URL(this.url).pathname === '/render') rec.answer = performance.now();
-    return text.call(this);
-  };
+  for (const name of ['text', 'arrayBuffer']) {
+    const read = Response.prototype[name];
+    Response.prototype[name] = function () {
+      if (new URL(this.url).pathname === '/render') window.__bench.answer = performance.now();
+      return read.call(this);
+    };
+  }
   window.__benchText = true;
 }
 const article = document.getElementById('app-preview');
