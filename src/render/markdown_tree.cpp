@@ -10,12 +10,43 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace scriptory {
 
 namespace {
 
 constexpr int kParseOptions = CMARK_OPT_FOOTNOTES | CMARK_OPT_VALIDATE_UTF8;
+
+// Whether a character reference for "^" starts at `at` ("&#94;", "&#x5E;", "&Hat;").
+bool is_caret_reference(std::string_view text, std::size_t at) {
+    if (text.substr(at).starts_with("&Hat;")) return true;
+    if (!text.substr(at).starts_with("&#")) return false;
+    std::size_t i = at + 2;
+    bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    i += hex;
+    unsigned long value = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && digits < 8; i++, digits++) {
+        int digit = text[i] >= '0' && text[i] <= '9' ? text[i] - '0'
+                    : hex && (text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'f' ? (text[i] | 0x20) - 'a' + 10
+                                                                                : -1;
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    }
+    return digits > 0 && value == '^' && i < text.size() && text[i] == ';';
+}
+
+// The library reads a bracket followed by a caret written as a character reference as a
+// footnote reference, frees the reference's text and then reads the label from it: memory
+// already freed, and past its end. A text holding such a bracket is read without footnotes,
+// which leaves the bracket plain text.
+int parse_options(std::string_view text) {
+    for (std::size_t at = text.find("[&"); at != std::string_view::npos; at = text.find("[&", at + 1))
+        if (is_caret_reference(text, at + 1)) return kParseOptions & ~CMARK_OPT_FOOTNOTES;
+    return kParseOptions;
+}
+
 constexpr std::array<const char*, 4> kExtensions = {"table", "strikethrough", "autolink", "tasklist"};
 
 std::mutex& parser_lock() {
@@ -59,7 +90,7 @@ cmark_node* parse_locked(std::string_view text, cmark_llist** extensions_out, st
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     std::lock_guard<std::mutex> hold(parser_lock());
-    cmark_parser* parser = cmark_parser_new(kParseOptions);
+    cmark_parser* parser = cmark_parser_new(parse_options(text));
     for (const char* name : kExtensions) {
         if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
             cmark_parser_attach_syntax_extension(parser, extension);
@@ -95,7 +126,7 @@ MarkdownTree parse_markdown_tree(std::string_view text, std::string& references)
 std::string library_html(std::string_view text) {
     cmark_llist* extensions = nullptr;
     MarkdownTree root(parse_locked(text, &extensions));
-    char* html = cmark_render_html(root.get(), kParseOptions | CMARK_OPT_UNSAFE | CMARK_OPT_SOURCEPOS, extensions);
+    char* html = cmark_render_html(root.get(), parse_options(text) | CMARK_OPT_UNSAFE | CMARK_OPT_SOURCEPOS, extensions);
     std::string result = html;
     std::free(html);
     cmark_llist_free(cmark_get_default_mem_allocator(), extensions);

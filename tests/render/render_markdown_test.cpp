@@ -246,6 +246,20 @@ TEST(RenderMarkdown, InvalidUtf8IsReplacedNotPassedOn) {
     EXPECT_EQ(html, "<p data-sourcepos=\"1:1-1:9\">a\xEF\xBF\xBD\xEF\xBF\xBD b</p>\n");
 }
 
+// A caret written as a character reference right after a bracket made the parser read a
+// footnote label out of freed memory: the text after it came out lost or garbled. Such a text is
+// read without footnotes, and the bracket stays plain text; other texts keep their footnotes.
+TEST(RenderMarkdown, CaretReferenceAfterBracketStaysPlainText) {
+    for (const char* caret : {"&#94;", "&#x5e;", "&#X005E;", "&Hat;"}) {
+        std::string text = std::string("x [") + caret + "m] z and more text after it\n\n[^m]: note\n";
+        EXPECT_EQ(preview(text), "<p data-sourcepos=\"1:1-1:" + std::to_string(text.find('\n')) +
+                                     "\">x [^m] z and more text after it</p>\n") << text;
+    }
+    // References for other characters, unfinished ones, and a caret reference not after a bracket.
+    std::string html = preview("x [&#95;m] [&#9;] [&Hat] [&#x5E] [&#945;] &#94; y [^m]\n\n[^m]: note\n");
+    EXPECT_NE(html.find("class=\"footnote-ref\""), std::string::npos) << html;
+}
+
 TEST(RenderMarkdown, ByteOrderMarkBeforeFrontMatter) {
     EXPECT_EQ(preview("\xEF\xBB\xBF---\na: b\n---\n"), "");
 }

@@ -99,6 +99,8 @@ TEST(RenderReuse, ChangesThatReachOtherBlocksAreSeen) {
         {text, with("<div align=\"center\">", "<div align=\"center\"><table>")},
         // A fence opens above unchanged blocks, then closes again.
         {text, with("- one", "```\n- one"), text},
+        // A caret reference after a bracket makes the whole text read without footnotes.
+        {text, with("Last [s] line.", "Last [&#94;s] line."), text},
     };
     for (const auto& sequence : edits) expect_fresh_renders(sequence);
 }
