@@ -3,7 +3,9 @@
 // preview and exported pages rely on, before the sanitiser cleans the whole fragment.
 #include <cmark-gfm.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/alerts.hpp"
@@ -32,6 +34,16 @@ struct WrittenHtml {
     // The parts of settled segments that the sanitiser still rewrites, in order, as offsets
     // from the beginning of their segment.
     std::vector<UnsettledPart> unsettled{};
+
+    // Where segment `k` begins, its markup and its unsettled parts.
+    std::size_t segment_begin(std::size_t k) const { return k == 0 ? 0 : segments[k - 1].end; }
+    std::string_view segment_html(std::size_t k) const {
+        return std::string_view(html).substr(segment_begin(k), segments[k].end - segment_begin(k));
+    }
+    std::span<const UnsettledPart> segment_unsettled(std::size_t k) const {
+        std::size_t first = k == 0 ? 0 : segments[k - 1].unsettled_end;
+        return {unsettled.data() + first, segments[k].unsettled_end - first};
+    }
 };
 
 // How the document's raw HTML is written: as the markup it is, or as its text (for raw HTML

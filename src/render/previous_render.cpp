@@ -62,12 +62,7 @@ std::span<const Alert> alerts_within(const std::vector<Alert>& alerts, int first
 std::string_view PreviousRender::sanitised_alone(std::size_t index, std::string_view markup,
                                                  std::span<const UnsettledPart> unsettled, const ImageMode& given) const {
     if (index >= alone.size() || alone[index].end == alone[index].begin || mode != given) return {};
-    const auto& segments = written.segments;
-    std::size_t begin = index == 0 ? 0 : segments[index - 1].end;
-    if (std::string_view(written.html).substr(begin, segments[index].end - begin) != markup) return {};
-    std::size_t first = index == 0 ? 0 : segments[index - 1].unsettled_end;
-    std::span<const UnsettledPart> own(written.unsettled.data() + first, segments[index].unsettled_end - first);
-    if (!same_parts(own, unsettled)) return {};
+    if (written.segment_html(index) != markup || !same_parts(written.segment_unsettled(index), unsettled)) return {};
     return std::string_view(output).substr(alone[index].begin, alone[index].end - alone[index].begin);
 }
 
@@ -112,14 +107,13 @@ ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& docum
         std::span<const Alert> before = alerts_within(previous.alerts, first, last);
         if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same_alert)) continue;
         std::size_t j = static_cast<std::size_t>(found - previous.blocks.begin()), k = old_segments[j];
-        std::size_t begin = k == 0 ? 0 : old.segments[k - 1].end, end = old.segments[k].end;
-        std::size_t parts = k == 0 ? 0 : old.segments[k - 1].unsettled_end;
+        std::size_t begin = old.segment_begin(k), end = old.segments[k].end;
         ReusableBlock& reusable = storage_.emplace_back();
         reusable.block = &*found;
-        reusable.html = std::string_view(old.html).substr(begin, end - begin);
+        reusable.html = old.segment_html(k);
         reusable.raw = old.segments[k].raw;
         reusable.settled = old.segments[k].settled;
-        reusable.unsettled = {old.unsettled.data() + parts, old.segments[k].unsettled_end - parts};
+        reusable.unsettled = old.segment_unsettled(k);
         auto clean = std::lower_bound(old.clean.begin(), old.clean.end(), begin,
                                       [](const MarkupRange& range, std::size_t at) { return range.begin < at; });
         for (; clean != old.clean.end() && clean->end <= end; ++clean) {

@@ -192,8 +192,7 @@ std::size_t replay_window(std::string& out, const WrittenHtml& written, std::siz
     const auto& old_segments = previous.written.segments;
     std::size_t span = window->last - window->first;
     if (first + span >= segments.size()) return 0;
-    std::size_t begin = first == 0 ? 0 : segments[first - 1].end;
-    std::size_t old_begin = window->first == 0 ? 0 : old_segments[window->first - 1].end;
+    std::size_t begin = written.segment_begin(first), old_begin = previous.written.segment_begin(window->first);
     for (std::size_t t = 0; t <= span; ++t) {
         if (segments[first + t].end - begin != old_segments[window->first + t].end - old_begin) return 0;
     }
@@ -216,8 +215,6 @@ void clean_ranges_within(const std::vector<MarkupRange>& clean, std::size_t& nex
     }
 }
 
-// Settled segments [first, last) in their sanitised form; false with `out` unchanged when one
-// of them does not read as the writer meant.
 // The sanitised form of a segment the last render read alone, when it is the same segment.
 std::string_view taken_over(const SanitiserReuse* reuse, std::size_t k, std::string_view markup,
                             std::span<const UnsettledPart> unsettled, const ImageMode& mode) {
@@ -225,14 +222,14 @@ std::string_view taken_over(const SanitiserReuse* reuse, std::size_t k, std::str
     return reuse->previous->sanitised_alone(reuse->origins[k], markup, unsettled, mode);
 }
 
+// Settled segments [first, last) in their sanitised form; false with `out` unchanged when one
+// of them does not read as the writer meant.
 bool append_settled_segments(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
                              const ImageMode& mode, SanitiserReuse* reuse) {
     std::size_t before = out.size();
     for (std::size_t k = first; k < last; ++k) {
-        std::size_t begin = k == 0 ? 0 : written.segments[k - 1].end;
-        std::size_t parts = k == 0 ? 0 : written.segments[k - 1].unsettled_end;
-        std::span<const UnsettledPart> unsettled(written.unsettled.data() + parts, written.segments[k].unsettled_end - parts);
-        std::string_view markup = std::string_view(written.html).substr(begin, written.segments[k].end - begin);
+        std::span<const UnsettledPart> unsettled = written.segment_unsettled(k);
+        std::string_view markup = written.segment_html(k);
         std::size_t at = out.size();
         // The same markup in the same mode reads as it did.
         std::string_view taken = taken_over(reuse, k, markup, unsettled, mode);
