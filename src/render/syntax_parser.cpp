@@ -53,7 +53,7 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
     while (true) {
         bool check_pop_loop = empty_push_at.first == start && empty_push_at.second == stack_.size();
         while (!proto_starts_.empty() && proto_starts_.back() >= stack_.size()) proto_starts_.pop_back();
-        if (!find_best_match(line, start, check_pop_loop, best)) break;
+        if (!search_all(line, start, check_pop_loop, best)) break;
         if (best.would_loop) {
             // An empty pop right after an empty push would bring back the same state: step over
             // one character instead.
@@ -74,10 +74,6 @@ void ParseState::parse_line(std::string_view line, std::vector<ScopeOp>& ops) {
         if (best.from_with_prototype) proto_starts_.push_back(stack_.size());
         apply(line, best, ops);
     }
-}
-
-bool ParseState::find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {
-    return search_all(line, start, check_pop_loop, best);
 }
 
 bool ParseState::search_all(std::string_view line, std::size_t start, bool check_pop_loop, Best& best) {

@@ -93,7 +93,6 @@ private:
         std::size_t next;
     };
 
-    bool find_best_match(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
     bool search_all(std::string_view line, std::size_t start, bool check_pop_loop, Best& best);
     bool search_context(const ContextRef& ref, const Captured* captures, bool from_with_prototype,
                         std::string_view line, std::size_t start, bool check_pop_loop, Best& best,
