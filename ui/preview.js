@@ -774,11 +774,6 @@ export class Preview {
     anchor.y = y;
   }
 
-  // The document's top-level nodes, in the page or not.
-  #all() {
-    return this.#groups ? this.#groups.nodes() : [...this.article.childNodes];
-  }
-
   // The top-level node that holds `node`, or null.
   #topLevel(node) {
     let block = node instanceof Node ? node : null;
@@ -858,7 +853,7 @@ export class Preview {
     // The edit holds only against the HTML last given, when that is what the page shows.
     const known = this.#shown?.given ? edit : null;
     if (windowed) return this.#updateHeld(html, known);
-    const old = this.#all();
+    const old = [...this.article.childNodes];
     let lead = 0;
     let trail = 0;
     let fresh = null;
@@ -1179,7 +1174,7 @@ export class Preview {
   #offsets(html, partial) {
     const ends = [];
     let end = 0;
-    for (const node of this.#all()) {
+    for (const node of this.article.childNodes) {
       const exact = this.#exact(node);
       if (!partial) {
         if (!html.startsWith(exact, end)) return null;
