@@ -48,9 +48,7 @@ const PX_PER_CHAR = 0.25;
 // A group begins only at a block without a top margin: groups are block formatting contexts (so
 // that their boxes have their content's height), and a top margin would not collapse across.
 const NO_GROUP_START_TAG = /^<(?:h[1-6]|hr|section)[\s/>]/i;
-// A block of HTML that holds a heading, or elements that keep a block's positions out of the
-// scroll map.
-const HAS_HEADING = /<h[1-6][\s>]/i;
+// A block of HTML that holds elements that keep a block's positions out of the scroll map.
 const HAS_OUT_OF_PLACE = /<(?:details|section)[\s>]/i;
 export const GROUP_CLASS = "preview-group";
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
@@ -919,8 +917,9 @@ export class Preview {
     return { kept: old.length - removed, added: added.length };
   }
 
-  // The top-level blocks of `part`: read off its text when the reader follows it, else parsed.
-  // Answers {blocks, exact}: whether the blocks' HTML makes up `part`.
+  // The top-level blocks of `part`: read off its text when the reader follows it (each then
+  // tells in `heads` whether a heading's start tag is in it), else parsed. Answers {blocks,
+  // exact}: whether the blocks' HTML makes up `part`.
   #split(part) {
     const headings = [];
     const ends = topLevelEnds(part, headings);
@@ -1210,7 +1209,7 @@ export class Preview {
     // A large document's headings are read off the HTML of blocks not parsed where they can be;
     // only the others are parsed, all at once.
     const blocks = this.#groups.blocks();
-    const holding = blocks.filter((block) => block.node || (block.heads ??= HAS_HEADING.test(block.html)));
+    const holding = blocks.filter((block) => block.node || block.heads);
     this.#parseBlocks(holding.filter((block) => !block.node && this.#headingEntry(block) === undefined));
     for (const block of holding) {
       if (block.node) addOf(block.node);
