@@ -20,8 +20,8 @@
 #include "commands/file_error.hpp"
 #include "commands/session_commands.hpp"
 #include "commands/settings.hpp"
+#include "support/app_home.hpp"
 #include "support/child_process.hpp"
-#include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
@@ -41,13 +41,8 @@ public:
     ~ScopedTimeSource() { set_time_source(nullptr); }
 };
 
-class DraftCommandsTest : public ::testing::Test {
+class DraftCommandsTest : public ::testing::Test, protected testing::AppInTempHome {
 protected:
-    testing::TempDir home;
-    testing::ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
-    testing::ScopedEnv data{"XDG_DATA_HOME", home / "data"};
-    App app;
-    testing::FakeShell shell;
     CommandContext ctx{app, shell, {}};
 
     std::string data_dir() const { return home / (std::string("data/") + kAppId); }

@@ -17,8 +17,8 @@
 #include "commands/command_args.hpp"
 #include "render/render_commands.hpp"
 #include "render/render_request.hpp"
+#include "support/app_home.hpp"
 #include "support/call_command.hpp"
-#include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
 
 namespace scriptory {
@@ -60,13 +60,8 @@ struct CountedRenders {
     }
 };
 
-class RenderAtOpen : public ::testing::Test {
+class RenderAtOpen : public ::testing::Test, protected testing::AppInTempHome {
 protected:
-    testing::TempDir home;
-    testing::ScopedEnv xdg_data{"XDG_DATA_HOME", home / "data"};
-    testing::ScopedEnv xdg_config{"XDG_CONFIG_HOME", home / "config"};
-    App app;
-    testing::FakeShell shell;
     std::string folder = home / "docs";
     std::string path = folder + "/note.md";
 
