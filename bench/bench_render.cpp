@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -177,9 +178,24 @@ std::vector<Shape> crafted_shapes() {
 
 using Clock = std::chrono::steady_clock;
 
-void time_into(Samples& samples, const std::function<void()>& work) {
+// Processor time of all the process's threads: the render shares its work out, so its wall
+// time alone hides what the work costs.
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Wall time per run, and beside it the processor time.
+struct Timings : Samples {
+    Samples cpu;
+};
+
+void time_into(Timings& samples, const std::function<void()>& work) {
     auto start = Clock::now();
+    double cpu_start = cpu_seconds();
     work();
+    samples.cpu.values.push_back(cpu_seconds() - cpu_start);
     samples.values.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
@@ -208,16 +224,18 @@ void report_peak_memory(const Corpus& corpus) {
         if (!document.empty() && static_cast<unsigned char>(document.back()) >= 0xC0) document.pop_back();
         long before = rss_kib();
         auto start = Clock::now();
+        double cpu_start = cpu_seconds();
         std::string html = render_markdown(document, ImageMode::link("/docs", true));
         double render_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        double cpu_ms = (cpu_seconds() - cpu_start) * 1000.0;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         double size_mib = static_cast<double>(document.size()) / (1024.0 * 1024.0);
         double peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
         double render_mib = static_cast<double>(usage.ru_maxrss - before) / 1024.0;
         std::printf("peak memory rendering a %.0f MiB document: %.0f MiB in all (%.1fx its size), %.0f MiB above the "
-                    "process before the render (%.1fx; target at most 10x); the render took %.0f ms\n",
-                    size_mib, peak_mib, peak_mib / size_mib, render_mib, render_mib / size_mib, render_ms);
+                    "process before the render (%.1fx; target at most 10x); the render took %.0f ms (%.0f ms of processor time)\n",
+                    size_mib, peak_mib, peak_mib / size_mib, render_mib, render_mib / size_mib, render_ms, cpu_ms);
         std::fflush(stdout);
         _exit(html.empty() ? 1 : 0);
     }
@@ -226,6 +244,13 @@ void report_peak_memory(const Corpus& corpus) {
 }
 
 }  // namespace
+
+// The processor time under a wall-time line, against the anchor's.
+void print_cpu(const Timings& timings, double megabytes, const Timings& anchor) {
+    double min = timings.cpu.min() * 1000.0 / megabytes, median = timings.cpu.median() * 1000.0 / megabytes;
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx the anchor's processor time\n", "  processor time of all threads", min,
+                median, timings.cpu.min() / anchor.cpu.min(), timings.cpu.median() / anchor.cpu.median());
+}
 
 int main(int argc, char** argv) {
     fs::path root = argc > 1 ? argv[1] : ".";
@@ -248,7 +273,7 @@ int main(int argc, char** argv) {
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    Samples bare, full, parse, write, sanitize, highlight, rerender, edited, joined_bare, joined_full;
+    Timings bare, full, parse, write, sanitize, highlight, rerender, edited, joined_bare, joined_full;
     // Typing in one long document: the corpus as one text, and the same with one character
     // changed in its middle.
     std::string joined;
@@ -257,7 +282,7 @@ int main(int argc, char** argv) {
     std::size_t middle = changed.find('e', changed.size() / 2);
     if (middle != std::string::npos) changed[middle] = 'a';
     std::size_t taken_over = 0;
-    std::vector<Samples> shape_times(shapes.size()), shape_bare(shapes.size());
+    std::vector<Timings> shape_times(shapes.size()), shape_bare(shapes.size());
     for (int round = 0; round < rounds; ++round) {
         time_into(bare, [&] {
             for (const auto& doc : corpus.docs) sink += library_html(doc).size();
@@ -311,6 +336,7 @@ int main(int argc, char** argv) {
                 per_mb(bare.median(), mb));
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (target 2x, at most 4x)\n", "render_markdown (full)",
                 per_mb(full.min(), mb), per_mb(full.median(), mb), full.min() / bare.min(), full.median() / bare.median());
+    print_cpu(full, mb, bare);
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "render_markdown again (same text, memo warm)",
                 per_mb(rerender.min(), mb), per_mb(rerender.median(), mb), rerender.min() / bare.min(),
                 rerender.median() / bare.median());
@@ -337,11 +363,13 @@ int main(int argc, char** argv) {
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare\n", "render_markdown of it", per_mb(joined_full.min(), joined_mb),
                 per_mb(joined_full.median(), joined_mb), joined_full.min() / joined_bare.min(),
                 joined_full.median() / joined_bare.median());
+    print_cpu(joined_full, joined_mb, joined_bare);
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare; %.2fx, %.2fx bare of the corpus (%zu blocks taken over)\n",
                 "edited re-render (one character changed mid-text)", per_mb(edited.min(), joined_mb),
                 per_mb(edited.median(), joined_mb), edited.min() / joined_bare.min(), edited.median() / joined_bare.median(),
                 per_mb(edited.min(), joined_mb) / per_mb(bare.min(), mb),
                 per_mb(edited.median(), joined_mb) / per_mb(bare.median(), mb), taken_over);
+    print_cpu(edited, joined_mb, joined_bare);
     // The last column tells what is ours: the library alone on the same text.
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
                 "against real Markdown per MB (min, median; target 2x); against bare cmark-gfm on the same text");
