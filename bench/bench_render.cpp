@@ -168,6 +168,13 @@ std::vector<Shape> crafted_shapes() {
                           return "<p align=\"center\">\n  <img src=\"https://img.shields.io/badge/b-" + std::to_string(i) +
                                  "-green\">\n\nSome *text* with `code` and a [link](https://example.com/).\n\n";
                       })});
+    // Each block closes the formatting its raw HTML left open, and the next one opens it again.
+    shapes.push_back({"unclosed formatting, raw paragraphs", repeat_until(kSize, [](int i) {
+                          return "<p><i class=\"c" + std::to_string(i) + "\">words left in italics\n\n";
+                      })});
+    shapes.push_back({"unclosed formatting, several tags in raw items", repeat_until(kSize, [](int i) {
+                          return "<li><b title=\"t" + std::to_string(i) + "\"><i><u>words left open\n\n";
+                      })});
     shapes.push_back({"long lines", repeat_until(kSize, [](int) {
                           return repeat_until(64 * 1024, [](int k) {
                                      return "word *em* `c` www.example.com/" + std::to_string(k) + " ";
