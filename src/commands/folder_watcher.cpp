@@ -24,8 +24,9 @@ namespace {
 
 // Changes of content, attributes and names. Never opening, reading or closing after reading: the
 // page rereads the file when told it changed, and that must not count as another change.
+// The folder's own move is asked for too: a watch follows the folder's inode, not its path.
 constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
-                                     IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+                                     IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_ONLYDIR;
 
 // A path that keeps changing is still reported, after this many timeouts since its first change.
 constexpr int kLongestHold = 4;
@@ -59,6 +60,9 @@ struct FolderWatcher::Core {
     std::condition_variable wake;
     bool stopped = false;
     std::map<int, std::vector<std::string>> folders;  // one descriptor per folder inode
+    // Folders whose watch ended (deleted, moved away, unmounted), watched again once their path
+    // names a folder again: tools that regenerate a folder must not end the watch for good.
+    std::vector<std::string> lost;
     std::unordered_map<std::string, Pending> pending;  // by path; "" stands for an overflow
     std::uint64_t next_order = 0;
     std::vector<std::string> errors;
@@ -89,12 +93,45 @@ struct FolderWatcher::Core {
                 note({}, now);
                 continue;
             }
-            if (event->len == 0) continue;  // about the folder itself
             auto folder = folders.find(event->wd);
             if (folder == folders.end()) continue;
+            if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) {
+                lose(folder, (event->mask & IN_MOVE_SELF) != 0, now);
+                continue;
+            }
+            if (event->len == 0) continue;  // about the folder itself
             std::string name(event->name);
             for (const auto& text : folder->second) note(join_path(text, name), now);
         }
+    }
+
+    // The folder at that path is gone: anything in it may have changed unseen, so it counts as
+    // an overflow. A moved folder is still watched at its new place, which is not the path's.
+    void lose(std::map<int, std::vector<std::string>>::iterator folder, bool moved, Clock::time_point now) {
+        if (moved) (void)::inotify_rm_watch(inotify_fd, folder->first);
+        lost.insert(lost.end(), folder->second.begin(), folder->second.end());
+        folders.erase(folder);
+        note({}, now);
+    }
+
+    // Adds the watch on the path of each lost folder that is there again; what the folder now
+    // holds was never seen, so it counts as an overflow too.
+    void rewatch_lost(Clock::time_point now) {
+        for (auto it = lost.begin(); it != lost.end();) {
+            int wd = ::inotify_add_watch(inotify_fd, it->c_str(), kWatchMask);
+            if (wd < 0) {
+                ++it;
+                continue;
+            }
+            add_text(wd, std::move(*it));
+            it = lost.erase(it);
+            note({}, now);
+        }
+    }
+
+    void add_text(int wd, std::string folder) {
+        auto& texts = folders[wd];
+        if (std::find(texts.begin(), texts.end(), folder) == texts.end()) texts.push_back(std::move(folder));
     }
 
     void note_error(std::string text) {
@@ -161,6 +198,7 @@ void debounce(std::shared_ptr<FolderWatcher::Core> core) {
         core->wake.wait_for(lock, core->timing.tick, [&] { return core->stopped || !core->errors.empty(); });
         // A batch that would start after the stop is never handed on.
         if (core->stopped) return;
+        if (!core->lost.empty()) core->rewatch_lost(Clock::now());
         FolderEventBatch batch = core->take_ready(Clock::now());
         if (batch.events.empty() && batch.errors.empty()) continue;
         lock.unlock();
@@ -201,8 +239,7 @@ bool FolderWatcher::watch_folder(const std::string& folder) {
     int wd = ::inotify_add_watch(core_->inotify_fd, folder.c_str(), kWatchMask);
     if (wd < 0) return false;
     std::lock_guard lock(core_->mutex);
-    auto& texts = core_->folders[wd];
-    if (std::find(texts.begin(), texts.end(), folder) == texts.end()) texts.push_back(folder);
+    core_->add_text(wd, folder);
     return true;
 }
 

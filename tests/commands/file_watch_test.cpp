@@ -223,6 +223,60 @@ TEST_F(FileWatchTest, APathInAMissingFolderLeavesNoWatch) {
     EXPECT_TRUE(shell.payloads_after(kSettle).empty());
 }
 
+struct FolderGoneCase {
+    const char* label;
+    std::function<void(const std::string& folder)> remove;
+    friend void PrintTo(const FolderGoneCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class FolderGoneTest : public FileWatchTest, public ::testing::WithParamInterface<FolderGoneCase> {
+protected:
+    std::string folder = dir / "docs";
+    std::string inside = folder + "/a.md";
+};
+
+// Tools that regenerate a folder, or put a new one in its place, must not end the watch: the
+// page has to hear of the file at the document's path, whichever folder holds it now.
+TEST_P(FolderGoneTest, TheFileAtThePathIsStillWatchedWhenItsFolderComesBack) {
+    const auto& c = GetParam();
+    std::filesystem::create_directory(folder);
+    write_file_bytes(inside, "one");
+    watch(inside);
+    c.remove(folder);
+    // The file's own deletion and the folder's end may come in one batch or in two.
+    auto gone = shell.payloads_when(1, kSettle);
+    EXPECT_FALSE(gone.empty()) << c.label << ": the file at the path went with its folder";
+    for (const auto& payload : gone) EXPECT_EQ(payload, changed(inside));
+
+    shell.forget();
+    std::filesystem::create_directory(folder);
+    write_file_bytes(inside, "two");
+    EXPECT_FALSE(shell.payloads_when(1, kSettle).empty()) << c.label << ": the new folder's file";
+
+    shell.forget();
+    write_file_bytes(inside, "three");
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(inside)})
+        << c.label << ": a later change of the file at the path";
+}
+
+TEST_F(FolderGoneTest, AFolderMovedAwayIsNoLongerTheOneWatched) {
+    std::filesystem::create_directory(folder);
+    write_file_bytes(inside, "one");
+    watch(inside);
+    std::filesystem::rename(folder, folder + ".old");
+    ASSERT_EQ(shell.payloads_when(1, kSettle).size(), 1u);
+    shell.forget();
+    write_file_bytes(folder + ".old/a.md", "changed where the folder went");
+    EXPECT_TRUE(shell.payloads_after(kSettle).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderGoneTest,
+    ::testing::Values(FolderGoneCase{"deleted", [](const std::string& f) { std::filesystem::remove_all(f); }},
+                      FolderGoneCase{"moved away",
+                                     [](const std::string& f) { std::filesystem::rename(f, f + ".old"); }}),
+    [](const auto& instance) { return "case" + std::to_string(instance.index); });
+
 TEST_F(FileWatchTest, NoThreadsMeansNoWatchAndNoCrash) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     // Under a process limit of one, nobody cannot start a thread; without it the same watch runs.
