@@ -1,6 +1,7 @@
 #include "commands/draft_commands.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/app.hpp"
 #include "commands/app_dirs.hpp"
@@ -16,12 +17,27 @@ namespace scriptory {
 
 namespace {
 
-// Moves the drafts of runs that have ended into the offered-drafts folder, so drafts written
-// from now on never replace them. One that cannot be moved is offered where it lies, and this
-// run keeps it locked until it is answered.
+// The draft file of a page that came before this one in this run. The page is started again when
+// its web process ends, and the new page holds nothing of the old one: the unsaved text is only
+// in that draft, so it is offered like a left-over one, and the new page starts clean. Without
+// this, the new page's first save or quit deleted it as the run's own.
+std::optional<LockedDraftFile> take_earlier_pages_draft(App& app) {
+    std::lock_guard lock(app.draft_mutex);
+    std::optional<LockedDraftFile> earlier = std::move(app.draft_files.own);
+    app.draft_files.own.reset();
+    app.draft.reset();
+    app.dirty = false;
+    return earlier;
+}
+
+// Moves the drafts of runs that have ended, and of this run's earlier page, into the
+// offered-drafts folder, so drafts written from now on never replace them. One that cannot be
+// moved is offered where it lies, and this run keeps it locked until it is answered.
 void offer_left_over_drafts(App& app, const std::string& data, const std::string& folder) {
     std::vector<DraftOfferedInPlace> stayed;
-    for (auto& file : left_over_draft_files(data)) {
+    std::vector<LockedDraftFile> files = left_over_draft_files(data);
+    if (auto earlier = take_earlier_pages_draft(app)) files.push_back(std::move(*earlier));
+    for (auto& file : files) {
         if (offer_recovery(file.path, folder)) continue;  // moved, or no draft and deleted
         DraftFile read = read_draft(file.path);
         if (read.state == DraftFile::State::Valid)

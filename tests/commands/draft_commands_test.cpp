@@ -233,6 +233,33 @@ TEST_F(DraftCommandsTest, ADraftNeverSurvivesTheClearingOfTheUnsavedFlag) {
     }
 }
 
+TEST_F(DraftCommandsTest, APageStartedAgainInTheSameRunIsOfferedTheEarlierPagesUnsavedText) {
+    ScopedTimeSource clock(fixed_time);
+    ASSERT_TRUE(run(startup, "startup", Json::object()).ok());
+    app.dirty = true;
+    ASSERT_TRUE(update("текст упавшей страницы").ok());
+
+    // The web process ends and a fresh page starts: it knows nothing of that text.
+    Answer answer = run(startup, "startup", Json::object());
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    Json offers = answer.value()["recovery"];
+    ASSERT_EQ(offers.size(), 1u) << offers.dump();
+    EXPECT_EQ(offers[0]["draft"]["text"], "текст упавшей страницы");
+    std::string id = offers[0]["id"];
+    EXPECT_FALSE(app.dirty.load()) << "the fresh page starts clean";
+    EXPECT_FALSE(app.draft.has_value());
+
+    // The new page's own work, saved or given up, leaves the offer alone.
+    app.dirty = true;
+    ASSERT_TRUE(update("новая страница").ok());
+    ASSERT_TRUE(run(set_dirty, "set_dirty", {{"dirty", false}}).ok());
+    ASSERT_TRUE(run(quit, "quit", Json::object()).ok());
+    EXPECT_TRUE(file_exists(offered(id + ".json")));
+    answer = run(startup, "startup", Json::object());
+    ASSERT_EQ(answer.value()["recovery"].size(), 1u);
+    EXPECT_EQ(answer.value()["recovery"][0]["draft"]["text"], "текст упавшей страницы");
+}
+
 // Two copies of the program running at once, each with its own App in this process: the locks
 // they hold on their draft files are the same advisory locks two processes hold.
 class TwoRunsTest : public DraftCommandsTest {
