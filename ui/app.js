@@ -16,7 +16,7 @@
 // The other modules use nothing of it; its one export is the namespace the page's tests use.
 
 import { Editor, loadHtmlLanguage } from "./editor.js";
-import { Preview, afterNextFrame } from "./preview.js";
+import { Preview, afterNextFrame, DRAWN_EARLY_CHARS } from "./preview.js";
 import * as logic from "./logic.js";
 
 // ---------------------------------------------------------------------------------------------
@@ -38,10 +38,12 @@ function call(cmd, args) {
  * Calls a back-end command that answers a text; answers {value, number, change}. A long text
  * may come as a change of the command's previous one: then `change` holds {from, head, tail},
  * the number of that text and the lengths of its start and end that stayed, else it is null.
+ * With `early` ({chars, then}), a long text that comes whole may call then(start) with its first
+ * `chars` code units or more while the rest is still on its way.
  */
-function callText(cmd, args) {
+function callText(cmd, args, early = null) {
   if (!shell) return bridgeMissing();
-  if (shell.invokeText) return shell.invokeText(cmd, args);
+  if (shell.invokeText) return shell.invokeText(cmd, args, early);
   return shell.invoke(cmd, args).then((value) => ({ value, number: 0, change: null }));
 }
 
@@ -332,10 +334,19 @@ function renderNow() {
   if (draftDue()) sentText = { doc, text };
   const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
+  // A large document's first screen is drawn as soon as its first preview's start has arrived;
+  // the update that follows keeps those blocks.
+  const loadsAsked = loadCount;
+  const early = {
+    chars: DRAWN_EARLY_CHARS,
+    then: (start) => {
+      if (loadsAsked === loadCount && ui.renderedDoc === null) preview.drawStart(start);
+    },
+  };
   const seq = renderQueue.run(
     async () => {
       if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
-      const answer = callText("render", { req });
+      const answer = callText("render", { req }, ui.renderedDoc === null ? early : null);
       markStep("render:sent");
       return answer;
     },

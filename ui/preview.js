@@ -33,6 +33,8 @@ const LONG_VALUE = new RegExp(`="[^"]{${LONG_VALUE_CHARS},}"`, "g");
 // so that typing around it does not rebuild the page at every render.
 const WINDOWED_ABOVE_CHARS = 2_000_000;
 const WINDOWED_BELOW_CHARS = 1_800_000;
+/** The length of a large preview's start from which `drawStart` draws its first screen. */
+export const DRAWN_EARLY_CHARS = WINDOWED_ABOVE_CHARS + 1;
 // Before a large document first goes in (parsing and putting in all of it takes seconds), the
 // blocks this much of its HTML starts with are drawn on their own.
 const START_CHARS = 100_000;

@@ -89,6 +89,37 @@ class BridgeTest(DrivenTestCase):
         self.assertGreater(bodies[6], 64 * 1024)
         self.assertLess(max(bodies[i] for i in (1, 2, 4, 7, 9)), 2000, bodies)
 
+    def test_a_long_answer_gives_its_start_once_before_it_has_all_arrived(self):
+        # Megabytes of preview dense with two-, three- and four-byte letters, so that the pieces
+        # it arrives in cut through their sequences: the start given is exactly the beginning of
+        # the answer, given once while the answer was still on its way; an answer that comes as a
+        # change of the last one is no text's start and gives none.
+        lines = ['- ж%d 😀 €ё𝄞 **б** 😁 ю' % n for n in range(30000)]
+        texts = ['\n'.join(lines), '\n'.join(lines).replace('ж15000 ', 'ж15000 Ж ', 1)]
+        for i, text in enumerate(texts):
+            args = {'req': {'text': text, 'dir': None, 'remoteImages': True}}
+            out = subprocess.run([COMMAND_RUNNER, 'render', '-'], input=json.dumps(args), capture_output=True,
+                                 text=True, timeout=60)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            expected = json.loads(out.stdout)
+            self.assertGreater(len(expected.encode()), 2 * 1024 * 1024)
+            got = self.driver.run(
+                "const starts = []; let resolved = false;"
+                " const answer = await __scriptory.invokeText('render', arguments[0], {chars: arguments[1],"
+                "   then: (start) => starts.push({start, resolved})}).then((a) => { resolved = true; return a; });"
+                " return {value: answer.value, starts, change: answer.change !== null};", args, 300000)
+            self.assertTrue(got['value'] == expected, 'answer %d differs' % i)
+            if i == 0:
+                self.assertEqual(len(got['starts']), 1)
+                start = got['starts'][0]
+                self.assertFalse(start['resolved'])
+                self.assertGreaterEqual(len(start['start'].encode('utf-16-le')) // 2, 300000)
+                self.assertLess(len(start['start']), len(expected))
+                self.assertTrue(expected.startswith(start['start']), 'the start is the answer\'s beginning')
+            else:
+                self.assertTrue(got['change'])
+                self.assertEqual(got['starts'], [])
+
     def test_long_text_arguments_arrive_byte_exact(self):
         # Long texts travel after the JSON of the arguments as themselves: quotes, reverse solidi,
         # control characters, NUL, non-ASCII, letters beyond the basic plane and text that looks

@@ -69,5 +69,47 @@ class LargePreviewTest(DrivenTestCase):
         self.assertTrue(last['shown'], 'the preview shows the edit far from the screen')
 
 
+    def test_a_large_preview_is_drawn_from_its_start_and_keeps_those_blocks(self):
+        # The first screen is drawn from the start of the first render while the rest is still
+        # arriving, before the answer is complete; the update of the whole keeps the blocks drawn
+        # then, and each code block has one copy button.
+        text = ''.join(section(i) for i in range(3000))
+        seen = self.driver.run("""
+const app = (await import('/app.js')).testing;
+app.loadText(arguments[0], {path: '/tmp/large.md', name: 'large.md', dir: '/tmp'});
+const drawn = [];
+const drawStart = app.preview.drawStart.bind(app.preview);
+app.preview.drawStart = (html) => {
+  const rendered = app.ui.renderedDoc !== null;
+  const did = drawStart(html);
+  drawn.push({did, rendered, at: performance.now(), nodes: did ? [...app.preview.article.children] : []});
+  return did;
+};
+let html = null;
+const update = app.preview.update.bind(app.preview);
+app.preview.update = (given, edit) => {
+  html = given;
+  return update(given, edit);
+};
+await app.renderNow();
+app.preview.flush();
+const first = drawn.find((d) => d.did);
+const pres = [...app.preview.article.querySelectorAll('pre')];
+const answered = performance.getEntriesByName('render:answered', 'mark').at(-1).startTime;
+return {html, early: !!first && first.at < answered, rendered: drawn.some((d) => d.rendered), startBlocks: first ? first.nodes.length : 0,
+        kept: !!first && first.nodes.every((node) => node.isConnected),
+        pres: pres.length, oneButton: pres.every((pre) => pre.querySelectorAll('.copy-btn').length === 1)};
+""", text)
+        out = subprocess.run([COMMAND_RUNNER, 'render', '-'], capture_output=True, text=True, timeout=60,
+                             input=json.dumps({'req': {'text': text, 'dir': '/tmp', 'remoteImages': True}}))
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertTrue(seen['html'] == json.loads(out.stdout), 'the preview got the renderer\'s HTML')
+        self.assertFalse(seen['rendered'])
+        self.assertTrue(seen['early'], 'drawn before the answer was complete')
+        self.assertGreater(seen['startBlocks'], 0)
+        self.assertTrue(seen['kept'], 'the blocks drawn first stay')
+        self.assertEqual(seen['pres'], 3000)
+        self.assertTrue(seen['oneButton'])
+
 if __name__ == '__main__':
     unittest.main()

@@ -4,12 +4,16 @@
 //                                        args record (absent: no arguments). Resolves with the
 //                                        command's JSON answer; rejects with its failure text, a
 //                                        plain string, unchanged.
-//   __scriptory.invokeText(name, args) -> Promise of {value, number, change}: as invoke, and for a
+//   __scriptory.invokeText(name, args, early)
+//                                      -> Promise of {value, number, change}: as invoke, and for a
 //                                        text answer its number and, when it came as a change of
 //                                        the command's previous text (number `from`), the UTF-16
 //                                        lengths of that text's unchanged head and tail and
 //                                        slice(from, to) of the new text; change is null
-//                                        otherwise, number 0 for a text not kept.
+//                                        otherwise, number 0 for a text not kept. With `early`
+//                                        ({chars, then}), a whole text answer still arriving
+//                                        calls then(start) once with its first `chars` UTF-16
+//                                        code units or more, before the promise resolves.
 //   __scriptory.listen(event, handler) -> Promise of an unlisten function. handler({event,
 //                                        payload}) runs for every emission of the event, in
 //                                        emission order; calling unlisten() stops it.
@@ -37,6 +41,9 @@
   // A body is read as exactly the UTF-8 it is: reading it with text() would drop a byte-order
   // mark at its start, and a text answer or the middle of a change may start with one.
   const exactText = new TextDecoder('utf-8', { ignoreBOM: true });
+  // A long answer is read as it arrives (WebKit hands it over 8 KB at a time), so that the start
+  // of a long text can be used before the rest has come; it is decoded once, when all is in.
+  const READ_ARRIVING_BYTES = 1024 * 1024;
   const listeners = new Map();
 
   // The last large text answer of each command, {number, pieces}: the next call of the command
@@ -64,7 +71,46 @@
     return { body: texts.reduce((body, text) => body + text, json), json: json.length };
   }
 
-  function call(path, args) {
+  // The body of `response` as text; `early` as in invokeText, for a body that is all of the text.
+  async function readBody(response, early) {
+    const length = Number(response.headers.get('Content-Length'));
+    if (!early || !(length >= READ_ARRIVING_BYTES) || !response.body) return exactText.decode(await response.arrayBuffer());
+    let bytes = new Uint8Array(length);
+    const reader = response.body.getReader();
+    let filled = 0;
+    // A prefix of n bytes holds n code units at most: the start is first decoded once that many
+    // bytes are in and, should it fall short, again once the bytes the shortfall takes at the
+    // rate read so far are in too.
+    let tryAt = early.chars;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.length > bytes.length) {
+        const grown = new Uint8Array(Math.max(2 * bytes.length, filled + value.length));
+        grown.set(bytes.subarray(0, filled));
+        bytes = grown;
+      }
+      bytes.set(value, filled);
+      filled += value.length;
+      if (early && filled >= tryAt) {
+        // A sequence cut at the end is held back.
+        const start = new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes.subarray(0, filled), { stream: true });
+        tryAt = filled + Math.ceil((early.chars - start.length) * (filled / Math.max(1, start.length)));
+        if (start.length >= early.chars) {
+          const { then } = early;
+          early = null;
+          try {
+            then(start);
+          } catch (error) {
+            console.error(error);
+          }
+        }
+      }
+    }
+    return exactText.decode(bytes.subarray(0, filled));
+  }
+
+  function call(path, args, early = null) {
     const { body, json } = encodeArgs(args);
     const held = heldTexts.get(path);
     const query = [held ? 'base=' + held.number : '', json !== null ? 'json=' + json : ''].filter(Boolean).join('&');
@@ -73,10 +119,12 @@
       body,
       headers: { 'Content-Type': 'text/plain' },
     }).then(async (response) => {
-      const text = exactText.decode(await response.arrayBuffer());
+      // A text answer arrives as itself, any other answer as JSON; a change is not the text's start.
+      const isText = response.ok && (response.headers.get('Content-Type') || '').startsWith('text/plain');
+      const whole = isText && response.headers.get('X-Scriptory-Change') === null;
+      const text = await readBody(response, whole ? early : null);
       if (!response.ok) throw text;
-      // A text answer arrives as itself, any other answer as JSON.
-      if ((response.headers.get('Content-Type') || '').startsWith('text/plain')) return textAnswer(path, held, response.headers, text);
+      if (isText) return textAnswer(path, held, response.headers, text);
       return { value: text === '' ? null : fromJson(text), number: 0, change: null };
     });
   }
@@ -158,7 +206,7 @@
 
   const bridge = {
     invoke: (name, args) => post(encodeURIComponent(String(name)), args),
-    invokeText: (name, args) => call(encodeURIComponent(String(name)), args),
+    invokeText: (name, args, early) => call(encodeURIComponent(String(name)), args, early?.then ? early : null),
     listen,
     window: appWindow,
   };

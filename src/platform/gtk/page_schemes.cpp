@@ -127,6 +127,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeAnswer answer)
     webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+    // The page reads a long answer as it arrives, and tells a long one by its length.
+    soup_message_headers_set_content_length(headers, static_cast<goffset>(length));
     for (const auto& [name, value] : answer.headers)
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
