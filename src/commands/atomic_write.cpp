@@ -115,10 +115,17 @@ void flush_folder(const std::string& folder) {
 }
 
 // Steps after the exclusive create: on failure the first error; the caller removes the file.
+// The old file's mode comes first: the temporary file is created by the umask, often readable by
+// everyone, and must not hold the content of a private file that way while it is written.
 Written fill_temp_file(int fd, std::string_view bytes, const Target& target) {
+    if (target.old) {
+        if (auto kept = keep_old_mode(fd, *target.old); !kept) return kept;
+    }
     if (auto written = write_all(fd, bytes); !written) return written;
     if (::fsync(fd) != 0) return write_failure(errno);
-    if (target.old) return keep_old_mode(fd, *target.old);
+    // Writing clears set-id bits for anyone but root; they are given back once it is done.
+    if (target.old && (target.old->st_mode & 07000) && ::fchmod(fd, target.old->st_mode & 07777) != 0)
+        return write_failure(errno);
     return Written::success();
 }
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "commands/atomic_write.hpp"
 #include "commands/temp_files.hpp"
@@ -55,6 +57,47 @@ TEST(WriteAtomicTest, ReplacesTheContentAndKeepsTheMode) {
     EXPECT_EQ(outcome(write_atomic(dir / "a.md", "")), "ok");
     EXPECT_EQ(std::filesystem::file_size(dir / "a.md"), 0u);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.md"});
+}
+
+// The temporary file holds the new content before the rename: it must never be open to more
+// people than the file it replaces, or a private note is readable by others while it is saved.
+TEST(WriteAtomicTest, TheNewContentIsNeverReadableByMoreThanTheOldFileAllows) {
+    TempDir dir;
+    write_file_bytes(dir / "a.md", "private");
+    ASSERT_EQ(::chmod((dir / "a.md").c_str(), 0600), 0);
+    mode_t old_mask = ::umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> seen_with_content{0};
+    std::atomic<int> seen_open_to_others{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            for (const auto& name : names_in(dir.path())) {
+                if (!name.starts_with(".a.md.scpt-")) continue;
+                struct stat info {};
+                if (::stat((dir / name).c_str(), &info) != 0 || info.st_size == 0) continue;
+                ++seen_with_content;
+                if (info.st_mode & 077) ++seen_open_to_others;
+            }
+        }
+    });
+    for (int round = 0; round < 4; ++round) EXPECT_EQ(outcome(write_atomic(dir / "a.md", std::string(32 << 20, 'p'))), "ok");
+    done = true;
+    watcher.join();
+    ::umask(old_mask);
+    EXPECT_EQ(seen_open_to_others.load(), 0) << "of " << seen_with_content.load() << " looks at the written temporary file";
+    EXPECT_EQ(mode_of(dir / "a.md"), 0600u);
+}
+
+TEST(WriteAtomicTest, SetIdBitsStayForAnOwnerWhoIsNotRoot) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    std::string mode = testing::run_as_nobody([&] {
+        write_file_bytes(dir / "tool.md", "old");
+        if (::chmod((dir / "tool.md").c_str(), 06754) != 0) return std::string("no chmod");
+        std::string written = outcome(write_atomic(dir / "tool.md", "new"));
+        return written + " " + std::to_string(mode_of(dir / "tool.md"));
+    });
+    EXPECT_EQ(mode, "ok " + std::to_string(06754));
 }
 
 TEST(WriteAtomicTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
