@@ -94,15 +94,17 @@ Written write_all(int fd, std::string_view bytes) {
     return Written::success();
 }
 
-// Gives the new file the old one's permissions; the owner only where we may (best effort).
+// Gives the new file the old one's permissions; the owner and group only where we may (best
+// effort). Someone who is not the owner may still give the file its group back, which is what
+// keeps a file in a shared folder open to the group that works on it.
 Written keep_old_mode(int fd, const struct stat& old) {
     if (::fchmod(fd, old.st_mode & 07777) != 0) return write_failure(errno);
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-        if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
-            // Changing the owner may clear set-id bits; give them back.
-            (void)::fchmod(fd, old.st_mode & 07777);
-        }
+        bool changed = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+        if (!changed && now.st_gid != old.st_gid) changed = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        // Changing the owner or group may clear set-id bits; give them back.
+        if (changed) (void)::fchmod(fd, old.st_mode & 07777);
     }
     return Written::success();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +99,32 @@ TEST(WriteAtomicTest, SetIdBitsStayForAnOwnerWhoIsNotRoot) {
         return written + " " + std::to_string(mode_of(dir / "tool.md"));
     });
     EXPECT_EQ(mode, "ok " + std::to_string(06754));
+}
+
+// A colleague's file in a folder the group shares: saving it must leave it the group's.
+TEST(WriteAtomicTest, AGroupMemberWhoIsNotTheOwnerKeepsTheFilesGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the owner and the member";
+    constexpr gid_t kShared = 4321;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    write_file_bytes(dir / "team.md", "old");
+    ASSERT_EQ(::chown((dir / "team.md").c_str(), 0, kShared), 0);
+    ASSERT_EQ(::chmod((dir / "team.md").c_str(), 0660), 0);
+    std::string written = testing::run_in_child(
+        [] {
+            gid_t groups[] = {kShared};
+            if (::setgroups(1, groups) != 0 || ::setresgid(testing::kNobody, testing::kNobody, testing::kNobody) != 0 ||
+                ::setresuid(testing::kNobody, testing::kNobody, testing::kNobody) != 0)
+                return std::string("could not become a member");
+            return std::string();
+        },
+        [&] { return outcome(write_atomic(dir / "team.md", "new")); });
+    EXPECT_EQ(written, "ok");
+    EXPECT_EQ(read_file_bytes(dir / "team.md"), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "team.md").c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kShared);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
 }
 
 TEST(WriteAtomicTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
