@@ -44,7 +44,9 @@ private:
     };
 
     void* take(std::size_t size) {
-        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        // Zeroed: the parser reads a field of its own state that it never sets, and the same
+        // markup must parse the same way every time.
+        auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + size));
         if (!block) std::abort();
         block->prev = nullptr;
         block->next = head_;
