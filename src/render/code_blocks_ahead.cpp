@@ -6,22 +6,13 @@
 #include <mutex>
 
 #include "commands/thread_pools.hpp"
+#include "render/block_walk.hpp"
 #include "render/highlight.hpp"
 #include "render/own_markup.hpp"
 
 namespace scriptory {
 
 namespace {
-
-bool holds_blocks(cmark_node* node) {
-    switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_DOCUMENT: case CMARK_NODE_BLOCK_QUOTE: case CMARK_NODE_LIST: case CMARK_NODE_ITEM:
-        case CMARK_NODE_FOOTNOTE_DEFINITION:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Blocks a helper may run ahead of the writer, per thread that takes blocks: enough to keep
 // them busy over blocks of uneven size, few enough that waiting results stay small.
@@ -43,26 +34,30 @@ std::string_view code_block_language(cmark_node* node) {
     return info.substr(0, info.find_first_of(" \t\r\n"));
 }
 
+namespace {
+
+void add_code_blocks(std::vector<CodeBlock>& blocks, cmark_node* top) {
+    walk_blocks(top, [&](cmark_node* node) {
+        if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
+        std::string_view language = code_block_language(node);
+        if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
+    });
+}
+
+}  // namespace
+
 std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip) {
     std::vector<CodeBlock> blocks;
     std::size_t number = 0;
     for (cmark_node* top = cmark_node_first_child(root); top; top = cmark_node_next(top), ++number) {
-        if (number < skip.size() && skip[number]) continue;
-        // Only blocks that hold blocks are entered; paragraphs and the like hold no code blocks.
-        // Iterative, so any depth of nesting walks in constant stack.
-        for (cmark_node* node = top; node;) {
-            if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
-                std::string_view language = code_block_language(node);
-                if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
-            }
-            if (holds_blocks(node) && cmark_node_first_child(node)) {
-                node = cmark_node_first_child(node);
-                continue;
-            }
-            while (node && node != top && !cmark_node_next(node)) node = cmark_node_parent(node);
-            node = node && node != top ? cmark_node_next(node) : nullptr;
-        }
+        if (number >= skip.size() || !skip[number]) add_code_blocks(blocks, top);
     }
+    return blocks;
+}
+
+std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> tops) {
+    std::vector<CodeBlock> blocks;
+    for (cmark_node* top : tops) add_code_blocks(blocks, top);
     return blocks;
 }
 
@@ -153,7 +148,7 @@ void help(const std::shared_ptr<CodeBlocksAhead::State>& state) {
 
 }  // namespace
 
-CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::make_shared<State>()) {
+CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks, bool share) : state_(std::make_shared<State>()) {
     std::size_t count = blocks.size();
     state_->blocks = std::move(blocks);
     state_->html.resize(count);
@@ -161,7 +156,7 @@ CodeBlocksAhead::CodeBlocksAhead(std::vector<CodeBlock> blocks) : state_(std::ma
     state_->done.resize(count);
     state_->clean.resize(count);
     // Too few blocks to share: the writer highlights them itself, as it goes.
-    std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
+    std::size_t helpers = count < 2 || !share ? 0 : std::min(helper_thread_count(), count - 1);
     state_->ahead = kAheadPerThread * (helpers + 1);
     state_->helpers_wanted = helpers;
     std::unique_lock lock(state_->mutex);

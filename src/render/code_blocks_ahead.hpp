@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +28,14 @@ std::string_view code_block_language(cmark_node* node);
 // blocks without a language (written escaped, nothing to highlight) and "math" blocks are
 // left out, and so are those in the top-level blocks marked in `skip` (by their number).
 std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip = {});
+// The same for the given top-level blocks.
+std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> blocks);
 
 class CodeBlocksAhead {
 public:
-    // Starts helpers on the blocks; their nodes must live until each is taken, or until the
-    // object is destroyed.
-    explicit CodeBlocksAhead(std::vector<CodeBlock> blocks);
+    // Starts helpers on the blocks (none without `share`: the writer highlights each as it takes
+    // it); their nodes must live until each is taken, or until the object is destroyed.
+    explicit CodeBlocksAhead(std::vector<CodeBlock> blocks, bool share = true);
     CodeBlocksAhead(const CodeBlocksAhead&) = delete;
     CodeBlocksAhead& operator=(const CodeBlocksAhead&) = delete;
     // Stops the helpers and waits for those inside a block.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "render/alert_titles.hpp"
+#include "render/block_walk.hpp"
 #include "render/clean_markup.hpp"
 #include "render/code_blocks_ahead.hpp"
 #include "render/free_memory.hpp"
@@ -146,6 +147,26 @@ public:
         }
         while (!holes_.empty()) fill_oldest_hole();
         free_written_blocks();
+        ahead_ = nullptr;
+        return {std::move(out_), std::move(segments_), std::move(clean_), std::move(unsettled_)};
+    }
+
+    // Blocks that follow markup ending a line, with their headings' anchors given: the part of
+    // the one pass's markup they make. Each block freed is set to null in `blocks`.
+    WrittenHtml write_blocks(std::span<cmark_node*> blocks, std::span<const std::string> anchors, bool release_blocks) {
+        given_anchors_ = anchors;
+        std::vector<cmark_node*> tops(blocks.begin(), blocks.end());
+        // Highlighted by this writer as it goes: the blocks are written on several threads already.
+        CodeBlocksAhead ahead(code_blocks_to_highlight(tops), false);
+        ahead_ = &ahead;
+        for (cmark_node*& block : blocks) {
+            write_block(block);
+            if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) {
+                cmark_node_free(block);
+                block = nullptr;
+            }
+            ++block_number_;
+        }
         ahead_ = nullptr;
         return {std::move(out_), std::move(segments_), std::move(clean_), std::move(unsettled_)};
     }
@@ -562,8 +583,13 @@ private:
         if (entering) {
             cr();
             heading_text_ = plain_text(node);
-            std::string base = heading_anchor(heading_text_);
-            heading_anchor_ = next_claimed_ < claimed_.size() ? claimed_[next_claimed_++] : anchors_.claim(base);
+            std::string base;
+            if (next_given_ < given_anchors_.size()) {
+                heading_anchor_ = given_anchors_[next_given_++];
+            } else {
+                base = heading_anchor(heading_text_);
+                heading_anchor_ = next_claimed_ < claimed_.size() ? claimed_[next_claimed_++] : anchors_.claim(base);
+            }
             if (reuse_) {
                 reuse_->written.back().anchor_bases.push_back(std::move(base));
                 reuse_->written.back().anchors.push_back(heading_anchor_);
@@ -879,6 +905,8 @@ private:
     RawHtml raw_;
     [[maybe_unused]] CodeFill fill_;
     BlockReuse* reuse_;
+    std::span<const std::string> given_anchors_;  // of the headings to write, in order
+    std::size_t next_given_ = 0;
     // Anchors claimed for the headings of the block being written, before it was written.
     std::vector<std::string> claimed_;
     std::size_t next_claimed_ = 0;
@@ -918,6 +946,27 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks, std::vector<std::size_t>& per_block) {
+    std::vector<std::string> anchors;
+    AnchorNames names;
+    per_block.clear();
+    for (cmark_node* top : blocks) {
+        std::size_t before = anchors.size();
+        // In the order the writer meets the headings.
+        walk_blocks(top, [&](cmark_node* node) {
+            if (cmark_node_get_type(node) == CMARK_NODE_HEADING) anchors.push_back(names.claim(heading_anchor(plain_text(node))));
+        });
+        per_block.push_back(anchors.size() - before);
+    }
+    return anchors;
+}
+
+WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node*> blocks, const SourceLines& lines,
+                              const std::vector<Alert>& alerts, RawHtml raw, std::span<const std::string> anchors,
+                              bool release_blocks) {
+    return HtmlWriter(root, lines, alerts, raw, CodeFill::AsReady, nullptr).write_blocks(blocks, anchors, release_blocks);
+}
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,
                                 std::size_t size_hint, bool release_blocks, RawHtml raw, CodeFill fill,

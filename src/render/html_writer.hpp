@@ -69,4 +69,17 @@ WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, cons
                                 std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup,
                                 CodeFill fill = CodeFill::AsReady, BlockReuse* reuse = nullptr);
 
+// The anchors the document's headings get, in order, for its top-level blocks `blocks` in order;
+// `per_block` is filled with how many each block holds.
+std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks, std::vector<std::size_t>& per_block);
+
+// The markup of consecutive top-level blocks of the tree under `root` that follow markup ending
+// a line (every top-level block's markup ends with one), exactly as the whole document's writer
+// writes them, given their headings' anchors. Footnote definitions, which count from the first,
+// come in the part that holds them all. With `release_blocks`, each block but those is freed
+// once written and set to null in `blocks`: they must be unlinked from the tree.
+WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node*> blocks, const SourceLines& lines,
+                              const std::vector<Alert>& alerts, RawHtml raw, std::span<const std::string> anchors,
+                              bool release_blocks);
+
 }  // namespace scriptory

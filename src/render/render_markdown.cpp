@@ -1,6 +1,7 @@
 #include "render/render_markdown.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,8 +19,10 @@
 #include "render/own_markup.hpp"
 #include "render/previous_render.hpp"
 #include "render/sanitizer.hpp"
+#include "render/shared_work.hpp"
 #include "render/source_lines.hpp"
 #include "render/text_replace.hpp"
+#include "render/writer_pieces.hpp"
 
 namespace scriptory {
 
@@ -60,10 +63,13 @@ namespace {
 constexpr std::size_t kLargeMarkup = 16 * 1024 * 1024;
 
 WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, RawHtml raw, BlockReuse* reuse,
-                         bool* bounded) {
+                         bool* bounded, std::size_t piece_bytes) {
     SourceLines lines(document.source.text());
-    WrittenHtml written = write_document_html(document.tree.get(), lines, document.alerts, document.source.text().size(),
-                                              release_blocks, raw, CodeFill::AsReady, reuse);
+    std::size_t size = document.source.text().size();
+    WrittenHtml written = reuse ? write_document_html(document.tree.get(), lines, document.alerts, size, release_blocks, raw,
+                                                      CodeFill::AsReady, reuse)
+                                : write_document_in_pieces(document.tree.get(), lines, document.alerts, size,
+                                                           release_blocks, raw, piece_bytes);
     bool changed = bound_attributes(written);
     if (bounded) *bounded = changed;
     return written;
@@ -71,12 +77,12 @@ WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, Ra
 
 }  // namespace
 
-WrittenHtml write_document(const ParsedDocument& document, RawHtml raw) {
-    return write_parsed(document, false, raw, nullptr, nullptr);
+WrittenHtml write_document(const ParsedDocument& document, RawHtml raw, std::size_t piece_bytes) {
+    return write_parsed(document, false, raw, nullptr, nullptr, piece_bytes);
 }
 
 WrittenHtml write_document(ParsedDocument&& document, RawHtml raw, BlockReuse* reuse, bool* bounded) {
-    WrittenHtml written = write_parsed(document, true, raw, reuse, bounded);
+    WrittenHtml written = write_parsed(document, true, raw, reuse, bounded, kWriterPieceBytes);
     document.tree.reset();
     document.source = SourceText();
     // What the tree held goes back before the sanitiser's output takes its place.
@@ -143,18 +149,23 @@ bool append_comments_only(std::string& out, std::string_view html) {
     return true;
 }
 
+// What append_through_parser returns when its window would reach past the segments it may read.
+constexpr std::size_t kOutOfReach = static_cast<std::size_t>(-1);
+
 // Sanitises through the HTML parser from segment `first` on, in windows that grow until the
 // parse of one shows a cut where the rest may start afresh; returns the first segment after
 // it. Each window ends with the first tag of the next segment, the token that closes (or
-// not) what is still open at the window's last segment end.
+// not) what is still open at the window's last segment end. A window may consult segments up
+// to `reach`; one that would need more returns kOutOfReach with `out` unchanged.
 std::size_t append_through_parser(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t last,
-                                  const ImageMode& mode, SanitiserReuse* reuse) {
+                                  const ImageMode& mode, SanitiserReuse* reuse, std::size_t reach) {
     const auto& segments = written.segments;
     std::string_view html = written.html;
     std::size_t begin = first == 0 ? 0 : segments[first - 1].end;
     std::size_t run_end = last, before = out.size();
     std::vector<std::size_t> cuts;
     while (last < segments.size()) {
+        if (last > reach) return kOutOfReach;
         std::size_t end = first_tag_end(html, segments[last - 1].end, segments[last].end);
         // The window's last token must be whole to tell what the open elements become; when it
         // is not (a tag or value running past the window), only the whole rest parses as one.
@@ -175,6 +186,7 @@ std::size_t append_through_parser(std::string& out, const WrittenHtml& written, 
         ++last;
         while (last < segments.size() && segments[last - 1].end - begin < want) ++last;
     }
+    if (reach < segments.size()) return kOutOfReach;
     out += sanitize_html(html.substr(begin), mode);
     return segments.size();
 }
@@ -237,10 +249,12 @@ bool append_settled_segments(std::string& out, const WrittenHtml& written, std::
             out += taken;
         } else if (!append_settled_markup(out, markup, unsettled, mode)) {
             out.resize(before);
-            if (reuse) std::fill(reuse->alone.begin() + first, reuse->alone.begin() + k, MarkupRange{});
+            if (reuse) {
+                for (std::size_t e = first; e < k; ++e) reuse->set_alone(e, {});
+            }
             return false;
         }
-        if (reuse) reuse->alone[k] = {at, out.size()};
+        if (reuse) reuse->set_alone(k, {at, out.size()});
     }
     return true;
 }
@@ -254,20 +268,32 @@ std::vector<MarkupRange> settled_blocks(const std::vector<HtmlSegment>& segments
     return blocks;
 }
 
-std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse) {
+// How far the steps of a piece read on its own may go.
+struct PieceBounds {
+    std::size_t reach = kOutOfReach;  // the last segment a step may consult
+    const std::atomic<bool>* stopping = nullptr;  // set: no step more is wanted
+    bool stopped = false;  // filled: a step was not taken
+};
+
+// The sanitiser's steps from segment `first`, where the HTML parser would start afresh, until a
+// step ends at or past `stop`; returns the segment where the last one ended. A step that goes
+// beyond `bounds` is not taken: the steps end before it, and `bounds->stopped` is set.
+std::size_t sanitise_from(std::string& out, const WrittenHtml& written, std::size_t first, std::size_t stop,
+                          const ImageMode& mode, SanitiserReuse* reuse, PieceBounds* bounds = nullptr) {
     const std::string& html = written.html;
     const auto& segments = written.segments;
-    if (nesting_exceeds(html, settled_blocks(segments))) return sanitize_html(limit_nesting(html), mode);
-    if (reuse) {
-        reuse->alone.assign(segments.size(), MarkupRange{});
-        reuse->windows.clear();
-    }
-    std::string out;
-    // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
-    out.reserve(html.size() + html.size() / 8);
-    std::size_t next_clean = 0;
+    std::size_t start = written.segment_begin(first);
+    auto next_clean = static_cast<std::size_t>(
+        std::lower_bound(written.clean.begin(), written.clean.end(), start,
+                         [](const MarkupRange& range, std::size_t at) { return range.begin < at; }) -
+        written.clean.begin());
     std::vector<MarkupRange> clean;
-    for (std::size_t i = 0; i < segments.size();) {
+    std::size_t i = first;
+    while (i < stop) {
+        if (bounds && bounds->stopping->load(std::memory_order_relaxed)) {
+            bounds->stopped = true;
+            break;
+        }
         bool raw = segments[i].raw, settled = segments[i].settled;
         std::size_t j = i;
         while (j < segments.size() && segments[j].raw == raw && segments[j].settled == settled) ++j;
@@ -275,7 +301,7 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode,
             i = j;
             continue;
         }
-        std::size_t begin = i == 0 ? 0 : segments[i - 1].end;
+        std::size_t begin = written.segment_begin(i);
         // What precedes this run stands alone, so the parser would start afresh here.
         std::string_view run = std::string_view(html).substr(begin, segments[j - 1].end - begin);
         if (!raw) clean_ranges_within(written.clean, next_clean, begin, begin + run.size(), clean);
@@ -284,16 +310,126 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode,
             continue;
         }
         std::size_t next = replay_window(out, written, i, j, mode, reuse);
-        i = next != 0 ? next : append_through_parser(out, written, i, j, mode, reuse);
+        if (next == 0) next = append_through_parser(out, written, i, j, mode, reuse, bounds ? bounds->reach : kOutOfReach);
+        if (next == kOutOfReach) {
+            bounds->stopped = true;
+            break;
+        }
+        i = next;
     }
+    return i;
+}
+
+// Where the markup may be cut into pieces: at the starts of runs of segments alike (raw or not,
+// settled or not), where a step of one pass most often begins, about `piece_bytes` apart.
+std::vector<std::size_t> piece_starts(const WrittenHtml& written, std::size_t piece_bytes) {
+    std::vector<std::size_t> starts{0};
+    const auto& segments = written.segments;
+    for (std::size_t k = 1; k < segments.size(); ++k) {
+        bool run_start = segments[k].raw != segments[k - 1].raw || segments[k].settled != segments[k - 1].settled;
+        if (run_start && written.segment_begin(k) - written.segment_begin(starts.back()) >= piece_bytes) {
+            starts.push_back(k);
+        }
+    }
+    return starts;
+}
+
+// One piece read on its own, as if a step of one pass began at its start.
+struct SanitisedPiece {
+    std::string out;
+    std::size_t end = 0;  // the segment where its last step ended
+    bool unreadable = false;
+    // A step from `end` would have read far past the piece: that step is left to the one pass.
+    PieceBounds bounds;
+    SanitiserReuse reuse;
+};
+
+// Appends a piece's output and its records of reuse, as the one pass would have made them.
+void append_piece(std::string& out, SanitisedPiece& piece, std::size_t first, SanitiserReuse* reuse) {
+    std::size_t base = out.size();
+    out += piece.out;
+    if (!reuse) return;
+    for (std::size_t k = 0; k < piece.reuse.alone.size() && first + k < piece.end; ++k) {
+        MarkupRange range = piece.reuse.alone[k];
+        if (range.end != range.begin) reuse->set_alone(first + k, {base + range.begin, base + range.end});
+    }
+    for (ParserWindow window : piece.reuse.windows) {
+        window.output = {base + window.output.begin, base + window.output.end};
+        reuse->windows.push_back(window);
+    }
+}
+
+// The pieces are read at once from their starts. A piece's output stands when the one pass would
+// begin a step at its start: the pass reaches it when the pieces before stood and the last of
+// them ended its last step exactly there. Where a step ran past a piece's start (the HTML parser
+// read on over it), that piece is read again from where the step ended, in this thread. A piece
+// reads at most a few pieces on: one that does not stand may begin inside raw HTML whose windows
+// would run on to the document's end. Pieces still running when this thread is done stop early.
+void sanitise_in_pieces(std::string& out, const WrittenHtml& written, const std::vector<std::size_t>& starts,
+                        const ImageMode& mode, SanitiserReuse* reuse) {
+    std::size_t count = starts.size(), total = written.segments.size();
+    std::vector<SanitisedPiece> pieces(count);
+    auto piece_end = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : total; };
+    constexpr std::size_t kPiecesOfReach = 1;
+    SharedWork work(count, [&](std::size_t k, const std::atomic<bool>& stopping) {
+        SanitisedPiece& piece = pieces[k];
+        SanitiserReuse* own = nullptr;
+        if (reuse) {
+            piece.reuse.previous = reuse->previous;
+            piece.reuse.origins = reuse->origins;
+            piece.reuse.alone_from = starts[k];
+            own = &piece.reuse;
+        }
+        piece.bounds.reach = k + 1 + kPiecesOfReach < count ? starts[k + 1 + kPiecesOfReach] : kOutOfReach;
+        piece.bounds.stopping = &stopping;
+        try {
+            piece.end = sanitise_from(piece.out, written, starts[k], piece_end(k), mode, own, &piece.bounds);
+        } catch (const UnreadableHtml&) {
+            piece.unreadable = true;
+        }
+    });
+    std::size_t at = 0;  // where the one pass begins its next step
+    for (std::size_t k = 0; k < count; ++k) {
+        if (at >= piece_end(k)) continue;
+        if (at == starts[k]) {
+            work.wait_for(k);
+            if (pieces[k].unreadable) throw UnreadableHtml();
+            append_piece(out, pieces[k], starts[k], reuse);
+            at = pieces[k].end;
+            std::string().swap(pieces[k].out);
+            if (pieces[k].bounds.stopped) at = sanitise_from(out, written, at, piece_end(k), mode, reuse);
+        } else {
+            at = sanitise_from(out, written, at, piece_end(k), mode, reuse);
+        }
+    }
+}
+
+std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse,
+                              std::size_t piece_bytes) {
+    const std::string& html = written.html;
+    const auto& segments = written.segments;
+    if (nesting_exceeds(html, settled_blocks(segments))) return sanitize_html(limit_nesting(html), mode);
+    if (reuse) {
+        reuse->alone.assign(segments.size(), MarkupRange{});
+        reuse->alone_from = 0;
+        reuse->windows.clear();
+    }
+    std::string out;
+    // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
+    out.reserve(html.size() + html.size() / 8);
+    std::vector<std::size_t> starts;
+    if (piece_bytes != 0 && html.size() >= 2 * piece_bytes) starts = piece_starts(written, piece_bytes);
+    if (starts.size() > 1) sanitise_in_pieces(out, written, starts, mode, reuse);
+    else sanitise_from(out, written, 0, segments.size(), mode, reuse);
     return out;
 }
 
 }  // namespace
 
-std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse) {
+std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& mode, SanitiserReuse* reuse,
+                                  std::size_t piece_bytes) {
     try {
-        return sanitize_segments(written, mode, reuse);
+        return sanitize_segments(written, mode, reuse, piece_bytes);
     } catch (const UnreadableHtml&) {
         if (reuse) reuse->alone.clear(), reuse->windows.clear();
         // A window may fail where the whole parse does not: the whole decides, as it does anyway.
@@ -315,7 +451,7 @@ namespace {
 
 // A render that takes over what it may from `previous` and, with `next`, leaves its own.
 std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml raw, const PreviousRender* previous,
-                           std::unique_ptr<PreviousRender>* next, std::size_t& taken_over) {
+                           std::unique_ptr<PreviousRender>* next, std::size_t& taken_over, std::size_t piece_bytes) {
     ParsedDocument document = parse_document(text);
     BlockReuse blocks;
     std::optional<ReusePlan> plan;
@@ -331,11 +467,13 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
     bool bounded = false;
     WrittenHtml written = write_document(std::move(document), raw, &blocks, &bounded);
     SanitiserReuse sanitiser;
+    std::vector<std::size_t> origins;
     if (plan) {
         sanitiser.previous = previous;
-        sanitiser.origins = plan->origins(blocks);
+        origins = plan->origins(blocks);
+        sanitiser.origins = origins;
     }
-    std::string html = sanitize_written_html(written, mode, &sanitiser);
+    std::string html = sanitize_written_html(written, mode, &sanitiser, piece_bytes);
     taken_over = static_cast<std::size_t>(std::count(blocks.taken.begin(), blocks.taken.end(), true));
     // Bounded attributes moved the markup away from what the writer wrote: nothing to take over.
     if (leftover && !bounded) {
@@ -352,7 +490,8 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
 
 }  // namespace
 
-std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo) {
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo,
+                            std::size_t sanitiser_piece_bytes) {
     std::unique_ptr<PreviousRender> previous = memo.take(), next;
     // A text too large to leave its render behind renders as from nothing, with no records of
     // its blocks either; the last render's leftovers go first.
@@ -364,10 +503,10 @@ std::string render_markdown(std::string_view text, const ImageMode& mode, Render
     std::string html;
     std::size_t taken_over = 0;
     try {
-        html = render_reusing(text, mode, RawHtml::Markup, previous.get(), &next, taken_over);
+        html = render_reusing(text, mode, RawHtml::Markup, previous.get(), &next, taken_over, sanitiser_piece_bytes);
     } catch (const UnreadableHtml&) {
         next.reset();
-        html = render_reusing(text, mode, RawHtml::Text, previous.get(), &next, taken_over);
+        html = render_reusing(text, mode, RawHtml::Text, previous.get(), &next, taken_over, sanitiser_piece_bytes);
     }
     memo.keep(std::move(next), taken_over);
     return html;

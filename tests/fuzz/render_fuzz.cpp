@@ -1,8 +1,9 @@
 // libFuzzer target over the whole renderer: any text must render without a crash, a leak or
 // undefined behaviour; the fragment must never hold a script element; reading our own
-// blocks without the HTML parser must give exactly what the parser gives; and a render that
-// takes blocks over from the render of a slightly different text must give exactly what a
-// render from nothing gives.
+// blocks without the HTML parser must give exactly what the parser gives, also when the writer
+// and the sanitiser work in pieces on several threads; and a render that takes blocks over
+// from the render of a slightly different text must give exactly what a render from nothing
+// gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,13 +40,16 @@ std::string edited(std::string_view text) {
 void check_taken_over(std::string_view text) {
     using namespace scriptory;
     const ImageMode mode = ImageMode::link("/fuzz", false);
-    RenderMemo memo;
-    std::string before = edited(text);
-    if (render_markdown(before, mode, memo) != render_markdown(before, mode)) std::abort();
-    std::string fresh = render_markdown(text, mode);
-    if (render_markdown(text, mode, memo) != fresh) std::abort();
-    if (render_markdown(text, mode, memo) != fresh) std::abort();
-    if (render_markdown(before, mode, memo) != render_markdown(before, mode)) std::abort();
+    // The pieces as small as the sanitiser cuts them, so that short inputs are read in many.
+    for (std::size_t piece_bytes : {kSanitiserPieceBytes, std::size_t{1}}) {
+        RenderMemo memo;
+        std::string before = edited(text);
+        if (render_markdown(before, mode, memo, piece_bytes) != render_markdown(before, mode)) std::abort();
+        std::string fresh = render_markdown(text, mode);
+        if (render_markdown(text, mode, memo, piece_bytes) != fresh) std::abort();
+        if (render_markdown(text, mode, memo, piece_bytes) != fresh) std::abort();
+        if (render_markdown(before, mode, memo, piece_bytes) != render_markdown(before, mode)) std::abort();
+    }
 }
 
 }  // namespace
@@ -53,12 +57,15 @@ void check_taken_over(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     using namespace scriptory;
-    WrittenHtml written = write_document(parse_document(text));
+    ParsedDocument parsed = parse_document(text);
+    WrittenHtml written = write_document(parsed, RawHtml::Markup, 0);
     for (const ImageMode& mode : {ImageMode::link("/fuzz", false), ImageMode::embed(std::nullopt)}) {
         try {
-            std::string html = sanitize_written_html(written, mode);
+            std::string html = sanitize_written_html(written, mode, nullptr, 0);
             check(html);
             if (html != sanitize_html(limit_nesting(written.html), mode)) std::abort();
+            if (sanitize_written_html(written, mode, nullptr, 1) != html) std::abort();
+            if (sanitize_written_html(write_document(parsed, RawHtml::Markup, 1), mode, nullptr, 0) != html) std::abort();
         } catch (const UnreadableHtml&) {
             // Raw HTML the parser fails on is shown as text: that answer must hold too.
             check(render_markdown(text, mode));

@@ -42,11 +42,14 @@ std::string document() {
            "[s]: /spec\n";
 }
 
-// The renders of `texts` in turn with one memo, each against a render from nothing.
+// The renders of `texts` in turn with one memo, each against a render from nothing; also with
+// the sanitiser reading the markup in pieces as small as it cuts them.
 void expect_fresh_renders(const std::vector<std::string>& texts, const ImageMode& mode = kMode) {
-    RenderMemo memo;
+    RenderMemo memo, in_pieces;
     for (const std::string& text : texts) {
-        ASSERT_EQ(render_markdown(text, mode, memo), render_markdown(text, mode)) << text;
+        std::string fresh = render_markdown(text, mode);
+        ASSERT_EQ(render_markdown(text, mode, memo), fresh) << text;
+        ASSERT_EQ(render_markdown(text, mode, in_pieces, 1), fresh) << text;
     }
 }
 
@@ -145,7 +148,7 @@ TEST(RenderReuse, RandomEditSequencesRenderAsFromNothing) {
     std::mt19937 random(20261220);
     std::size_t taken = 0;
     for (int sequence = 0; sequence < 40; ++sequence) {
-        RenderMemo memo;
+        RenderMemo memo, in_pieces;
         std::string text = document();
         for (int step = 0; step < 25; ++step) {
             std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
@@ -165,8 +168,9 @@ TEST(RenderReuse, RandomEditSequencesRenderAsFromNothing) {
                     if (at < text.size()) text[at] = pieces[random() % std::size(pieces)][0];
                     break;
             }
-            ASSERT_EQ(render_markdown(text, kMode, memo), render_markdown(text, kMode))
-                << "sequence " << sequence << ", step " << step << ":\n" << text;
+            std::string fresh = render_markdown(text, kMode);
+            ASSERT_EQ(render_markdown(text, kMode, memo), fresh) << "sequence " << sequence << ", step " << step << ":\n" << text;
+            ASSERT_EQ(render_markdown(text, kMode, in_pieces, 1), fresh) << "in pieces: sequence " << sequence << ", step " << step;
             taken += memo.taken_over();
         }
     }

@@ -1,0 +1,86 @@
+#include "render/shared_work.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "commands/thread_pools.hpp"
+
+namespace scriptory {
+
+struct SharedWork::State {
+    Piece piece;
+    std::atomic<bool> stopping{false};
+    std::vector<bool> done;
+    std::vector<std::exception_ptr> failures;
+    std::size_t begun = 0;    // pieces claimed by some thread
+    std::size_t running = 0;  // threads inside a piece
+    bool stopped = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    bool may_begin() const { return !stopped && begun < done.size(); }
+
+    // Runs the next unclaimed piece; called and left with `lock` held.
+    void run_one(std::unique_lock<std::mutex>& lock) {
+        std::size_t index = begun++;
+        ++running;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            piece(index, stopping);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        failures[index] = failure;
+        done[index] = true;
+        --running;
+        finished.notify_all();
+    }
+};
+
+namespace {
+
+void help(const std::shared_ptr<SharedWork::State>& state) {
+    std::unique_lock lock(state->mutex);
+    while (state->may_begin()) state->run_one(lock);
+}
+
+}  // namespace
+
+SharedWork::SharedWork(std::size_t count, Piece piece) : state_(std::make_shared<State>()) {
+    state_->piece = std::move(piece);
+    state_->done.resize(count);
+    state_->failures.resize(count);
+    std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            helper_pool().post([state = state_] { help(state); });
+        } catch (const std::exception&) {
+            break;  // no thread to spare: the caller and the helpers begun do the rest
+        }
+    }
+}
+
+SharedWork::~SharedWork() {
+    state_->stopping = true;
+    std::unique_lock lock(state_->mutex);
+    state_->stopped = true;
+    // A helper inside a piece reads what the caller gave it.
+    state_->finished.wait(lock, [&] { return state_->running == 0; });
+}
+
+void SharedWork::wait_for(std::size_t k) {
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    while (!state.done[k]) {
+        if (state.may_begin()) state.run_one(lock);
+        else state.finished.wait(lock);
+    }
+    if (state.failures[k]) std::rethrow_exception(state.failures[k]);
+}
+
+}  // namespace scriptory
