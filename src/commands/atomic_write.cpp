@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "commands/extended_attributes.hpp"
 #include "commands/paths.hpp"
 #include "commands/result.hpp"
 #include "commands/temp_files.hpp"
@@ -122,6 +123,7 @@ void flush_folder(const std::string& folder) {
 Written fill_temp_file(int fd, std::string_view bytes, const Target& target) {
     if (target.old) {
         if (auto kept = keep_old_mode(fd, *target.old); !kept) return kept;
+        copy_extended_attributes(target.path, fd);
     }
     if (auto written = write_all(fd, bytes); !written) return written;
     if (::fsync(fd) != 0) return write_failure(errno);

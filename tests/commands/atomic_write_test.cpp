@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -125,6 +127,27 @@ TEST(WriteAtomicTest, AGroupMemberWhoIsNotTheOwnerKeepsTheFilesGroup) {
     ASSERT_EQ(::stat((dir / "team.md").c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, kShared);
     EXPECT_EQ(info.st_mode & 07777, 0660u);
+}
+
+// File managers keep tags and comments in extended attributes; a save must not drop them.
+TEST(WriteAtomicTest, KeepsTheExtendedAttributesOfTheFileItReplaces) {
+    TempDir dir;
+    write_file_bytes(dir / "a.md", "old");
+    const std::string binary("\0\xff tag", 6);
+    const std::vector<std::pair<std::string, std::string>> attributes = {
+        {"user.xdg.tags", "работа,важное"}, {"user.binary", binary}, {"user.empty", ""}};
+    for (const auto& [name, value] : attributes) {
+        if (::setxattr((dir / "a.md").c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+            GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    }
+    EXPECT_EQ(outcome(write_atomic(dir / "a.md", "new")), "ok");
+    EXPECT_EQ(read_file_bytes(dir / "a.md"), "new");
+    for (const auto& [name, value] : attributes) {
+        char buffer[256];
+        ssize_t size = ::getxattr((dir / "a.md").c_str(), name.c_str(), buffer, sizeof buffer);
+        ASSERT_GE(size, 0) << name << ": " << std::strerror(errno);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(size)), value) << name;
+    }
 }
 
 TEST(WriteAtomicTest, ThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
