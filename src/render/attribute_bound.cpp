@@ -7,6 +7,7 @@
 
 #include "render/html_policy.hpp"
 #include "render/html_tag_reader.hpp"
+#include "render/markup_replace.hpp"
 
 namespace scriptory {
 
@@ -36,32 +37,6 @@ std::string bounded_tag(std::string_view html, std::size_t open, const Tag& tag,
     }
     out += tag.self_closing ? "/>" : ">";
     return out;
-}
-
-struct Replacement {
-    std::size_t begin, end;
-    std::string text;
-};
-
-// Elements whose content the tokenizer reads as text up to their own end tag.
-bool holds_text(std::string_view name) {
-    static constexpr auto kNames = std::to_array<std::string_view>(
-        {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
-    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view known) { return equals_ascii_lower(name, known); });
-}
-
-// The end of the text of such an element: its end tag "</name" followed by a space, "/" or ">".
-std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
-    std::string lowered = lower_ascii(name);
-    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
-        if (is_tag_named(html, at + 2, lowered)) return at;
-    }
-    return html.size();
-}
-
-std::size_t past(std::string_view html, std::size_t from, std::string_view terminator) {
-    std::size_t at = html.find(terminator, from);
-    return at == std::string_view::npos ? html.size() : at + terminator.size();
 }
 
 class Scanner {
@@ -95,50 +70,13 @@ public:
         return tag_.end;
     }
 
-    std::vector<Replacement>& replacements() { return replacements_; }
+    std::vector<MarkupReplacement>& replacements() { return replacements_; }
 
 private:
     std::string_view html_;
     Tag tag_;
-    std::vector<Replacement> replacements_;
+    std::vector<MarkupReplacement> replacements_;
 };
-
-void apply(WrittenHtml& written, const std::vector<Replacement>& replacements) {
-    std::string html;
-    html.reserve(written.html.size());
-    std::size_t copied = 0, next = 0, old_begin = 0;
-    for (HtmlSegment& segment : written.segments) {
-        std::size_t old_end = segment.end;
-        // A tag that crosses the end of a segment stays whole in it. The parser reads what the
-        // tag runs over as part of it, so a segment whose start it took is raw HTML now.
-        if (copied > old_begin) segment.raw = true, segment.settled = false;
-        while (next < replacements.size() && replacements[next].begin < segment.end) {
-            html.append(written.html, copied, replacements[next].begin - copied);
-            html += replacements[next].text;
-            copied = replacements[next].end;
-            ++next;
-        }
-        if (copied < segment.end) html.append(written.html, copied, segment.end - copied), copied = segment.end;
-        segment.end = html.size();
-        old_begin = old_end;
-    }
-    html.append(written.html, copied, std::string::npos);
-    written.html = std::move(html);
-    // Clean code moves by what the tags before it lost; code that a tag ran over is in raw HTML
-    // now and no longer clean.
-    std::size_t passed = 0, removed = 0;
-    std::vector<MarkupRange> kept;
-    kept.reserve(written.clean.size());
-    for (const MarkupRange& range : written.clean) {
-        for (; passed < replacements.size() && replacements[passed].begin < range.begin; ++passed) {
-            removed += replacements[passed].end - replacements[passed].begin;
-            removed -= replacements[passed].text.size();
-        }
-        if (passed > 0 && replacements[passed - 1].end > range.begin) continue;
-        kept.push_back({range.begin - removed, range.end - removed});
-    }
-    written.clean = std::move(kept);
-}
 
 }  // namespace
 
@@ -160,7 +98,7 @@ bool bound_attributes(WrittenHtml& written) {
         at = open >= limit ? limit : scanner.token(open);
     }
     if (scanner.replacements().empty()) return false;
-    apply(written, scanner.replacements());
+    replace_markup(written, scanner.replacements());
     return true;
 }
 

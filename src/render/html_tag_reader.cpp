@@ -1,5 +1,8 @@
 #include "render/html_tag_reader.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace scriptory {
 
 std::string lower_ascii(std::string_view text) {
@@ -65,6 +68,25 @@ void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
         }
         tag.attributes.push_back({begin, name_end, i});
     }
+}
+
+bool holds_text(std::string_view name) {
+    static constexpr auto kNames = std::to_array<std::string_view>(
+        {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
+    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view known) { return equals_ascii_lower(name, known); });
+}
+
+std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
+    std::string lowered = lower_ascii(name);
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        if (is_tag_named(html, at + 2, lowered)) return at;
+    }
+    return html.size();
+}
+
+std::size_t past(std::string_view html, std::size_t from, std::string_view terminator) {
+    std::size_t at = html.find(terminator, from);
+    return at == std::string_view::npos ? html.size() : at + terminator.size();
 }
 
 }  // namespace scriptory

@@ -34,4 +34,11 @@ bool is_tag_named(std::string_view html, std::size_t name_begin, std::string_vie
 // Reads the tag whose name begins at `name_begin` (just after "<" or "</") into `tag`.
 void read_tag(std::string_view html, std::size_t name_begin, Tag& tag);
 
+// Elements whose content the tokenizer reads as text up to their own end tag.
+bool holds_text(std::string_view name);
+// The end of the text of such an element: its end tag "</name" followed by a space, "/" or ">".
+std::size_t text_end(std::string_view html, std::size_t from, std::string_view name);
+// Just past the first `terminator` from `from` on, or the end of the HTML.
+std::size_t past(std::string_view html, std::size_t from, std::string_view terminator);
+
 }  // namespace scriptory

@@ -10,6 +10,7 @@
 #include "commands/utf8.hpp"
 #include "render/alerts.hpp"
 #include "render/attribute_bound.hpp"
+#include "render/formatting_bound.hpp"
 #include "render/free_memory.hpp"
 #include "render/front_matter.hpp"
 #include "render/html_tag_reader.hpp"
@@ -71,6 +72,7 @@ WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, Ra
                                 : write_document_in_pieces(document.tree.get(), lines, document.alerts, size,
                                                            release_blocks, raw, piece_bytes);
     bool changed = bound_attributes(written);
+    changed = bound_reopened_formatting(written) || changed;
     if (bounded) *bounded = changed;
     return written;
 }
