@@ -215,11 +215,15 @@ long rss_kib() {
     return 0;
 }
 
-// Renders a 20 MiB document in a child process, so the peak belongs to that render alone.
+// Renders a 20 MiB document in a child process, so the peak belongs to that render alone. Run
+// before the other measurements: a child of a process that has grown shares its pages, and
+// the render then reuses memory the parent's allocator kept, which hides part of its peak.
 void report_peak_memory(const Corpus& corpus) {
     std::fflush(stdout);
     pid_t child = fork();
     if (child == 0) {
+        // The program builds its grammars at start-up, before any render.
+        warm_up_syntaxes();
         std::string document;
         document.reserve(kLargeDocumentBytes + 1024 * 1024);
         for (std::size_t i = 0; document.size() < kLargeDocumentBytes; ++i) {
@@ -276,6 +280,7 @@ int main(int argc, char** argv) {
                 corpus.docs.size(), project_files, corpus.docs.size() - project_files, corpus.megabytes(),
                 features.fenced_with_info, features.html_blocks, features.inline_html, features.images);
 
+    report_peak_memory(corpus);
     const ImageMode mode = ImageMode::link("/docs", true);
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
@@ -388,7 +393,6 @@ int main(int argc, char** argv) {
                     shape_times[i].min() / shape_bare[i].min(), shape_times[i].median() / shape_bare[i].median());
     }
     std::printf("\n");
-    report_peak_memory(corpus);
     std::printf("(%d interleaved rounds; checksum %zu)\n", rounds, sink % 1000);
     return 0;
 }
