@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace scriptory {
 
@@ -17,6 +19,39 @@ constexpr std::uint64_t packed(std::string_view name) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < name.size(); ++i) value |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
     return value;
+}
+
+// The packed names, sorted for a binary search.
+template <std::size_t N>
+constexpr std::array<std::uint64_t, N> packed_set(const std::array<std::string_view, N>& names) {
+    std::array<std::uint64_t, N> values{};
+    for (std::size_t i = 0; i < N; ++i) values[i] = packed(names[i]);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+template <std::size_t N>
+bool in_set(const std::array<std::uint64_t, N>& set, std::uint64_t name) {
+    return std::binary_search(set.begin(), set.end(), name);
+}
+
+// Elements whose end tag the parser reads by its rule for formatting.
+bool is_formatting(std::uint64_t name) {
+    static constexpr auto kNames = packed_set(std::to_array<std::string_view>(
+        {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}));
+    return in_set(kNames, name);
+}
+
+// Counted elements that the parser keeps open where a formatting element around them closes
+// (longer names, packed alike, count as such too).
+bool is_block(std::uint64_t name) {
+    static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
+        "", "address", "applet", "article", "aside", "button", "center", "details", "dialog", "dir", "div", "dl",
+        "fieldset", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "iframe", "listing",
+        "main", "marquee", "menu", "nav", "noembed", "noframes", "noscript", "object", "ol", "pre", "script",
+        "search", "section", "select", "style", "summary", "table", "template", "textarea", "title", "ul", "xmp",
+    }));
+    return in_set(kNames, name);
 }
 
 // Elements that never hold others, or whose end tag the parser supplies by itself.
@@ -70,7 +105,7 @@ std::size_t tag_end(std::string_view html, std::size_t open) {
     return std::string_view::npos;
 }
 
-// The tag name from `from` on, lowered and packed; 0 when it is longer than any uncounted one.
+// The tag name from `from` on, lowered and packed; 0 when it is longer than eight characters.
 std::uint64_t lower_name(std::string_view html, std::size_t from) {
     std::uint64_t name = 0;
     for (std::size_t i = from, length = 0; i < html.size(); ++i, ++length) {
@@ -87,7 +122,8 @@ std::uint64_t lower_name(std::string_view html, std::size_t from) {
 // limit, in order, until it returns false; passes over the balanced parts it may.
 template <class Cut>
 void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balanced, Cut&& cut) {
-    int depth = 0;
+    // The elements open, by packed name (longer names all alike).
+    std::vector<std::uint64_t> open;
     std::size_t next_balanced = 0;
     for (std::size_t from = 0;;) {
         std::size_t at = in.find('<', from);
@@ -99,7 +135,8 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
             // Each element it opens closes within it: a start tag and its end tag are seven bytes
             // at least ("<b></b>"), and each begins with a "<".
             std::string_view markup = in.substr(part.begin, part.end - part.begin);
-            if (static_cast<std::ptrdiff_t>(markup.size() / 7) <= limit - depth || !more_tags_than(markup, limit - depth)) {
+            std::ptrdiff_t room = limit - static_cast<std::ptrdiff_t>(open.size());
+            if (static_cast<std::ptrdiff_t>(markup.size() / 7) <= room || !more_tags_than(markup, room)) {
                 from = part.end;
                 continue;
             }
@@ -116,11 +153,21 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
         if (name_at >= in.size() || !is_alpha(in[name_at])) continue;
         std::size_t end = tag_end(in, at);
         if (end == std::string_view::npos) break;
-        if (!is_uncounted(lower_name(in, name_at))) {
+        std::uint64_t name = lower_name(in, name_at);
+        if (!is_uncounted(name)) {
             if (closing) {
-                depth = std::max(depth - 1, 0);
+                // An end tag closes the nearest open element of its name and all opened inside
+                // it; one that closes nothing is ignored, as the parser ignores it (a misnested
+                // end tag must not make room for elements that do nest).
+                auto match = std::find(open.rbegin(), open.rend(), name);
+                if (match != open.rend()) {
+                    auto closed = std::next(match).base();
+                    // A block inside the formatting element stays open: the parser moves it out.
+                    auto block = is_formatting(name) ? std::find_if(closed + 1, open.end(), is_block) : open.end();
+                    open.erase(closed, block);
+                }
             } else if (in[end - 2] != '/') {
-                if (depth < limit) ++depth;
+                if (static_cast<std::ptrdiff_t>(open.size()) < limit) open.push_back(name);
                 else if (!cut(at, end)) return;
             }
         }

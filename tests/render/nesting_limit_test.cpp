@@ -27,6 +27,14 @@ TEST(NestingLimit, LeavesOutOnlyStartTagsBeyondTheLimit) {
         {"<div title=\"a>b\"><div t='>'><!-- <div> --><div/><b>", "<div title=\"a>b\"><div t='>'><!-- <div> --><div/>"},
         {"<div></div><div></div><div></div><i>", "<div></div><div></div><div></div><i>"},
         {"<div><DIV></div><div></DIV><div><div>", "<div><DIV></div><div></DIV><div>"},
+        // An end tag closes the elements opened inside its own; one that closes nothing makes
+        // no room.
+        {"<div><span></div><div><div>", "<div><span></div><div><div>"},
+        {"<div></span></i><div><div>", "<div></span></i><div>"},
+        // A block inside formatting stays open where the formatting closes, and one beside it
+        // goes with it.
+        {"<b><div></b><div><div>", "<b><div></b><div>"},
+        {"<b><span></b><div><div>", "<b><span></b><div><div>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(limit_nesting(c.html, 2), c.limited) << c.html;
