@@ -197,6 +197,7 @@ private:
     };
 
     void push(std::uint64_t key, Kind kind, std::size_t entry = kNone) {
+        if (key == kP) ++open_p_;
         frames_.push_back({key, kind, entry, entry == kNone ? 0 : entries_[entry].id});
         if (entry != kNone) entries_[entry].on_stack = true, entries_[entry].frame = frames_.size() - 1;
     }
@@ -229,6 +230,7 @@ private:
         while (frames_.size() > index) {
             Frame frame = frames_.back();
             frames_.pop_back();
+            if (frame.key == kP) --open_p_;
             if (Entry* entry = entry_of(frame)) entry->on_stack = false;
             if (frame.kind == Kind::Cell) clear_to_marker();
         }
@@ -245,6 +247,7 @@ private:
     }
 
     void close_p() {
+        if (open_p_ == 0) return;
         std::size_t p = find_frame([](const Frame& f) { return f.key == kP; });
         if (p != kNone) pop_to(p);
     }
@@ -271,8 +274,10 @@ private:
     bool close_formatting(std::uint64_t key) {
         std::size_t index = last_listed(key);
         if (index == kNone) return false;
+        std::uint64_t id = entries_[index].id;
         if (entries_[index].on_stack) pop_to(entries_[index].frame);
-        remove(index);
+        // Closing it may have closed a cell, and the list up to the cell's marker with it.
+        if (index < entries_.size() && entries_[index].id == id && entries_[index].alive) remove(index);
         return true;
     }
 
@@ -379,7 +384,7 @@ private:
     }
 
     std::string_view html_;
-    std::size_t budget_, spent_ = 0, alive_ = 0, dead_ = 0;
+    std::size_t budget_, spent_ = 0, alive_ = 0, dead_ = 0, open_p_ = 0;
     std::uint64_t next_id_ = 1;
     std::vector<Frame> frames_;
     std::vector<Entry> entries_;
