@@ -4,10 +4,11 @@
 // of each in the next block that closes them again (a raw <p> closes the one before it), so
 // when every block leaves one open, every block holds copies of all those before it: work and
 // output grow with the square of the document. A browser does the same, so the copies are
-// written as it would, until they add up to as much markup as the document's own; from there
-// on, the formatting left open is taken out of the parser's list where it would be opened
-// again (an end tag for an element no longer open only does that), so a block that leaves
-// formatting open shows it in that block alone.
+// written as it would, until they add up to as much markup as the document's own, more than
+// 64 elements are listed, or copies would nest deeper than the nesting limit; there, the
+// formatting left open is taken out of the parser's list where it would be opened again (an
+// end tag for an element no longer open only does that), so a block past the bound shows the
+// formatting it opens itself.
 #include <cstddef>
 
 #include "render/html_writer.hpp"
