@@ -47,17 +47,16 @@ void add_code_blocks(std::vector<CodeBlock>& blocks, cmark_node* top) {
 }  // namespace
 
 std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip) {
-    std::vector<CodeBlock> blocks;
-    std::size_t number = 0;
-    for (cmark_node* top = cmark_node_first_child(root); top; top = cmark_node_next(top), ++number) {
-        if (number >= skip.size() || !skip[number]) add_code_blocks(blocks, top);
-    }
-    return blocks;
+    std::vector<cmark_node*> tops;
+    for (cmark_node* top = cmark_node_first_child(root); top; top = cmark_node_next(top)) tops.push_back(top);
+    return code_blocks_to_highlight(tops, skip);
 }
 
-std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> tops) {
+std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> tops, const std::vector<bool>& skip) {
     std::vector<CodeBlock> blocks;
-    for (cmark_node* top : tops) add_code_blocks(blocks, top);
+    for (std::size_t number = 0; number < tops.size(); ++number) {
+        if (number >= skip.size() || !skip[number]) add_code_blocks(blocks, tops[number]);
+    }
     return blocks;
 }
 

@@ -29,7 +29,7 @@ std::string_view code_block_language(cmark_node* node);
 // left out, and so are those in the top-level blocks marked in `skip` (by their number).
 std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vector<bool>& skip = {});
 // The same for the given top-level blocks.
-std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> blocks);
+std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> blocks, const std::vector<bool>& skip);
 
 class CodeBlocksAhead {
 public:

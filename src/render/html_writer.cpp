@@ -151,20 +151,20 @@ public:
         return {std::move(out_), std::move(segments_), std::move(clean_), std::move(unsettled_)};
     }
 
-    // Blocks that follow markup ending a line, with their headings' anchors given: the part of
-    // the one pass's markup they make. Each block freed is set to null in `blocks`.
-    WrittenHtml write_blocks(std::span<cmark_node*> blocks, std::span<const std::string> anchors, bool release_blocks) {
-        given_anchors_ = anchors;
+    // Blocks that follow markup ending a line, with their headings' anchors given (those of
+    // block k from `first_anchor[k]` on): the part of the one pass's markup they make.
+    WrittenHtml write_blocks(std::span<cmark_node* const> blocks, std::span<const std::string> anchors,
+                             std::span<const std::size_t> first_anchor) {
+        anchors_given_ = true;
         std::vector<cmark_node*> tops(blocks.begin(), blocks.end());
         // Highlighted by this writer as it goes: the blocks are written on several threads already.
-        CodeBlocksAhead ahead(code_blocks_to_highlight(tops), false);
+        CodeBlocksAhead ahead(code_blocks_to_highlight(tops, blocks_taken_over()), false);
         ahead_ = &ahead;
-        for (cmark_node*& block : blocks) {
-            write_block(block);
-            if (release_blocks && cmark_node_get_type(block) != CMARK_NODE_FOOTNOTE_DEFINITION) {
-                cmark_node_free(block);
-                block = nullptr;
-            }
+        for (cmark_node* block : blocks) {
+            std::size_t k = block_number_;
+            given_anchors_ = anchors.subspan(first_anchor[k] - first_anchor[0], first_anchor[k + 1] - first_anchor[k]);
+            next_given_ = 0;
+            if (!take_over(block)) write_block(block);
             ++block_number_;
         }
         ahead_ = nullptr;
@@ -211,7 +211,9 @@ private:
         if (candidate && candidate->block->after_line_end == record.after_line_end) {
             // Its headings claim their anchors now, as writing it would; when earlier headings
             // changed what they get, the block is written with the anchors claimed here.
-            for (const std::string& base : candidate->block->anchor_bases) claimed_.push_back(anchors_.claim(base));
+            const auto& bases = candidate->block->anchor_bases;
+            if (anchors_given_) claimed_.assign(given_anchors_.begin(), given_anchors_.begin() + bases.size());
+            else for (const std::string& base : bases) claimed_.push_back(anchors_.claim(base));
             taken = claimed_ == candidate->block->anchors;
         }
         reuse_->taken.push_back(taken);
@@ -583,13 +585,9 @@ private:
         if (entering) {
             cr();
             heading_text_ = plain_text(node);
-            std::string base;
-            if (next_given_ < given_anchors_.size()) {
-                heading_anchor_ = given_anchors_[next_given_++];
-            } else {
-                base = heading_anchor(heading_text_);
-                heading_anchor_ = next_claimed_ < claimed_.size() ? claimed_[next_claimed_++] : anchors_.claim(base);
-            }
+            std::string base = reuse_ || !anchors_given_ ? heading_anchor(heading_text_) : std::string();
+            if (anchors_given_) heading_anchor_ = next_given_ < given_anchors_.size() ? given_anchors_[next_given_++] : "";
+            else heading_anchor_ = next_claimed_ < claimed_.size() ? claimed_[next_claimed_++] : anchors_.claim(base);
             if (reuse_) {
                 reuse_->written.back().anchor_bases.push_back(std::move(base));
                 reuse_->written.back().anchors.push_back(heading_anchor_);
@@ -905,7 +903,8 @@ private:
     RawHtml raw_;
     [[maybe_unused]] CodeFill fill_;
     BlockReuse* reuse_;
-    std::span<const std::string> given_anchors_;  // of the headings to write, in order
+    bool anchors_given_ = false;
+    std::span<const std::string> given_anchors_;  // of the block's headings, in order
     std::size_t next_given_ = 0;
     // Anchors claimed for the headings of the block being written, before it was written.
     std::vector<std::string> claimed_;
@@ -947,25 +946,34 @@ private:
 
 }  // namespace
 
-std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks, std::vector<std::size_t>& per_block) {
+std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks,
+                                         std::span<const ReusableBlock* const> candidates,
+                                         std::vector<std::size_t>& first_anchor) {
     std::vector<std::string> anchors;
     AnchorNames names;
-    per_block.clear();
-    for (cmark_node* top : blocks) {
-        std::size_t before = anchors.size();
+    first_anchor.assign(1, 0);
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        // A block that may be taken over claims the anchors it had first, as the writer has it.
+        std::size_t claimed = 0;
+        if (k < candidates.size() && candidates[k]) {
+            for (const std::string& base : candidates[k]->block->anchor_bases) anchors.push_back(names.claim(base));
+            claimed = candidates[k]->block->anchor_bases.size();
+        }
         // In the order the writer meets the headings.
-        walk_blocks(top, [&](cmark_node* node) {
-            if (cmark_node_get_type(node) == CMARK_NODE_HEADING) anchors.push_back(names.claim(heading_anchor(plain_text(node))));
+        std::size_t heading = 0;
+        walk_blocks(blocks[k], [&](cmark_node* node) {
+            if (cmark_node_get_type(node) != CMARK_NODE_HEADING || heading++ < claimed) return;
+            anchors.push_back(names.claim(heading_anchor(plain_text(node))));
         });
-        per_block.push_back(anchors.size() - before);
+        first_anchor.push_back(anchors.size());
     }
     return anchors;
 }
 
-WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node*> blocks, const SourceLines& lines,
+WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node* const> blocks, const SourceLines& lines,
                               const std::vector<Alert>& alerts, RawHtml raw, std::span<const std::string> anchors,
-                              bool release_blocks) {
-    return HtmlWriter(root, lines, alerts, raw, CodeFill::AsReady, nullptr).write_blocks(blocks, anchors, release_blocks);
+                              std::span<const std::size_t> first_anchor, BlockReuse* reuse) {
+    return HtmlWriter(root, lines, alerts, raw, CodeFill::AsReady, reuse).write_blocks(blocks, anchors, first_anchor);
 }
 
 WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, const std::vector<Alert>& alerts,

@@ -69,17 +69,21 @@ WrittenHtml write_document_html(cmark_node* root, const SourceLines& lines, cons
                                 std::size_t size_hint, bool release_blocks = false, RawHtml raw = RawHtml::Markup,
                                 CodeFill fill = CodeFill::AsReady, BlockReuse* reuse = nullptr);
 
-// The anchors the document's headings get, in order, for its top-level blocks `blocks` in order;
-// `per_block` is filled with how many each block holds.
-std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks, std::vector<std::size_t>& per_block);
+// The anchors the document's headings get, in order, for its top-level blocks `blocks` in order,
+// when those marked in `candidates` (by number) may be taken over; `first_anchor` is filled with
+// where each block's anchors begin, and where the last ends.
+std::vector<std::string> heading_anchors(std::span<cmark_node* const> blocks,
+                                         std::span<const ReusableBlock* const> candidates,
+                                         std::vector<std::size_t>& first_anchor);
 
 // The markup of consecutive top-level blocks of the tree under `root` that follow markup ending
 // a line (every top-level block's markup ends with one), exactly as the whole document's writer
-// writes them, given their headings' anchors. Footnote definitions, which count from the first,
-// come in the part that holds them all. With `release_blocks`, each block but those is freed
-// once written and set to null in `blocks`: they must be unlinked from the tree.
-WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node*> blocks, const SourceLines& lines,
+// writes them, given the anchors of their headings (those of block k from `first_anchor[k]` on,
+// counted as heading_anchors counts them). Footnote definitions, which count from the first,
+// come in the part that holds them all. With `reuse`, as write_document_html takes it for these
+// blocks alone.
+WrittenHtml write_blocks_html(cmark_node* root, std::span<cmark_node* const> blocks, const SourceLines& lines,
                               const std::vector<Alert>& alerts, RawHtml raw, std::span<const std::string> anchors,
-                              bool release_blocks);
+                              std::span<const std::size_t> first_anchor, BlockReuse* reuse = nullptr);
 
 }  // namespace scriptory

@@ -67,10 +67,8 @@ WrittenHtml write_parsed(const ParsedDocument& document, bool release_blocks, Ra
                          bool* bounded, std::size_t piece_bytes) {
     SourceLines lines(document.source.text());
     std::size_t size = document.source.text().size();
-    WrittenHtml written = reuse ? write_document_html(document.tree.get(), lines, document.alerts, size, release_blocks, raw,
-                                                      CodeFill::AsReady, reuse)
-                                : write_document_in_pieces(document.tree.get(), lines, document.alerts, size,
-                                                           release_blocks, raw, piece_bytes);
+    WrittenHtml written = write_document_in_pieces(document.tree.get(), lines, document.alerts, size, release_blocks, raw,
+                                                   piece_bytes, reuse);
     bool changed = bound_attributes(written);
     changed = bound_reopened_formatting(written) || changed;
     if (bounded) *bounded = changed;
@@ -83,8 +81,9 @@ WrittenHtml write_document(const ParsedDocument& document, RawHtml raw, std::siz
     return write_parsed(document, false, raw, nullptr, nullptr, piece_bytes);
 }
 
-WrittenHtml write_document(ParsedDocument&& document, RawHtml raw, BlockReuse* reuse, bool* bounded) {
-    WrittenHtml written = write_parsed(document, true, raw, reuse, bounded, kWriterPieceBytes);
+WrittenHtml write_document(ParsedDocument&& document, RawHtml raw, BlockReuse* reuse, bool* bounded,
+                           std::size_t piece_bytes) {
+    WrittenHtml written = write_parsed(document, true, raw, reuse, bounded, piece_bytes);
     document.tree.reset();
     document.source = SourceText();
     // What the tree held goes back before the sanitiser's output takes its place.
@@ -420,7 +419,9 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode,
     // The clean markup is about as long as ours, at times a little longer: one buffer, no copy.
     out.reserve(html.size() + html.size() / 8);
     std::vector<std::size_t> starts;
-    if (piece_bytes != 0 && html.size() >= 2 * piece_bytes) starts = piece_starts(written, piece_bytes);
+    if (piece_bytes != 0 && html.size() >= 2 * piece_bytes) {
+        starts = piece_starts(written, std::max(piece_bytes, html.size() / most_shared_pieces()));
+    }
     if (starts.size() > 1) sanitise_in_pieces(out, written, starts, mode, reuse);
     else sanitise_from(out, written, 0, segments.size(), mode, reuse);
     return out;
@@ -453,7 +454,7 @@ namespace {
 
 // A render that takes over what it may from `previous` and, with `next`, leaves its own.
 std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml raw, const PreviousRender* previous,
-                           std::unique_ptr<PreviousRender>* next, std::size_t& taken_over, std::size_t piece_bytes) {
+                           std::unique_ptr<PreviousRender>* next, std::size_t& taken_over, RenderPieces pieces) {
     ParsedDocument document = parse_document(text);
     BlockReuse blocks;
     std::optional<ReusePlan> plan;
@@ -467,7 +468,7 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
         leftover->alerts = document.alerts;
     }
     bool bounded = false;
-    WrittenHtml written = write_document(std::move(document), raw, &blocks, &bounded);
+    WrittenHtml written = write_document(std::move(document), raw, &blocks, &bounded, pieces.writer);
     SanitiserReuse sanitiser;
     std::vector<std::size_t> origins;
     if (plan) {
@@ -475,7 +476,7 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
         origins = plan->origins(blocks);
         sanitiser.origins = origins;
     }
-    std::string html = sanitize_written_html(written, mode, &sanitiser, piece_bytes);
+    std::string html = sanitize_written_html(written, mode, &sanitiser, pieces.sanitiser);
     taken_over = static_cast<std::size_t>(std::count(blocks.taken.begin(), blocks.taken.end(), true));
     // Bounded attributes moved the markup away from what the writer wrote: nothing to take over.
     if (leftover && !bounded) {
@@ -492,8 +493,7 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
 
 }  // namespace
 
-std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo,
-                            std::size_t sanitiser_piece_bytes) {
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo, RenderPieces pieces) {
     std::unique_ptr<PreviousRender> previous = memo.take(), next;
     // A text too large to leave its render behind renders as from nothing, with no records of
     // its blocks either; the last render's leftovers go first.
@@ -505,10 +505,10 @@ std::string render_markdown(std::string_view text, const ImageMode& mode, Render
     std::string html;
     std::size_t taken_over = 0;
     try {
-        html = render_reusing(text, mode, RawHtml::Markup, previous.get(), &next, taken_over, sanitiser_piece_bytes);
+        html = render_reusing(text, mode, RawHtml::Markup, previous.get(), &next, taken_over, pieces);
     } catch (const UnreadableHtml&) {
         next.reset();
-        html = render_reusing(text, mode, RawHtml::Text, previous.get(), &next, taken_over, sanitiser_piece_bytes);
+        html = render_reusing(text, mode, RawHtml::Text, previous.get(), &next, taken_over, pieces);
     }
     memo.keep(std::move(next), taken_over);
     return html;

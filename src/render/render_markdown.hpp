@@ -24,11 +24,16 @@ inline constexpr std::size_t kSanitiserPieceBytes = 16 * 1024;
 
 // The HTML fragment of a document. Never fails; may run on several threads at once.
 std::string render_markdown(std::string_view text, const ImageMode& mode);
+// How a render shares its work out: its writer in pieces of about `writer` bytes of text, its
+// sanitiser in pieces of about `sanitiser` bytes of markup (0: in one pass).
+struct RenderPieces {
+    std::size_t writer = kWriterPieceBytes;
+    std::size_t sanitiser = kSanitiserPieceBytes;
+};
+
 // The same fragment, taking over the blocks that the last render kept in `memo` left as they
-// were, and keeping this render's there for the next. `sanitiser_piece_bytes` as
-// sanitize_written_html takes it.
-std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo,
-                            std::size_t sanitiser_piece_bytes = kSanitiserPieceBytes);
+// were, and keeping this render's there for the next.
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo, RenderPieces pieces = {});
 
 // The steps of render_markdown, apart for measuring and comparing them: the parsed text
 // (front matter and alert markers blanked, so the lines keep their numbers), our HTML of it,
@@ -49,10 +54,9 @@ ParsedDocument parse_document(std::string_view text);
 WrittenHtml write_document(const ParsedDocument& document, RawHtml raw = RawHtml::Markup,
                            std::size_t piece_bytes = kWriterPieceBytes);
 // The same, using the tree up as it writes (it frees each block once written); with `reuse` as
-// write_document_html takes it (written in one pass then). `bounded`: set when bounding
-// attributes changed the markup.
+// write_document_html takes it. `bounded`: set when bounding attributes changed the markup.
 WrittenHtml write_document(ParsedDocument&& document, RawHtml raw = RawHtml::Markup, BlockReuse* reuse = nullptr,
-                           bool* bounded = nullptr);
+                           bool* bounded = nullptr, std::size_t piece_bytes = kWriterPieceBytes);
 
 inline constexpr std::size_t kNoOrigin = static_cast<std::size_t>(-1);
 

@@ -17,6 +17,8 @@ struct SharedWork::State {
     std::vector<std::exception_ptr> failures;
     std::size_t begun = 0;    // pieces claimed by some thread
     std::size_t running = 0;  // threads inside a piece
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t awaited = kNone;  // the piece the caller waits for
     bool stopped = false;
     std::mutex mutex;
     std::condition_variable finished;
@@ -38,7 +40,8 @@ struct SharedWork::State {
         failures[index] = failure;
         done[index] = true;
         --running;
-        finished.notify_all();
+        // Only the caller waits, and only for one piece (or, stopping, for the last to end).
+        if (index == awaited || (stopped && running == 0)) finished.notify_one();
     }
 };
 
@@ -50,6 +53,8 @@ void help(const std::shared_ptr<SharedWork::State>& state) {
 }
 
 }  // namespace
+
+std::size_t most_shared_pieces() { return 4 * (helper_thread_count() + 1); }
 
 SharedWork::SharedWork(std::size_t count, Piece piece) : state_(std::make_shared<State>()) {
     state_->piece = std::move(piece);
@@ -77,8 +82,13 @@ void SharedWork::wait_for(std::size_t k) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     while (!state.done[k]) {
-        if (state.may_begin()) state.run_one(lock);
-        else state.finished.wait(lock);
+        if (state.may_begin()) {
+            state.run_one(lock);
+            continue;
+        }
+        state.awaited = k;
+        state.finished.wait(lock);
+        state.awaited = State::kNone;
     }
     if (state.failures[k]) std::rethrow_exception(state.failures[k]);
 }

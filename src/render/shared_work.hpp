@@ -9,6 +9,10 @@
 
 namespace scriptory {
 
+// How many pieces one piece of work is worth cutting into: a few per thread, enough to even out
+// pieces of unequal cost, few enough that handing them out stays cheap.
+std::size_t most_shared_pieces();
+
 class SharedWork {
 public:
     // Begins `count` pieces; `piece(k, stopping)` runs once for each k, on some thread.

@@ -40,15 +40,16 @@ std::string edited(std::string_view text) {
 void check_taken_over(std::string_view text) {
     using namespace scriptory;
     const ImageMode mode = ImageMode::link("/fuzz", false);
-    // The pieces as small as the sanitiser cuts them, so that short inputs are read in many.
-    for (std::size_t piece_bytes : {kSanitiserPieceBytes, std::size_t{1}}) {
+    // Also with pieces as small as the writer and the sanitiser cut them, so that short inputs
+    // are written and read in many.
+    for (RenderPieces pieces : {RenderPieces{}, RenderPieces{1, 1}}) {
         RenderMemo memo;
         std::string before = edited(text);
-        if (render_markdown(before, mode, memo, piece_bytes) != render_markdown(before, mode)) std::abort();
+        if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
         std::string fresh = render_markdown(text, mode);
-        if (render_markdown(text, mode, memo, piece_bytes) != fresh) std::abort();
-        if (render_markdown(text, mode, memo, piece_bytes) != fresh) std::abort();
-        if (render_markdown(before, mode, memo, piece_bytes) != render_markdown(before, mode)) std::abort();
+        if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
+        if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
+        if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
     }
 }
 

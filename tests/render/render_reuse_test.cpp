@@ -49,7 +49,7 @@ void expect_fresh_renders(const std::vector<std::string>& texts, const ImageMode
     for (const std::string& text : texts) {
         std::string fresh = render_markdown(text, mode);
         ASSERT_EQ(render_markdown(text, mode, memo), fresh) << text;
-        ASSERT_EQ(render_markdown(text, mode, in_pieces, 1), fresh) << text;
+        ASSERT_EQ(render_markdown(text, mode, in_pieces, {1, 1}), fresh) << text;
     }
 }
 
@@ -146,7 +146,7 @@ TEST(RenderReuse, RandomEditSequencesRenderAsFromNothing) {
                                   " ", "a", "!", "<", ">", "*", "[^n]", "[s]", "[x]: /y\n", "<div>", "</div>",
                                   "\t", "1. ", "---", "Intro", "[!NOTE]", "\\"};
     std::mt19937 random(20261220);
-    std::size_t taken = 0;
+    std::size_t taken = 0, taken_in_pieces = 0;
     for (int sequence = 0; sequence < 40; ++sequence) {
         RenderMemo memo, in_pieces;
         std::string text = document();
@@ -170,11 +170,13 @@ TEST(RenderReuse, RandomEditSequencesRenderAsFromNothing) {
             }
             std::string fresh = render_markdown(text, kMode);
             ASSERT_EQ(render_markdown(text, kMode, memo), fresh) << "sequence " << sequence << ", step " << step << ":\n" << text;
-            ASSERT_EQ(render_markdown(text, kMode, in_pieces, 1), fresh) << "in pieces: sequence " << sequence << ", step " << step;
+            ASSERT_EQ(render_markdown(text, kMode, in_pieces, {1, 1}), fresh) << "in pieces: sequence " << sequence << ", step " << step;
             taken += memo.taken_over();
+            taken_in_pieces += in_pieces.taken_over();
         }
     }
     EXPECT_GT(taken, 1000u);  // the sequences did take blocks over
+    EXPECT_GT(taken_in_pieces, 1000u);
 }
 
 }  // namespace
