@@ -29,6 +29,7 @@ public:
 
     bool ok() const { return ok_; }
     const Json& value() const { return value_; }
+    Json take_value() && { return std::move(value_); }
     const std::string& error() const { return error_; }
 
 private:

@@ -17,16 +17,39 @@ bool continues(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// UTF-16 code units of valid UTF-8: one per sequence, two for a four-byte one.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// How many bytes of `marks` (each 0x80 or 0) are set. A multiplication adds the bytes up: the
+// machine the program is built for need not have a population count instruction.
+std::size_t marked_bytes(std::uint64_t marks) {
+    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+// UTF-16 code units of valid UTF-8: one per sequence, two for a four-byte one. Eight bytes at a
+// time: a byte 10xxxxxx continues a sequence, a byte 11110xxx starts a four-byte one.
 std::size_t utf16_units(std::string_view bytes) {
     std::size_t units = 0;
-    for (unsigned char byte : bytes) units += !continues(byte) + (byte >= 0xF0);
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        std::uint64_t continuing = word & ~(word << 1) & kHighBits;
+        std::uint64_t four = word & (word << 1) & (word << 2) & (word << 3) & kHighBits;
+        units += 8 - marked_bytes(continuing) + marked_bytes(four);
+    }
+    for (unsigned char byte : bytes.substr(at)) units += !continues(byte) + (byte >= 0xF0);
     return units;
 }
 
+// Texts are compared a block at a time with memcmp, which is many times faster than comparing
+// byte by byte, and only the block that differs byte by byte.
+constexpr std::size_t kCompareBlock = 4096;
+
 std::size_t common_head(std::string_view a, std::string_view b) {
     std::size_t limit = std::min(a.size(), b.size());
-    std::size_t n = std::mismatch(a.begin(), a.begin() + limit, b.begin()).first - a.begin();
+    std::size_t n = 0;
+    while (n + kCompareBlock <= limit && std::memcmp(a.data() + n, b.data() + n, kCompareBlock) == 0) n += kCompareBlock;
+    while (n < limit && a[n] == b[n]) n++;
     // Back to the start of a sequence in both texts.
     auto inside = [](std::string_view t, std::size_t at) { return at < t.size() && continues(t[at]); };
     while (n > 0 && (inside(a, n) || inside(b, n))) n--;
@@ -34,7 +57,12 @@ std::size_t common_head(std::string_view a, std::string_view b) {
 }
 
 std::size_t common_tail(std::string_view a, std::string_view b, std::size_t limit) {
-    std::size_t n = std::mismatch(a.rbegin(), a.rbegin() + limit, b.rbegin()).first - a.rbegin();
+    auto same_back = [&](std::size_t from, std::size_t count) {
+        return std::memcmp(a.data() + a.size() - from - count, b.data() + b.size() - from - count, count) == 0;
+    };
+    std::size_t n = 0;
+    while (n + kCompareBlock <= limit && same_back(n, kCompareBlock)) n += kCompareBlock;
+    while (n < limit && a[a.size() - n - 1] == b[b.size() - n - 1]) n++;
     // The kept end starts a sequence (its bytes are the same in both texts).
     while (n > 0 && continues(b[b.size() - n])) n--;
     return n;
@@ -51,39 +79,48 @@ TextChange text_change(std::string_view before, std::string_view after) {
     return change;
 }
 
-SchemeAnswer TextAnswers::reply(std::string_view command, std::optional<std::uint64_t> held, const Answer& answer) {
+SchemeAnswer TextAnswers::reply(std::string_view command, std::optional<std::uint64_t> held, Answer answer) {
     if (!answer.ok() || !answer.value().is_string()) return bridge_answer(answer);
-    const auto& text = answer.value().get_ref<const std::string&>();
-    // The page counts what it keeps in UTF-16 code units of what it decoded; an invalid byte
-    // would make the two counts differ.
-    if (text.size() < kKeptTextBytes || !is_valid_utf8(text)) {
-        // The page drops its held text at an answer that is not kept: so does the bridge, and a
-        // document closed or swapped for a small one leaves no megabytes behind.
-        std::lock_guard lock(mutex_);
-        if (auto it = kept_.find(command); it != kept_.end()) kept_.erase(it);
+    if (answer.value().get_ref<const std::string&>().size() < kKeptTextBytes) {
+        forget(command);
         return bridge_answer(answer);
+    }
+    // The answer is taken over as the kept text, not copied: it runs to tens of megabytes.
+    Json value = std::move(answer).take_value();
+    auto text = std::make_shared<const std::string>(std::move(value.get_ref<std::string&>()));
+    std::lock_guard lock(mutex_);
+    auto it = kept_.find(command);
+    std::optional<TextChange> change;
+    if (it != kept_.end() && held && *held == it->second.number) change = text_change(*it->second.text, *text);
+    // The page counts what it keeps in UTF-16 code units of what it decoded; an invalid byte
+    // would make the two counts differ. The unchanged head and tail are bytes of the kept text,
+    // which was valid, cut where sequences start: only the middle can hold one.
+    std::string_view middle = *text;
+    if (change) middle = middle.substr(change->head_bytes, text->size() - change->head_bytes - change->tail_bytes);
+    if (!is_valid_utf8(middle)) {
+        if (it != kept_.end()) kept_.erase(it);
+        return bridge_answer(Answer::success(Json(*text)));
     }
     SchemeAnswer out;
     out.headers.emplace_back("Access-Control-Allow-Origin", kPageOrigin);
     out.headers.emplace_back("Access-Control-Expose-Headers", std::string(kTextHeader) + ", " + kChangeHeader);
     out.content_type = "text/plain; charset=utf-8";
-    auto kept = std::make_shared<const std::string>(text);
-    std::lock_guard lock(mutex_);
-    auto it = kept_.find(command);
-    if (it != kept_.end() && held && *held == it->second.number) {
-        const std::string& before = *it->second.text;
-        TextChange change = text_change(before, text);
-        out.body = text.substr(change.head_bytes, text.size() - change.head_bytes - change.tail_bytes);
-        out.headers.emplace_back(kChangeHeader, std::to_string(change.head_units) + " " +
-                                                    std::to_string(change.tail_units));
-    } else {
-        out.body = text;
-    }
-    Kept now{++last_number_, std::move(kept)};
+    out.body = middle;
+    if (change)
+        out.headers.emplace_back(kChangeHeader, std::to_string(change->head_units) + " " +
+                                                    std::to_string(change->tail_units));
+    Kept now{++last_number_, std::move(text)};
     out.headers.emplace_back(kTextHeader, std::to_string(now.number));
     if (it != kept_.end()) it->second = std::move(now);
     else kept_.emplace(std::string(command), std::move(now));
     return out;
+}
+
+// The page drops its held text at an answer that is not kept: so does the bridge, and a document
+// closed or swapped for a small one leaves no megabytes behind.
+void TextAnswers::forget(std::string_view command) {
+    std::lock_guard lock(mutex_);
+    if (auto it = kept_.find(command); it != kept_.end()) kept_.erase(it);
 }
 
 }  // namespace scriptory

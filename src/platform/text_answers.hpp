@@ -39,9 +39,11 @@ public:
     // bridge_answer, except that a large text carries its number in "X-Scriptory-Text" and,
     // when `held` is the command's last text, only its changed middle as the body, with
     // "X-Scriptory-Change" giving the head and tail lengths the page keeps of its text.
-    SchemeAnswer reply(std::string_view command, std::optional<std::uint64_t> held, const Answer& answer);
+    SchemeAnswer reply(std::string_view command, std::optional<std::uint64_t> held, Answer answer);
 
 private:
+    void forget(std::string_view command);
+
     struct Kept {
         std::uint64_t number = 0;
         std::shared_ptr<const std::string> text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "platform/bridge_request.hpp"
 
@@ -92,6 +93,37 @@ TEST(TextChange, AnyEditOfMixedTextIsRebuiltExactly) {
     }
 }
 
+TEST(TextChange, EditsOfLongTextsAreFoundAndCountedExactly) {
+    // Texts of several compared blocks and many counted words: edits near the start, the end, on
+    // and beside block edges, anywhere, and texts of the same bytes but for one letter.
+    const std::string letters[] = {"a", "<", "д", "€", "😀", "𝄞", "\xEF\xBB\xBF"};
+    std::mt19937 random(29);
+    auto piece = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; i++) s += letters[random() % std::size(letters)];
+        return s;
+    };
+    const std::string before = piece(9000);
+    auto boundary = [&](std::size_t at) {
+        at = std::min(at, before.size());
+        while (at < before.size() && (static_cast<unsigned char>(before[at]) & 0xC0) == 0x80) at++;
+        return at;
+    };
+    std::vector<std::size_t> places = {0, 1, 4095, 4096, 4097, 8192, before.size() - 4096, before.size() - 1, before.size()};
+    for (int i = 0; i < 300; i++) places.push_back(random() % (before.size() + 1));
+    for (std::size_t place : places) {
+        std::size_t from = boundary(place);
+        std::size_t to = boundary(from + random() % 9);
+        const std::string inserted = piece(random() % 3);
+        std::string after = before.substr(0, from) + inserted + before.substr(to);
+        TextChange change = text_change(before, after);
+        std::string_view body = std::string_view(after).substr(change.head_bytes, after.size() - change.head_bytes - change.tail_bytes);
+        // Only what was put in goes: the rest is found unchanged.
+        ASSERT_LE(body.size(), inserted.size()) << place;
+        ASSERT_EQ(rebuilt(before, body, change.head_units, change.tail_units), utf16(after)) << place;
+    }
+}
+
 TEST(TextAnswers, ALargeTextGoesAsItsChangeFromTheTextThePageHolds) {
     TextAnswers answers;
     const std::string first = std::string(100000, 'a') + "<p>д</p>" + std::string(100000, 'b');
@@ -137,6 +169,23 @@ TEST(TextAnswers, AnAnswerNotKeptLeavesNothingKept) {
     SchemeAnswer a = answers.reply("render", std::nullopt, Answer::success(Json(text)));
     answers.reply("render", std::stoull(header(a, "X-Scriptory-Text")), Answer::success(Json("small")));
     SchemeAnswer again = answers.reply("render", std::stoull(header(a, "X-Scriptory-Text")), Answer::success(Json(text)));
+    EXPECT_EQ(again.body, text);
+    EXPECT_EQ(header(again, "X-Scriptory-Change"), "(none)");
+}
+
+TEST(TextAnswers, AChangeWithAnInvalidByteTravelsPlainAndIsNotKept) {
+    TextAnswers answers;
+    const std::string text(2 * kKeptTextBytes, 'x');
+    std::string invalid = text;
+    invalid[kKeptTextBytes] = '\xFF';
+    SchemeAnswer a = answers.reply("render", std::nullopt, Answer::success(Json(text)));
+    const std::uint64_t number = std::stoull(header(a, "X-Scriptory-Text"));
+    SchemeAnswer out = answers.reply("render", number, Answer::success(Json(invalid)));
+    SchemeAnswer plain = bridge_answer(Answer::success(Json(invalid)));
+    EXPECT_EQ(out.content_type, plain.content_type);
+    EXPECT_EQ(out.body, plain.body);
+    EXPECT_EQ(out.headers, plain.headers);
+    SchemeAnswer again = answers.reply("render", number, Answer::success(Json(text)));
     EXPECT_EQ(again.body, text);
     EXPECT_EQ(header(again, "X-Scriptory-Change"), "(none)");
 }

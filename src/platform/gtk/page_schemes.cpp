@@ -101,7 +101,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
     CommandCall call{target->name, std::move(args.value()),
                     CallOrigin{webkit_uri_scheme_request_get_web_view(request)},
                     [respond, answers = state.text_answers, name = target->name, held](Answer answer) {
-                        respond(answers->reply(name, held, answer));
+                        respond(answers->reply(name, held, std::move(answer)));
                     }};
     state.hooks.command(std::move(call));
 }
