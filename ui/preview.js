@@ -248,6 +248,9 @@ function tagValues(html, from, names) {
 }
 
 // Whether a heading tag in `html` may carry a source position: one whose tag cannot be read counts.
+// The start line of the source position of a held heading's HTML.
+const sourceLine = (html) => parseSourcepos(tagValues(html, 3, HEADING_ATTRIBUTES).values[0])?.start;
+
 function holdsPositionedHeading(html) {
   HEADING_TAG.lastIndex = 0;
   for (let found; (found = HEADING_TAG.exec(html)); ) {
@@ -604,15 +607,25 @@ class BlockGroups {
 class HeldEntry {
   #block;
   #parse;
+  #html;
+  #line;
 
-  constructor(block, line, parse) {
+  // Without `line`, it is read off the block's HTML of now when first asked for: typing moves
+  // every heading after the caret, and the outline asks for the lines of few of them.
+  constructor(block, parse, line = undefined) {
     const { level, text, id } = block.entry;
     this.level = level;
     this.text = text;
     this.id = id;
-    this.line = line;
+    this.#line = line;
+    this.#html = block.html;
     this.#block = block;
     this.#parse = parse;
+  }
+
+  get line() {
+    this.#line ??= sourceLine(this.#html);
+    return this.#line;
   }
 
   get el() {
@@ -1265,19 +1278,16 @@ export class Preview {
       if (text && id !== undefined) entry = { level: Number(html[2]), text, id };
     }
     block.entry = entry;
-    if (entry) block.outlined = this.#outlineEntry(block, line);
+    if (entry) block.outlined = new HeldEntry(block, this.#parseHeld, line);
     return entry;
   }
 
   // The outline entry of a heading out of the page, kept while its line stays: its element is
-  // parsed when asked for.
+  // parsed when asked for. A block that moved is the same heading with other source positions,
+  // which it has as surely as the block it was.
   #heldEntry(block) {
-    block.outlined ??= this.#outlineEntry(block, parseSourcepos(tagValues(block.html, 3, HEADING_ATTRIBUTES).values[0])?.start);
+    block.outlined ??= new HeldEntry(block, this.#parseHeld);
     return block.outlined;
-  }
-
-  #outlineEntry(block, line) {
-    return line ? new HeldEntry(block, line, this.#parseHeld) : null;
   }
 
   #entry(heading) {

@@ -171,6 +171,39 @@ describe("blocks held as HTML text", () => {
     for (const { html, back } of seen.written) assert.equal(back, true, html);
   });
 
+  test("headings of blocks an edit moved take their new lines, read off their HTML", async () => {
+    // Paragraphs put in at the start move every later block down, its HTML the same but for its
+    // source positions: such blocks are kept, and the lines of their headings read again. The
+    // outline is read without the headings' elements, so that no block is parsed for it.
+    const heading = (i, line) => `<h2 id="u-${i}" data-sourcepos="${line}:1-${line}:12">Раздел ${i}<a href="#u-${i}" data-heading-content="Раздел ${i}" class="anchor"></a></h2>\n`;
+    const version = (before) => {
+      let html = "";
+      let line = 1;
+      for (let i = -before; i < 10000; i++, line += 3) html += i % 400 === 200 ? heading(i, line) : `<p data-sourcepos="${line}:1-${line}:80">Абзац ${i} ${"слово ".repeat(30)}</p>\n`;
+      return html;
+    };
+    const htmls = [version(0), version(1), version(4), version(4).replace("Абзац 9000 ", "Абзац 9000 и ещё ")];
+    const { page } = await openComponents(browser);
+    const steps = await inPreview(
+      page,
+      async (preview, htmls) => {
+        const expected = (html) => [...html.matchAll(/<h2 id="([^"]+)" data-sourcepos="(\d+):/g)].map(([, id, line]) => ({ id, line: Number(line) }));
+        return htmls.map((html) => {
+          const counts = preview.update(html);
+          const outline = preview.outline().map(({ id, line }) => ({ id, line }));
+          return { counts, windowed: preview.windowed, same: JSON.stringify(outline) === JSON.stringify(expected(html)), entries: outline.length, line: outline.at(-1)?.line };
+        });
+      },
+      htmls,
+    );
+    for (const [i, step] of steps.entries()) {
+      assert.equal(step.windowed, true, `version ${i}`);
+      assert.equal(step.entries, 25, `version ${i}`);
+      assert.equal(step.same, true, `version ${i}: its last heading at ${step.line}`);
+      if (i > 0) assert.ok(step.counts.kept > 9000, `version ${i} keeps the blocks it moved`);
+    }
+  });
+
   test("headings read off HTML text take the text, id and line the parsed page gives them", async () => {
     // Headings the renderer's HTML may hold, and raw HTML headings written otherwise.
     const headings = [
