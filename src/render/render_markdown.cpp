@@ -420,7 +420,7 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode,
     out.reserve(html.size() + html.size() / 8);
     std::vector<std::size_t> starts;
     if (piece_bytes != 0 && html.size() >= 2 * piece_bytes) {
-        starts = piece_starts(written, std::max(piece_bytes, html.size() / most_shared_pieces()));
+        starts = piece_starts(written, shared_piece_size(html.size(), piece_bytes));
     }
     if (starts.size() > 1) sanitise_in_pieces(out, written, starts, mode, reuse);
     else sanitise_from(out, written, 0, segments.size(), mode, reuse);

@@ -19,11 +19,16 @@ struct SharedWork::State {
     std::size_t running = 0;  // threads inside a piece
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t awaited = kNone;  // the piece the caller waits for
+    std::size_t reached = 0;      // the piece the caller is at: pieces begin at most `ahead` past it
+    std::size_t ahead = 0;
+    std::size_t idle = 0;  // helpers waiting for the caller to move on
     bool stopped = false;
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable finished;  // the piece the caller waits for is done
+    std::condition_variable moved;     // the caller moved on, or stops
 
-    bool may_begin() const { return !stopped && begun < done.size(); }
+    bool all_begun() const { return stopped || begun >= done.size(); }
+    bool may_begin() const { return !all_begun() && begun < reached + ahead; }
 
     // Runs the next unclaimed piece; called and left with `lock` held.
     void run_one(std::unique_lock<std::mutex>& lock) {
@@ -47,20 +52,33 @@ struct SharedWork::State {
 
 namespace {
 
+// Results wait for the caller to take them in order, so helpers run only a few pieces ahead
+// of it: what waits stays small.
 void help(const std::shared_ptr<SharedWork::State>& state) {
     std::unique_lock lock(state->mutex);
-    while (state->may_begin()) state->run_one(lock);
+    while (!state->all_begun()) {
+        if (state->may_begin()) {
+            state->run_one(lock);
+            continue;
+        }
+        ++state->idle;
+        state->moved.wait(lock);
+        --state->idle;
+    }
 }
 
 }  // namespace
 
-std::size_t most_shared_pieces() { return 4 * (helper_thread_count() + 1); }
+std::size_t shared_piece_size(std::size_t total, std::size_t smallest) {
+    return std::clamp(total / (4 * (helper_thread_count() + 1)), smallest, 4 * smallest);
+}
 
 SharedWork::SharedWork(std::size_t count, Piece piece) : state_(std::make_shared<State>()) {
     state_->piece = std::move(piece);
     state_->done.resize(count);
     state_->failures.resize(count);
     std::size_t helpers = count < 2 ? 0 : std::min(helper_thread_count(), count - 1);
+    state_->ahead = 2 * (helpers + 1);
     for (std::size_t i = 0; i < helpers; ++i) {
         try {
             helper_pool().post([state = state_] { help(state); });
@@ -74,6 +92,7 @@ SharedWork::~SharedWork() {
     state_->stopping = true;
     std::unique_lock lock(state_->mutex);
     state_->stopped = true;
+    state_->moved.notify_all();
     // A helper inside a piece reads what the caller gave it.
     state_->finished.wait(lock, [&] { return state_->running == 0; });
 }
@@ -81,6 +100,10 @@ SharedWork::~SharedWork() {
 void SharedWork::wait_for(std::size_t k) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
+    if (k > state.reached) {
+        state.reached = k;
+        if (state.idle > 0) state.moved.notify_all();
+    }
     while (!state.done[k]) {
         if (state.may_begin()) {
             state.run_one(lock);

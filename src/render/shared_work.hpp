@@ -9,9 +9,10 @@
 
 namespace scriptory {
 
-// How many pieces one piece of work is worth cutting into: a few per thread, enough to even out
-// pieces of unequal cost, few enough that handing them out stays cheap.
-std::size_t most_shared_pieces();
+// The size of the pieces to cut `total` into, from about `smallest` up to four times that: a few
+// pieces per thread where that is enough to even out pieces of unequal cost, and small ones in
+// long work, so that what waits to be taken stays small.
+std::size_t shared_piece_size(std::size_t total, std::size_t smallest);
 
 class SharedWork {
 public:
@@ -24,7 +25,8 @@ public:
     // Sets `stopping` and waits for the pieces begun; the rest never run.
     ~SharedWork();
 
-    // Returns once piece `k` has run; rethrows what it threw.
+    // Returns once piece `k` has run; rethrows what it threw. Pieces begin at most a few past
+    // the last `k` asked for.
     void wait_for(std::size_t k);
 
     struct State;

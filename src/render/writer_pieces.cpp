@@ -62,7 +62,7 @@ WrittenHtml write_document_in_pieces(cmark_node* root, const SourceLines& lines,
     for (cmark_node* block = cmark_node_first_child(root); block; block = cmark_node_next(block)) blocks.push_back(block);
     std::vector<std::size_t> starts;
     if (piece_bytes != 0 && size_hint >= 2 * piece_bytes) {
-        starts = piece_starts(blocks, lines, std::max(piece_bytes, size_hint / most_shared_pieces()));
+        starts = piece_starts(blocks, lines, shared_piece_size(size_hint, piece_bytes));
     }
     if (starts.size() < 2) {
         return write_document_html(root, lines, alerts, size_hint, release_blocks, raw, CodeFill::AsReady, reuse);
