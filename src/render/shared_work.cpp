@@ -101,8 +101,9 @@ void SharedWork::wait_for(std::size_t k) {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     if (k > state.reached) {
+        // Each step on lets one more piece begin: one helper for each, not all of them.
+        for (std::size_t woken = 0; woken < std::min(k - state.reached, state.idle); ++woken) state.moved.notify_one();
         state.reached = k;
-        if (state.idle > 0) state.moved.notify_all();
     }
     while (!state.done[k]) {
         if (state.may_begin()) {
