@@ -1,8 +1,12 @@
 #include "render/nesting_limit.hpp"
 
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/render_markdown.hpp"
@@ -23,18 +27,34 @@ TEST(NestingLimit, LeavesOutOnlyStartTagsBeyondTheLimit) {
         // Longer names that begin like uncounted ones are counted.
         {"<optgroupx><paragraph><basefonts>", "<optgroupx><paragraph>"},
         {"<blockquote><BLOCKQUOTE><blockquote>", "<blockquote><BLOCKQUOTE>"},
-        // Quoted ">" stays inside the tag, comments and self-closing tags open nothing.
-        {"<div title=\"a>b\"><div t='>'><!-- <div> --><div/><b>", "<div title=\"a>b\"><div t='>'><!-- <div> --><div/>"},
+        // Quoted ">" stays inside the tag and comments open nothing; a quote that opens no value
+        // does not hide the ">" after it.
+        {"<div title=\"a>b\"><!-- <div> --><div t='>'><b>", "<div title=\"a>b\"><!-- <div> --><div t='>'>"},
+        {"<div x\"><div><div>\"", "<div x\"><div>\""},
+        // A self-closing HTML element opens all the same; an SVG one does not.
+        {"<div/><div/><div/>", "<div/><div/>"},
+        {"<svg><path/><path/><path/>", "<svg><path/><path/><path/>"},
+        // Raw text holds no tags, and the parser ends a comment early where it does.
+        {"<xmp><div><div></xmp><div>", "<xmp><div><div></xmp><div>"},
+        {"<div><!--><div><div>", "<div><!--><div>"},
+        {"<div></3</div><div><div>", "<div></3</div><div>"},
+        // End tags the parser ignores make no room: past a block, out of scope, or the wrong name.
+        {"<span><div></span><div><div>", "<span><div></span>"},
+        {"<div><object></div><div>", "<div><object></div>"},
+        {"<div></div.x><div><div>", "<div></div.x><div>"},
+        {"<form><div></form><div>", "<form><div></form>"},
+        // The end tag of any heading closes the nearest heading.
+        {"<div><h2></h1><div>", "<div><h2></h1><div>"},
         {"<div></div><div></div><div></div><i>", "<div></div><div></div><div></div><i>"},
         {"<div><DIV></div><div></DIV><div><div>", "<div><DIV></div><div></DIV><div>"},
-        // An end tag closes the elements opened inside its own; one that closes nothing makes
-        // no room.
-        {"<div><span></div><div><div>", "<div><span></div><div><div>"},
+        // An end tag makes room for one element at most (the parser may have closed the others
+        // by itself already); one that closes nothing makes no room.
+        {"<div><span></div><div><div>", "<div><span></div><div>"},
         {"<div></span></i><div><div>", "<div></span></i><div>"},
         // A block inside formatting stays open where the formatting closes, and one beside it
         // goes with it.
         {"<b><div></b><div><div>", "<b><div></b><div>"},
-        {"<b><span></b><div><div>", "<b><span></b><div><div>"},
+        {"<b><span></b><div><div>", "<b><span></b><div>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(limit_nesting(c.html, 2), c.limited) << c.html;
@@ -90,6 +110,64 @@ TEST(NestingLimit, SettledBlocksCloseAllTheyOpen) {
         EXPECT_FALSE(nesting_exceeds(repeated(block, 600))) << block;
     }
     EXPECT_GE(settled, 10) << written.html;
+}
+
+// The depth the HTML parser itself gives, counting only the elements the limit counts: it
+// never counts formatting, which the parser opens again by itself, nor elements it closes by
+// itself.
+int parsed_depth(const std::string& html) {
+    static const std::vector<std::string> kNotCounted = {
+        "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u",
+        "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
+        "rtc", "rp", "colgroup", "caption", "html", "head", "body"};
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode*, int>> stack{{output->root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            const GumboElement& element = node->v.element;
+            std::string name = element.tag == GUMBO_TAG_UNKNOWN
+                                   ? std::string(element.original_tag.data, element.original_tag.length)
+                                   : gumbo_normalized_tagname(element.tag);
+            if (std::find(kNotCounted.begin(), kNotCounted.end(), name) == kNotCounted.end()) ++depth;
+            children = &element.children;
+        }
+        deepest = std::max(deepest, depth);
+        if (children)
+            for (unsigned i = 0; i < children->length; ++i) stack.push_back({static_cast<const GumboNode*>(children->data[i]), depth});
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return deepest;
+}
+
+// Tag soup repeated until it would nest far past the limit: what is left nests no deeper than
+// the limit in the parser's own reading. Misnested end tags, end tags the parser ignores,
+// raw-text elements, comments and bogus markup are where a reading of tags alone goes wrong.
+TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
+    const std::vector<std::string> pieces = {
+        "<div>", "</div>", "<span>", "</span>", "<b>", "</b>", "<i>", "</i>", "<a href=x>", "</a>", "<h1>", "</h1>",
+        "<h2>", "</h2>", "<form>", "</form>", "<select>", "</select>", "<table>", "</table>", "<td>", "<tr>",
+        "<object>", "</object>", "<xmp>", "</xmp>", "<textarea>", "</textarea>", "<style>", "</style>",
+        "<script>", "</script>", "<noscript>", "</noscript>", "<title>", "</title>", "<p>", "</p>", "<li>",
+        "<ul>", "</ul>", "<blockquote>", "</blockquote>", "<figure>", "</figure>", "<button>", "</button>",
+        "<svg>", "</svg>", "<math>", "</math>", "<my-long-element>", "</my-long-element>", "<my-long-other>",
+        "</my-long-other>", "<template>", "</template>", "<marquee>", "</marquee>", "<iframe>", "</iframe>",
+        "<div/>", "<span/>", "<!-->", "<!--->", "<!--", "-->", "--!>", "<![CDATA[", "]]>", "<!x>", "</3",
+        "<?x", ">", "\"", "'", "=", " title=\"", "x", " ", "\n",
+    };
+    constexpr int kLimit = 12;
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 3000; ++round) {
+        std::string unit;
+        int length = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) unit += pieces[random() % pieces.size()];
+        std::string html = repeated(unit, 40);
+        int depth = parsed_depth(limit_nesting(html, kLimit));
+        ASSERT_LE(depth, kLimit) << unit;
+    }
 }
 
 }  // namespace
