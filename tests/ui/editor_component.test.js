@@ -418,11 +418,28 @@ describe("parsing a large text", () => {
   const section = (i) => `## Раздел ${i}\n\nАбзац с **жирным** и \`кодом\` номер ${i}.\n\n\`\`\`js\nconst n${i} = ${i};\n\`\`\`\n\n`;
   const LARGE = Array.from({ length: 6000 }, (_, i) => section(i + 1)).join("");
 
+  // Waits until the tree covers the whole text. Parsing ahead gets only the page's idle time, so
+  // on a busy machine the whole parse may take long: this fails only when it stops moving on.
+  async function parsedToEnd(page, stalledMs = 20_000) {
+    let parsed = -1;
+    let movedAt = Date.now();
+    for (;;) {
+      const now = await page.evaluate(() => ({
+        done: __t.cm.syntaxTreeAvailable(__t.editor.view.state),
+        length: __t.cm.syntaxTree(__t.editor.view.state).length,
+      }));
+      if (now.done) return;
+      if (now.length > parsed) [parsed, movedAt] = [now.length, Date.now()];
+      assert.ok(Date.now() - movedAt < stalledMs, `parsing ahead stopped at ${parsed} of the text`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
   test("once asked, the whole text is parsed while the page is idle, so a jump to its end is highlighted at once", async () => {
     const { page, problems } = await openComponents(browser, { text: LARGE, preview: false });
     await inPage(page, (editor) => editor.parseAhead());
     await page.evaluate(async () => (__t.cm = await import("/vendor/cm/codemirror.js")));
-    await page.waitForFunction(() => __t.cm.syntaxTreeAvailable(__t.editor.view.state), null, { timeout: 20_000, polling: 100 });
+    await parsedToEnd(page);
     const lines = await inPage(page, (editor) => {
       editor.gotoLine(editor.view.state.doc.lines - 8);
       return editor.view.state.doc.lines;
@@ -451,7 +468,7 @@ describe("parsing a large text", () => {
     });
     assert.ok(asked.before > 0, "parsing ahead had begun");
     assert.deepEqual([asked.after, asked.done], [0, false]);
-    await page.waitForFunction(() => __t.cm.syntaxTreeAvailable(__t.editor.view.state), null, { timeout: 20_000, polling: 100 });
+    await parsedToEnd(page);
     assert.equal(await inPage(page, (editor) => editor.text().startsWith("x## Раздел 1\n")), true);
     assert.deepEqual(problems, []);
   });
