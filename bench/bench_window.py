@@ -9,8 +9,9 @@ node_modules, repeated to size) it prints, beside its target:
            delay (to the render asked for), request (the text sent), back end (to the answer's
            start), reply (the answer read), apply (the preview and outline updated), paint
   web MB / app MB   peak resident memory of the web process and of the program
-and the start-up of the program without a document (exec to the page ready) against a bare
-WebKitGTK window loading a static page (bench's bare_window), as ratios of interleaved pairs.
+and the start-up of the program without a document against a bare WebKitGTK window loading a
+static page (bench's bare_window), as ratios of interleaved pairs: exec to the page shown and
+taking input (app s), and to the end of its start-up, the editor built (editor s).
 With --against, the program of another build folder runs in turn with this one: each document
 opens in both, alternately first, and each start-up pair has a bare window of its own, so two
 builds compare in one run.
@@ -318,39 +319,48 @@ def startup_pair(env, page_uri, bare_first, program_path):
     return bare_time, app_time
 
 
-# Answers false at once in any document but the page; in the page, waits for its start to end and
-# answers true. The page then tells its readiness as the bare window tells its load, when it
-# happens, instead of at the next of a series of polls, each a script run in the starting page.
-AWAIT_READY = """
+# Answers false at once in any document but the page; in the page, waits for the state `WHEN` and
+# answers true. The page then tells it as the bare window tells its load, when it happens, instead
+# of at the next of a series of polls, each a script run in the starting page.
+AWAIT_PAGE = """
 if (location.protocol !== 'app:') return false;
-const ready = () => document.readyState === 'complete' && !!window.__scriptory && document.body?.dataset.ready === '1';
+const ready = () => document.readyState === 'complete' && !!window.__scriptory && (WHEN);
 if (!ready()) await new Promise((resolve) => {
   const check = () => { if (ready()) { observer.disconnect(); resolve(); } };
   const observer = new MutationObserver(check);
-  observer.observe(document, {attributes: true, subtree: true, attributeFilter: ['data-ready']});
+  observer.observe(document, {attributes: true, subtree: true, attributeFilter: ['data-shown', 'data-ready']});
   document.addEventListener('readystatechange', check);
   check();
 });
 return true;
 """
+# The page is up and takes input (the welcome screen shown; commands wait for the editor if they
+# need it), or a build that tells only the end of its start-up has ended it.
+AWAIT_SHOWN = AWAIT_PAGE.replace('WHEN', "document.body?.dataset.shown === '1' || document.body?.dataset.ready === '1'")
+# The start-up has ended: the editor is built.
+AWAIT_READY = AWAIT_PAGE.replace('WHEN', "document.body?.dataset.ready === '1'")
 
 
-def page_ready(program):
+def page_state(program, script):
     try:
-        return program.control.run(AWAIT_READY, 30)
+        return program.control.run(script, 30)
     except (OSError, RuntimeError, ValueError):
         return False  # no socket or no page yet
 
 
 def program_startup(env, program_path):
+    """Seconds from exec to the page shown and to its start-up's end."""
     program = harness.Program(env=env)
     program.args[0] = program_path
     start = time.monotonic()
     program.start(wait_ready=False)
     try:
-        harness.wait_for(lambda: program.process.poll() is not None or page_ready(program),
-                         timeout=30, interval=0.01, what='the page to be ready')
-        return time.monotonic() - start
+        times = []
+        for script in (AWAIT_SHOWN, AWAIT_READY):
+            harness.wait_for(lambda: program.process.poll() is not None or page_state(program, script),
+                             timeout=30, interval=0.01, what='the page to be ready')
+            times.append(time.monotonic() - start)
+        return tuple(times)
     finally:
         program.stop()
 
@@ -436,10 +446,11 @@ def main(argv):
     for label, rows in pairs.items():
         if not rows:
             continue
-        ratios = [a / b for b, a in rows]
         print('%-10s %-8s %s' % (label, 'bare s', fmt([b for b, _ in rows], digits=3)))
-        print('%-10s %-8s %s' % ('', 'app s', fmt([a for _, a in rows], digits=3)))
-        print('%-10s %-8s %s | 1.30 (1.50 at most)' % ('', 'ratio', fmt(ratios)))
+        print('%-10s %-8s %s' % ('', 'app s', fmt([a[0] for _, a in rows], digits=3)))
+        print('%-10s %-8s %s | 1.30 (1.50 at most)' % ('', 'ratio', fmt([a[0] / b for b, a in rows])))
+        print('%-10s %-8s %s' % ('', 'editor s', fmt([a[1] for _, a in rows], digits=3)))
+        print('%-10s %-8s %s' % ('', 'ratio', fmt([a[1] / b for b, a in rows])))
     if args.against:
         print('against: ' + args.against)
     return 0

@@ -15,7 +15,6 @@
 //   quit request.
 // The other modules use nothing of it; its one export is the namespace the page's tests use.
 
-import { Editor, loadHtmlLanguage } from "./editor.js";
 import { Preview, afterNextFrame, DRAWN_EARLY_CHARS } from "./preview.js";
 import * as logic from "./logic.js";
 
@@ -255,6 +254,29 @@ function dropBanner(id) {
 let editor = null;
 let preview = null;
 
+// The editor component is most of the page's code, and parsing it is most of the page's start:
+// the page shows itself without it and builds the editor right after (see start). Until then
+// whatever needs the editor waits for it (see withEditor).
+let editorModule = null;
+let editorLoad = null;
+// Settles once the start-up has built the editor; null while the start-up has not asked for it.
+let editorBuilt = null;
+// Commands given meanwhile, waiting for it.
+let commandsWaiting = 0;
+
+/** Loads the editor's module once; settles when mountEditing can build the editor. */
+function loadEditor() {
+  editorLoad ??= import("./editor.js").then((module) => {
+    editorModule = module;
+  });
+  return editorLoad;
+}
+
+/** Runs `fn` now, or once the start-up's editor is built if it is still being built; answers its result. */
+function withEditor(fn) {
+  return !editor && editorBuilt ? editorBuilt.then(fn) : fn();
+}
+
 const renderQueue = new logic.Latest();
 let renderTimer = 0;
 // Resolvers of the promises renderNow handed out, resolved by the next result applied.
@@ -275,16 +297,22 @@ const COPY_FEEDBACK_MS = 1500;
 const inMode = (mode) => document.body.classList.contains("mode-" + mode);
 
 /**
- * Builds the editor in its host and the preview in its pane, and wires the keystroke's road:
- * every change asks for a render, both panes' scrolls and the user's input in them drive scroll
- * synchronisation.
+ * Builds the editor in its host and the preview in its pane (unless the start-up has built it),
+ * and wires the keystroke's road: every change asks for a render, both panes' scrolls and the
+ * user's input in them drive scroll synchronisation. The editor's module must have loaded
+ * (loadEditor).
  */
 function mountEditing() {
-  editor = new Editor($("editor"), {
+  if (!preview) mountPreview();
+  editor = new editorModule.Editor($("editor"), {
     onChange: onEditorChange,
     onSelection: updateStatus,
     onScroll: () => onScroll("editor"),
   });
+}
+
+// The preview and the lead of both panes, which need no editor.
+function mountPreview() {
   // Once a large document's last slice is in, its outline and place are brought up to date.
   preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate, onFilled: afterRender });
   $("preview-scroll").addEventListener("scroll", () => onScroll("preview"), { passive: true });
@@ -1287,7 +1315,7 @@ async function openPath(path, fragment = "") {
     if (logic.isMissing(text) && ui.settings?.recent?.includes(path)) forgetRecent(path);
     return;
   }
-  loadFile(f);
+  await withEditor(() => loadFile(f));
   if (fragment) setTimeout(() => scrollToAnchor(fragment), FRAGMENT_AFTER_OPEN_MS);
 }
 
@@ -1512,7 +1540,7 @@ async function restore(rec, bannerId) {
     }
   }
   // The draft's text goes over the loaded one, so the undo command shows what was on disk.
-  changeDocument({ load, file: { eol: d.eol, bom: d.bom }, text: d.text, gone });
+  await withEditor(() => changeDocument({ load, file: { eol: d.eol, bom: d.bom }, text: d.text, gone }));
   if (opened) noteOpened(opened);
   toast("Изменения восстановлены — не забудьте сохранить");
   try {
@@ -1602,7 +1630,8 @@ function onDrag(e) {
     overlay.hidden = true;
   } else if (payload.state === "drop") {
     overlay.hidden = true;
-    dropFiles(Array.isArray(payload.paths) ? payload.paths : [], payload.x, payload.y);
+    const paths = Array.isArray(payload.paths) ? payload.paths : [];
+    withEditor(() => dropFiles(paths, payload.x, payload.y));
   }
 }
 
@@ -1700,6 +1729,15 @@ const COMMANDS = Object.freeze({
  */
 async function run(id) {
   if (!Object.hasOwn(COMMANDS, id)) return;
+  // A command given while the start-up still builds the editor runs once it is there.
+  if (!editor && editorBuilt) {
+    commandsWaiting += 1;
+    try {
+      await editorBuilt;
+    } finally {
+      commandsWaiting -= 1;
+    }
+  }
   if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
   try {
     await COMMANDS[id]();
@@ -1858,6 +1896,38 @@ function afterStart(fn) {
   else setTimeout(fn, 0);
 }
 
+/**
+ * Keeps the text typed while nothing has the focus until the answered function is called; it then
+ * goes to the editor as typing, if the editor has the focus by then (a document opened meanwhile).
+ */
+function keepEarlyKeys() {
+  let typed = "";
+  const give = () => {
+    if (typed && ui.open && editor?.view.hasFocus) {
+      const view = editor.view;
+      view.dispatch(view.state.replaceSelection(typed), { scrollIntoView: true, userEvent: "input.type" });
+    }
+    typed = "";
+  };
+  const keep = (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+    const text = e.key === "Enter" ? "\n" : [...e.key].length === 1 ? e.key : "";
+    if (!text) return;
+    // Once the editor has the focus, the keys kept go in before this one does.
+    if (editor?.view.hasFocus) return give();
+    // A focused button or field takes its own keys, unless they follow a command that waits.
+    const focused = document.activeElement;
+    if (commandsWaiting === 0 && focused && focused !== document.body) return;
+    e.preventDefault();
+    typed += text;
+  };
+  document.addEventListener("keydown", keep, true);
+  return () => {
+    document.removeEventListener("keydown", keep, true);
+    give();
+  };
+}
+
 /** The page's start-up: settings, editor and preview, view, listeners, offers, files named at start. */
 async function start() {
   try {
@@ -1865,7 +1935,7 @@ async function start() {
     ui.settings = data.settings;
     ui.mac = data.platform === "macos";
     document.body.classList.toggle("platform-other", !ui.mac);
-    mountEditing();
+    mountPreview();
     applyView();
     wireUi();
     showDocument(false);
@@ -1873,7 +1943,6 @@ async function start() {
     await subscribe();
     followFullscreen();
     for (const rec of data.recovery) offerRecovery(rec);
-    await takePending();
     globalThis.__scpt = {
       ui,
       editor: () => editor,
@@ -1883,8 +1952,17 @@ async function start() {
       save,
       L: logic,
     };
+    // The page is up and takes input: commands, drops and the files named at start wait for the
+    // editor, which is built next.
+    document.body.dataset.shown = "1";
+    editorBuilt = loadEditor().then(mountEditing);
+    const giveKeys = keepEarlyKeys();
+    await takePending();
+    await editorBuilt;
+    // After the commands that waited for the editor, which may have opened a document.
+    setTimeout(giveKeys, 0);
     document.body.dataset.ready = "1";
-    afterStart(() => loadHtmlLanguage().catch((e) => console.error("html", errText(e))));
+    afterStart(() => editorModule.loadHtmlLanguage().catch((e) => console.error("html", errText(e))));
   } catch (e) {
     console.error("start", e);
     document.body.replaceChildren("Не удалось запустить: " + errText(e));
@@ -1916,6 +1994,7 @@ export const testing = Object.freeze({
   modalOpen,
   banner,
   dropBanner,
+  loadEditor,
   mountEditing,
   renderNow,
   currentLine,

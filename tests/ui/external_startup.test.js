@@ -308,6 +308,48 @@ describe("start-up", () => {
     await until(page, () => __scpt.editor().text() === "поздно\n");
   });
 
+  test("the page shows itself before the editor's code has loaded; what is done meanwhile reaches the editor once it is built", async () => {
+    const files = { "/p/a.md": { text: "# А\n\nтекст\n" } };
+    // What the user does while the editor's code is held back; then the document and its text.
+    const cases = [
+      ["a file named at start", { pending: ["/p/a.md"] }, async () => {}, "# А\n\nтекст\n"],
+      ["the welcome's new-document button, then typing", {}, async (page) => {
+        await page.click('#app-welcome [data-cmd="new"]');
+        await page.keyboard.type("to do");
+        await page.keyboard.press("Enter");
+      }, "to do\n"],
+      ["a file named at start, typed into before it shows", { pending: ["/p/a.md"] }, (page) => page.keyboard.type("z"), "z# А\n\nтекст\n"],
+      ["the menu's open command", { dialogs: { open_dialog: ["/p/a.md"] } }, (page) => page.evaluate(() => __fake.emit("menu", "open")), "# А\n\nтекст\n"],
+      ["a file dropped", {}, (page) => page.evaluate(() => __fake.emit("drag", { state: "drop", paths: ["/p/a.md"], x: 10, y: 10 })), "# А\n\nтекст\n"],
+    ];
+    for (const [name, fake, act, text] of cases) {
+      const { page, context } = await browser.open({ start: true, fake: { files, ...fake, hold: ["startup"] } });
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      let asked = false;
+      await context.route("**/editor.js", async (route) => {
+        asked = true;
+        await held;
+        await route.continue();
+      });
+      await page.evaluate(() => __fake.release("startup"));
+      await until(page, () => document.body.dataset.shown === "1");
+      await act(page);
+      const meanwhile = await page.evaluate(() => ({
+        editor: __scpt.editor(),
+        ready: document.body.dataset.ready ?? null,
+        welcome: getComputedStyle(document.getElementById("app-welcome")).display !== "none",
+      }));
+      assert.deepEqual(meanwhile, { editor: null, ready: null, welcome: true }, name);
+      assert.equal(asked, true, name);
+      release();
+      await until(page, () => document.body.dataset.ready === "1");
+      await until(page, (t) => __scpt.editor().text() === t && __scpt.ui.open, text);
+      assert.equal(await page.evaluate(() => document.body.classList.contains("no-doc")), false, name);
+      await browser.checkClean();
+    }
+  });
+
   test("a failed start-up leaves only its text on the page", async () => {
     const { page, problems } = await browser.open({ start: true, fake: { fail: { startup: "настройки недоступны" } } });
     await until(page, () => document.body.textContent === "Не удалось запустить: настройки недоступны");

@@ -79,6 +79,7 @@ export async function openEditing(browser, { text = "", mode = "split", dir = ""
       app.ui.mac = __fake.platform === "macos";
       app.ui.open = true;
       app.ui.file = { ...app.UNTITLED, dir };
+      await app.loadEditor();
       app.mountEditing();
       app.editor.load(text);
     },
