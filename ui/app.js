@@ -1955,7 +1955,11 @@ async function start() {
     // The page is up and takes input: commands, drops and the files named at start wait for the
     // editor, which is built next.
     document.body.dataset.shown = "1";
-    editorBuilt = loadEditor().then(mountEditing);
+    markStep("start:shown");
+    editorBuilt = loadEditor().then(() => {
+      mountEditing();
+      markStep("start:editor");
+    });
     const giveKeys = keepEarlyKeys();
     await takePending();
     await editorBuilt;
