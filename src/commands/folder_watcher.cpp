@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -41,6 +43,27 @@ struct Pending {
     Clock::time_point last;
 };
 
+// Which folder a path led to when its watch was added.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> identity_of(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+// A folder's path and the folder it named when watched. A folder above it renamed, or a link on
+// the way pointed elsewhere, sends no notification for the watched folder, yet the path now
+// leads somewhere else: only comparing the identity again tells.
+struct WatchedText {
+    std::string path;
+    FolderIdentity identity;
+};
+
 }  // namespace
 
 struct FolderWatcher::Core {
@@ -59,7 +82,7 @@ struct FolderWatcher::Core {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopped = false;
-    std::map<int, std::vector<std::string>> folders;  // one descriptor per folder inode
+    std::map<int, std::vector<WatchedText>> folders;  // one descriptor per folder inode
     // Folders whose watch ended (deleted, moved away, unmounted), watched again once their path
     // names a folder again: tools that regenerate a folder must not end the watch for good.
     std::vector<std::string> lost;
@@ -101,37 +124,67 @@ struct FolderWatcher::Core {
             }
             if (event->len == 0) continue;  // about the folder itself
             std::string name(event->name);
-            for (const auto& text : folder->second) note(join_path(text, name), now);
+            for (const auto& text : folder->second) note(join_path(text.path, name), now);
         }
     }
 
     // The folder at that path is gone: anything in it may have changed unseen, so it counts as
     // an overflow. A moved folder is still watched at its new place, which is not the path's.
-    void lose(std::map<int, std::vector<std::string>>::iterator folder, bool moved, Clock::time_point now) {
+    void lose(std::map<int, std::vector<WatchedText>>::iterator folder, bool moved, Clock::time_point now) {
         if (moved) (void)::inotify_rm_watch(inotify_fd, folder->first);
-        lost.insert(lost.end(), folder->second.begin(), folder->second.end());
+        for (auto& text : folder->second) lost.push_back(std::move(text.path));
         folders.erase(folder);
         note({}, now);
+    }
+
+    // Loses each path that no longer leads to the folder watched under it. The watch of that
+    // folder ends once no path leads there.
+    void lose_strayed(Clock::time_point now) {
+        for (auto folder = folders.begin(); folder != folders.end();) {
+            auto& texts = folder->second;
+            auto strayed = std::stable_partition(texts.begin(), texts.end(), [](const WatchedText& text) {
+                return identity_of(text.path) == text.identity;
+            });
+            if (strayed == texts.end()) {
+                ++folder;
+                continue;
+            }
+            for (auto it = strayed; it != texts.end(); ++it) lost.push_back(std::move(it->path));
+            texts.erase(strayed, texts.end());
+            note({}, now);
+            if (!texts.empty()) {
+                ++folder;
+                continue;
+            }
+            (void)::inotify_rm_watch(inotify_fd, folder->first);
+            folder = folders.erase(folder);
+        }
     }
 
     // Adds the watch on the path of each lost folder that is there again; what the folder now
     // holds was never seen, so it counts as an overflow too.
     void rewatch_lost(Clock::time_point now) {
         for (auto it = lost.begin(); it != lost.end();) {
-            int wd = ::inotify_add_watch(inotify_fd, it->c_str(), kWatchMask);
-            if (wd < 0) {
+            if (!add_watch(*it)) {
                 ++it;
                 continue;
             }
-            add_text(wd, std::move(*it));
             it = lost.erase(it);
             note({}, now);
         }
     }
 
-    void add_text(int wd, std::string folder) {
+    // The identity is taken before the watch is added: should the path change in between, the
+    // two differ and the next tick watches the path again.
+    bool add_watch(const std::string& folder) {
+        auto identity = identity_of(folder);
+        if (!identity) return false;
+        int wd = ::inotify_add_watch(inotify_fd, folder.c_str(), kWatchMask);
+        if (wd < 0) return false;
         auto& texts = folders[wd];
-        if (std::find(texts.begin(), texts.end(), folder) == texts.end()) texts.push_back(std::move(folder));
+        auto same = [&](const WatchedText& text) { return text.path == folder; };
+        if (std::none_of(texts.begin(), texts.end(), same)) texts.push_back(WatchedText{folder, *identity});
+        return true;
     }
 
     void note_error(std::string text) {
@@ -198,6 +251,7 @@ void debounce(std::shared_ptr<FolderWatcher::Core> core) {
         core->wake.wait_for(lock, core->timing.tick, [&] { return core->stopped || !core->errors.empty(); });
         // A batch that would start after the stop is never handed on.
         if (core->stopped) return;
+        core->lose_strayed(Clock::now());
         if (!core->lost.empty()) core->rewatch_lost(Clock::now());
         FolderEventBatch batch = core->take_ready(Clock::now());
         if (batch.events.empty() && batch.errors.empty()) continue;
@@ -236,11 +290,8 @@ std::unique_ptr<FolderWatcher> FolderWatcher::start(Timing timing, Handler handl
 FolderWatcher::~FolderWatcher() { core_->stop(); }
 
 bool FolderWatcher::watch_folder(const std::string& folder) {
-    int wd = ::inotify_add_watch(core_->inotify_fd, folder.c_str(), kWatchMask);
-    if (wd < 0) return false;
     std::lock_guard lock(core_->mutex);
-    core_->add_text(wd, folder);
-    return true;
+    return core_->add_watch(folder);
 }
 
 std::uint64_t folder_watchers_started() { return watchers_started.load(); }

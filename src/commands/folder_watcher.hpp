@@ -1,7 +1,9 @@
 #pragma once
 // A debounced watcher of folders (not recursive) over inotify. One thread reads the kernel's
 // notifications; another hands them on once a path has been quiet for the timeout, looking every
-// tick. Dropping the watcher stops both threads without waiting for them: they own their state.
+// tick. Each tick it also checks that every watched path still leads to the folder it watches,
+// and watches the path again when it does not. Dropping the watcher stops both threads without
+// waiting for them: they own their state.
 #include <chrono>
 #include <cstdint>
 #include <functional>

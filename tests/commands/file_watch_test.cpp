@@ -214,6 +214,24 @@ TEST_F(FileWatchTest, AFileOpenedThroughALinkReportsChangesOfTheTarget) {
     EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(link)});
 }
 
+// A release folder switched by re-pointing a link ("ln -sfn v2 current"): the document's path
+// now leads to the new target, whose changes must be heard.
+TEST_F(FileWatchTest, ALinkedFolderPointedElsewhereIsFollowed) {
+    for (const char* version : {"v1", "v2"}) {
+        std::filesystem::create_directory(dir / version);
+        write_file_bytes(dir / (std::string(version) + "/a.md"), version);
+    }
+    std::filesystem::create_directory_symlink("v1", dir / "current");
+    std::string linked = dir / "current/a.md";
+    watch(linked);
+    std::filesystem::create_directory_symlink("v2", dir / "current.new");
+    std::filesystem::rename(dir / "current.new", dir / "current");
+    EXPECT_FALSE(shell.payloads_when(1, kSettle).empty()) << "the path now leads to another file";
+    shell.forget();
+    write_file_bytes(dir / "v2/a.md", "changed in the new target");
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(linked)});
+}
+
 TEST_F(FileWatchTest, APathInAMissingFolderLeavesNoWatch) {
     watch(file);
     ASSERT_TRUE(watching());
@@ -231,15 +249,17 @@ struct FolderGoneCase {
 
 class FolderGoneTest : public FileWatchTest, public ::testing::WithParamInterface<FolderGoneCase> {
 protected:
-    std::string folder = dir / "docs";
+    std::string folder = dir / "project/docs";
     std::string inside = folder + "/a.md";
 };
+
+std::string parent_of(const std::string& folder) { return std::filesystem::path(folder).parent_path(); }
 
 // Tools that regenerate a folder, or put a new one in its place, must not end the watch: the
 // page has to hear of the file at the document's path, whichever folder holds it now.
 TEST_P(FolderGoneTest, TheFileAtThePathIsStillWatchedWhenItsFolderComesBack) {
     const auto& c = GetParam();
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directories(folder);
     write_file_bytes(inside, "one");
     watch(inside);
     c.remove(folder);
@@ -249,7 +269,7 @@ TEST_P(FolderGoneTest, TheFileAtThePathIsStillWatchedWhenItsFolderComesBack) {
     for (const auto& payload : gone) EXPECT_EQ(payload, changed(inside));
 
     shell.forget();
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directories(folder);
     write_file_bytes(inside, "two");
     EXPECT_FALSE(shell.payloads_when(1, kSettle).empty()) << c.label << ": the new folder's file";
 
@@ -259,22 +279,36 @@ TEST_P(FolderGoneTest, TheFileAtThePathIsStillWatchedWhenItsFolderComesBack) {
         << c.label << ": a later change of the file at the path";
 }
 
+// Moving the folder or a folder above it: no notification names the watched folder in the
+// second case, yet its path no longer leads there.
 TEST_F(FolderGoneTest, AFolderMovedAwayIsNoLongerTheOneWatched) {
-    std::filesystem::create_directory(folder);
-    write_file_bytes(inside, "one");
-    watch(inside);
-    std::filesystem::rename(folder, folder + ".old");
-    ASSERT_EQ(shell.payloads_when(1, kSettle).size(), 1u);
-    shell.forget();
-    write_file_bytes(folder + ".old/a.md", "changed where the folder went");
-    EXPECT_TRUE(shell.payloads_after(kSettle).empty());
+    for (std::string moved : {folder, parent_of(folder)}) {
+        std::filesystem::create_directories(folder);
+        write_file_bytes(inside, "one");
+        watch(inside);
+        std::filesystem::rename(moved, moved + ".old");
+        ASSERT_EQ(shell.payloads_when(1, kSettle).size(), 1u) << moved << ": the file left its path";
+        shell.forget();
+        std::string went = moved + ".old" + inside.substr(moved.size());
+        write_file_bytes(went, "changed where the folder went");
+        EXPECT_TRUE(shell.payloads_after(kSettle).empty()) << moved;
+        watch_file(app, shell, std::nullopt);
+        std::filesystem::remove_all(moved + ".old");
+        shell.forget();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderGoneTest,
     ::testing::Values(FolderGoneCase{"deleted", [](const std::string& f) { std::filesystem::remove_all(f); }},
                       FolderGoneCase{"moved away",
-                                     [](const std::string& f) { std::filesystem::rename(f, f + ".old"); }}),
+                                     [](const std::string& f) { std::filesystem::rename(f, f + ".old"); }},
+                      FolderGoneCase{"a folder above it moved away",
+                                     [](const std::string& f) {
+                                         std::filesystem::rename(parent_of(f), parent_of(f) + ".old");
+                                     }},
+                      FolderGoneCase{"a folder above it deleted",
+                                     [](const std::string& f) { std::filesystem::remove_all(parent_of(f)); }}),
     [](const auto& instance) { return "case" + std::to_string(instance.index); });
 
 TEST_F(FileWatchTest, NoThreadsMeansNoWatchAndNoCrash) {

@@ -1,0 +1,66 @@
+"""A document whose path comes to lead elsewhere without its own folder being touched: a folder
+above it renamed, or a link on the way pointed at another folder ("ln -sfn v2 current"). The
+window follows the file at the document's path, not the folder it first found there."""
+import os
+import shutil
+import tempfile
+import unittest
+
+from harness import Home, Program, stop_process, wait_for
+
+STATE = ("const app = (await import('/app.js')).testing;"
+         " return [app.editor.text(), app.ui.dirty, app.ui.diskGone];")
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+class MovedPathTest(unittest.TestCase):
+    def setUp(self):
+        self.home = Home()
+        self.addCleanup(self.home.remove)
+        self.root = tempfile.mkdtemp(prefix='scriptory-moved-')
+        self.addCleanup(shutil.rmtree, self.root, True)
+
+    def open(self, path):
+        self.program = Program(path, home=self.home)
+        self.addCleanup(lambda: stop_process(self.program.process))
+        self.program.start()
+
+    def shows(self, state):
+        return wait_for(lambda: self.program.control.run(STATE), what='the window to show %r' % (state,),
+                        accept=lambda seen: seen == state)
+
+    def test_a_folder_above_renamed_and_made_again_is_followed(self):
+        project = os.path.join(self.root, 'site')
+        path = os.path.join(project, 'docs', 'guide.md')
+        write(path, '# Первая версия\n')
+        self.open(path)
+        self.shows(['# Первая версия\n', False, False])
+        os.rename(project, project + '.old')
+        self.shows(['# Первая версия\n', True, True])
+        # The same text back at the path: the document is there again and clean.
+        write(path, '# Первая версия\n')
+        self.shows(['# Первая версия\n', False, False])
+        write(path, '# Вторая версия\n')
+        self.shows(['# Вторая версия\n', False, False])
+
+    def test_a_link_pointed_at_another_folder_brings_its_file(self):
+        write(os.path.join(self.root, 'v1', 'guide.md'), '# Выпуск 1\n')
+        write(os.path.join(self.root, 'v2', 'guide.md'), '# Выпуск 2\n')
+        current = os.path.join(self.root, 'current')
+        os.symlink('v1', current)
+        self.open(os.path.join(current, 'guide.md'))
+        self.shows(['# Выпуск 1\n', False, False])
+        os.symlink('v2', current + '.new')
+        os.replace(current + '.new', current)
+        self.shows(['# Выпуск 2\n', False, False])
+        write(os.path.join(self.root, 'v2', 'guide.md'), '# Выпуск 2, правка\n')
+        self.shows(['# Выпуск 2, правка\n', False, False])
+
+
+if __name__ == '__main__':
+    unittest.main()
