@@ -286,6 +286,19 @@ let previewText = 0;
 // Above this many characters, taking the editor's text and sending it are each a task of their
 // own: together they would make one long frame.
 const SEND_APART_ABOVE = 300_000;
+// From this many characters on, the back end holds the text of each render request, and the next
+// one sends only its change from it: turning a long text into a string and handing it to the
+// bridge are the longest work of a keystroke's render.
+const SEND_CHANGE_FROM = 65_536;
+// The editor's edits, from the text the back end holds on.
+const editLog = new logic.EditLog();
+// The text the back end holds of this page's last render request: {doc, name}, or null.
+let heldRequest = null;
+// Names of held texts are this page's own: another window, or this page reloaded, never meets them.
+const HELD_PREFIX = "p" + Math.random().toString(36).slice(2) + "-";
+let heldCount = 0;
+// The back end's failure when the text a change counts from is not held (any more).
+const TEXT_NOT_HELD = "текст, от которого отсчитано изменение, не сохранён";
 // Render results received so far; a result held back for a frame is shown only if still the last.
 let syncFrame = 0;
 // The text a document was loaded with and the editor document it became, until the first render.
@@ -324,7 +337,8 @@ function mountPreview() {
   }
 }
 
-function onEditorChange() {
+function onEditorChange(update) {
+  noteEdit(update);
   // Typing into the editor takes the lead back from the preview.
   if (ui.driver === "preview" && document.activeElement?.closest(".cm-editor")) ui.driver = "editor";
   // The page's own replacement of the text refreshes everything once it is done.
@@ -332,6 +346,18 @@ function onEditorChange() {
   updateDirty();
   updateStatus();
   scheduleRender();
+}
+
+function noteEdit(update) {
+  let from = -1;
+  let to = 0;
+  update.changes.iterChangedRanges((fromA, toA) => {
+    if (from < 0) from = fromA;
+    to = toA;
+  });
+  const before = update.startState.doc;
+  if (from < 0) from = to = before.length;
+  editLog.note(before, update.state.doc, from, to);
 }
 
 // The steps of the render road as marks of the page's performance timeline, the last of each
@@ -356,11 +382,13 @@ function renderNow() {
   clearTimeout(renderTimer);
   renderTimer = 0;
   const doc = editor.doc;
-  const text = loadedText?.doc === doc ? loadedText.text : doc.toString();
+  const loaded = loadedText?.doc === doc ? loadedText.text : null;
   loadedText = null;
-  // A draft due now sends this same text: a long text is turned into a string once.
-  if (draftDue()) sentText = { doc, text };
-  const req = { text, dir: ui.file.dir || null, remoteImages: ui.settings?.remoteImages ?? true };
+  // A draft due now sends the text it was loaded with, rather than turning a long text into a
+  // string again.
+  if (loaded !== null && draftDue()) sentText = { doc, text: loaded };
+  const dir = ui.file.dir || null;
+  const remoteImages = ui.settings?.remoteImages ?? true;
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
   // A large document's first screen is drawn as soon as its first preview's start has arrived;
   // the update that follows keeps those blocks.
@@ -372,12 +400,7 @@ function renderNow() {
     },
   };
   const seq = renderQueue.run(
-    async () => {
-      if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
-      const answer = callText("render", { req }, ui.renderedDoc === null ? early : null);
-      markStep("render:sent");
-      return answer;
-    },
+    () => sendRender(doc, loaded, { dir, remoteImages }, ui.renderedDoc === null ? early : null),
     (answer, ...failure) => {
       markStep("render:answered");
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
@@ -398,6 +421,50 @@ function renderNow() {
     sendDraftSoon();
   }
   return applied;
+}
+
+/**
+ * Calls render for the editor document `doc` (`loaded`: its text when known already, else null)
+ * with the request's other fields `rest`. A long text goes as its change from the text the back
+ * end holds of the last request, and whole when there is none, or the back end no longer holds it.
+ */
+async function sendRender(doc, loaded, rest, early) {
+  const held = heldRequest;
+  heldRequest = null;
+  const span = held && doc.length >= SEND_CHANGE_FROM ? editLog.span(held.doc, doc) : null;
+  if (span) {
+    const { head, tail } = logic.wholeCharacters(span, doc.length, (at) => doc.sliceString(at, at + 1).charCodeAt(0));
+    const req = { text: wellFormed(doc.sliceString(head, doc.length - tail)), ...rest };
+    const kept = { name: HELD_PREFIX + ++heldCount, from: held.name, head, tail };
+    markStep("render:change");
+    try {
+      const answer = await sent(callText("render", { req, kept }, early));
+      heldRequest = { doc, name: kept.name };
+      editLog.forgetBefore(doc);
+      return answer;
+    } catch (failure) {
+      if (failure !== TEXT_NOT_HELD) throw failure;
+    }
+  }
+  const text = loaded ?? doc.toString();
+  if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
+  const kept = doc.length >= SEND_CHANGE_FROM ? { name: HELD_PREFIX + ++heldCount } : null;
+  const args = kept ? { req: { text, ...rest }, kept } : { req: { text, ...rest } };
+  const answer = await sent(callText("render", args, early));
+  if (kept) heldRequest = { doc, name: kept.name };
+  editLog.forgetBefore(doc);
+  return answer;
+}
+
+// A short text goes inside the call's JSON, where half of a pair of surrogates would be refused:
+// it goes as the replacement character, as it does in a long text, which travels as UTF-8.
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+const wellFormed = (text) => (text.isWellFormed?.() ? text : text.replace(LONE_SURROGATE, "\ufffd"));
+
+// A call's promise, once it is on its way.
+function sent(answer) {
+  markStep("render:sent");
+  return answer;
 }
 
 /**
@@ -1207,6 +1274,8 @@ function changeDocument(change) {
     loadCount += 1;
     ui.file = { ...UNTITLED, ...load.file };
     editor.load(load.text);
+    editLog.clear();
+    heldRequest = null;
     // The editor's text is the loaded one until the first edit, and a long text is turned into a
     // string again only then (the editor would read a line break "\r" as "\n").
     loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };

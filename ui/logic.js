@@ -75,6 +75,71 @@ export function renderDelay(length) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A long text's change since an earlier version.
+
+/**
+ * The edits of a text in order, each {before, after, from, to}: the versions (any objects with a
+ * `length`) before and after it and the span it changed, in `before`'s offsets. From it, the
+ * part of a later version that differs from an earlier one is known without comparing the texts.
+ */
+export class EditLog {
+  #edits = [];
+
+  /** Edits beyond this many are let go, the oldest first. */
+  static MAX_EDITS = 4000;
+
+  /** Notes an edit of `before` into `after` that changed its span from..to. */
+  note(before, after, from, to) {
+    this.#edits.push({ before, after, from, to });
+    if (this.#edits.length > EditLog.MAX_EDITS) this.#edits.shift();
+  }
+
+  /**
+   * The unchanged start and end {head, tail} of `version` against the earlier `base`, in code
+   * units, or null when the edits between them are not all noted.
+   */
+  span(base, version) {
+    if (base === version) return { head: version.length, tail: 0 };
+    let i = this.#edits.findIndex((edit) => edit.before === base);
+    if (i < 0) return null;
+    let head = Infinity;
+    let tail = Infinity;
+    for (let at = base; ; i++) {
+      const edit = this.#edits[i];
+      if (!edit || edit.before !== at) return null;
+      head = Math.min(head, edit.from);
+      tail = Math.min(tail, edit.before.length - edit.to);
+      at = edit.after;
+      if (at === version) return { head, tail };
+    }
+  }
+
+  /** Lets go of the edits made before `version`. */
+  forgetBefore(version) {
+    const i = this.#edits.findIndex((edit) => edit.before === version);
+    this.#edits.splice(0, i < 0 ? this.#edits.length : i);
+  }
+
+  clear() {
+    this.#edits = [];
+  }
+}
+
+const isHighSurrogate = (unit) => unit >= 0xd800 && unit < 0xdc00;
+const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
+
+/**
+ * `head` and `tail` of a text of `length` code units narrowed so that neither cuts a pair of
+ * surrogates (`unitAt(i)`: the code unit at i). A cut pair would travel as two replacement
+ * characters instead of the one character the whole text has.
+ */
+export function wholeCharacters({ head, tail }, length, unitAt) {
+  if (head > 0 && isHighSurrogate(unitAt(head - 1))) head -= 1;
+  if (tail > 0 && isLowSurrogate(unitAt(length - tail))) tail -= 1;
+  return { head, tail };
+}
+
+// ---------------------------------------------------------------------------------------------
 // Preview blocks.
 
 // In serialised HTML every literal "<" starts a tag or a comment, and attribute values are

@@ -58,4 +58,9 @@ const Json& Args::value(std::string_view key) const {
     return *found;
 }
 
+const Json* Args::optional_value(std::string_view key) const {
+    const Json* found = find(key);
+    return found && !found->is_null() ? found : nullptr;
+}
+
 }  // namespace scriptory

@@ -29,6 +29,8 @@ public:
     std::optional<std::string> optional_string(std::string_view key) const;
     // A required value of any JSON type, for records that their own reader checks.
     const Json& value(std::string_view key) const;
+    // An optional value of any JSON type: none when missing or null.
+    const Json* optional_value(std::string_view key) const;
 
     [[noreturn]] void fail(std::string_view key, std::string_view message) const;
 

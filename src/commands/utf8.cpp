@@ -68,3 +68,66 @@ std::string lossy_utf8(std::string_view bytes) {
 }
 
 }  // namespace scriptory
+
+namespace scriptory {
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes of plain ASCII at `at`: eight code units, skipped at once (most of a document).
+bool ascii_word(std::string_view text, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    return (word & kHighBits) == 0;
+}
+
+std::size_t lead_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+}  // namespace
+
+std::optional<std::size_t> bytes_of_utf16_units(std::string_view text, std::uint64_t units) {
+    std::size_t at = 0;
+    while (units > 0) {
+        if (units >= 8 && at + 8 <= text.size() && ascii_word(text, at)) {
+            at += 8;
+            units -= 8;
+            continue;
+        }
+        if (at >= text.size()) return std::nullopt;
+        std::size_t length = lead_length(static_cast<unsigned char>(text[at]));
+        std::uint64_t counted = length == 4 ? 2 : 1;
+        if (counted > units || at + length > text.size()) return std::nullopt;
+        units -= counted;
+        at += length;
+    }
+    return at;
+}
+
+std::optional<std::size_t> bytes_of_last_utf16_units(std::string_view text, std::uint64_t units) {
+    std::size_t end = text.size();
+    while (units > 0) {
+        if (units >= 8 && end >= 8 && ascii_word(text, end - 8)) {
+            end -= 8;
+            units -= 8;
+            continue;
+        }
+        // Back over the continuation bytes to the sequence's lead, which must say that length.
+        std::size_t start = end;
+        do {
+            if (start == 0 || end - start == 4) return std::nullopt;
+            start--;
+        } while ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+        std::size_t length = end - start;
+        if (lead_length(static_cast<unsigned char>(text[start])) != length) return std::nullopt;
+        std::uint64_t counted = length == 4 ? 2 : 1;
+        if (counted > units) return std::nullopt;
+        units -= counted;
+        end = start;
+    }
+    return text.size() - end;
+}
+
+}  // namespace scriptory

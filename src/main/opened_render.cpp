@@ -55,6 +55,11 @@ Answer OpenedRender::render(const Args& args) {
     }
     // A render given up runs to its end on its own; its result is dropped.
     RenderRequest request = read_render_request(args);
+    if (auto kept = read_kept_text(args)) {
+        auto whole = held_.take(*kept, std::move(request.text));
+        if (!whole) return Answer::failure(std::string(kTextNotHeld));
+        request.text = std::move(*whole);
+    }
     if (taken && *taken->request == request) return Answer::success(taken->html.get());
     return Answer::success(run_blocking([&] { return renderer_(request); }));
 }

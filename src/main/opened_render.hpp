@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/page_contract.hpp"
+#include "main/held_texts.hpp"
 #include "render/render_request.hpp"
 
 namespace scriptory {
@@ -26,7 +27,8 @@ public:
     // folder, the remote-images setting) starts on the blocking pool.
     Answer open(CommandContext& ctx, const Args& args);
     // render: the result of the opened document's render when the request is exactly the one it
-    // was started for, else a render of its own. Either way the opened one is given up.
+    // was started for, else a render of its own. Either way the opened one is given up. A
+    // request with "kept" is held, and may carry only its change from a text held before.
     Answer render(const Args& args);
 
 private:
@@ -35,6 +37,7 @@ private:
         std::future<std::string> html;
     };
     Renderer renderer_;
+    HeldTexts held_;
     std::mutex mutex_;
     std::optional<Started> started_;
 };

@@ -50,22 +50,6 @@ std::optional<std::uint64_t> query_number(std::string_view query, std::string_vi
 
 namespace {
 
-// The bytes of the first `units` UTF-16 code units of UTF-8 text (a four-byte sequence is two
-// units); none when the text ends first or the count ends inside a sequence.
-std::optional<std::size_t> bytes_of_units(std::string_view text, std::uint64_t units) {
-    std::size_t at = 0;
-    while (units > 0) {
-        if (at >= text.size()) return std::nullopt;
-        auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint64_t counted = length == 4 ? 2 : 1;
-        if (counted > units || at + length > text.size()) return std::nullopt;
-        units -= counted;
-        at += length;
-    }
-    return at;
-}
-
 const std::string kLongText("\0", 1);
 
 // The page's calls are a few levels deep; the walk below refuses deeper ones before the stack
@@ -78,7 +62,7 @@ bool put_long_texts(Json& value, std::string_view& rest, int depth = 0) {
     if (value.is_object() && value.size() == 1 && value.contains(kLongText)) {
         const Json& units = value[kLongText];
         if (!units.is_number_unsigned()) return false;
-        auto bytes = bytes_of_units(rest, units.get<std::uint64_t>());
+        auto bytes = bytes_of_utf16_units(rest, units.get<std::uint64_t>());
         if (!bytes) return false;
         value = std::string(rest.substr(0, *bytes));
         rest.remove_prefix(*bytes);
@@ -103,7 +87,7 @@ Result<Json> parse_call_arguments(std::string_view name, std::string_view body,
     std::string_view json = body;
     std::string_view rest;
     if (json_units) {
-        auto bytes = bytes_of_units(body, *json_units);
+        auto bytes = bytes_of_utf16_units(body, *json_units);
         if (!bytes) return failed();
         json = body.substr(0, *bytes);
         rest = body.substr(*bytes);

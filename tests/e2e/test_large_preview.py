@@ -41,6 +41,30 @@ return {text: app.editor.text(), html: window.__applied.at(-1).html,
 """
 
 
+# A few random edits from `seed`, then a render; answers whether it went as a change and whether
+# the preview got what a request of the whole text gets. The pieces matter at a change's ends:
+# halves of a pair, line breaks of all kinds, a byte-order mark, letters of two to four bytes.
+RANDOM_ROUND = """
+const app = (await import('/app.js')).testing;
+const pieces = ['a', 'ё', '€', '😀', '\\ud83d', '\\ude00', '\\n', '\\r\\n', '\\r', '\\ufeff', '𝄞x', '## h\\n\\n', ''];
+let seed = arguments[0];
+const next = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
+for (let k = 0; k < 1 + next(3); k++) {
+  const length = app.editor.doc.length;
+  const from = next(length);
+  const to = next(3) === 0 ? Math.min(length, from + next(40)) : from;
+  app.editor.view.dispatch({changes: {from, to, insert: pieces[next(pieces.length)] + pieces[next(pieces.length)]}, userEvent: 'input.type'});
+}
+app.renderNow();
+while (app.ui.renderedDoc !== app.editor.doc) await new Promise((r) => setTimeout(r, 20));
+const mark = (name) => performance.getEntriesByName(name, 'mark').at(-1)?.startTime ?? -1;
+const shown = window.__applied.at(-1).html;
+const whole = await __scriptory.invokeText('render', {req: {text: app.editor.text(), dir: '/tmp', remoteImages: true}});
+// Both marks may fall on the same tick of the page's clock.
+return {change: mark('render:change') >= mark('render:asked'), same: shown === whole.value};
+"""
+
+
 def section(i):
     return ('## Раздел %d 😀\n\n- *пункт %d* **b** `c` [ссылка](u%d)\n- [ ] задача\n\n'
             '| a | b |\n|---|---|\n| %d | ё |\n\n```js\nconst x%d = "<p>";\n```\n\n' % (i, i, i, i, i))
@@ -68,6 +92,17 @@ class LargePreviewTest(DrivenTestCase):
         self.assertTrue(last['html'] == expected, 'the last HTML is the renderer\'s')
         self.assertTrue(last['shown'], 'the preview shows the edit far from the screen')
 
+
+    def test_random_edits_travel_as_changes_and_render_as_the_whole_text(self):
+        # Each render request after the first carries only its change from the text the back end
+        # holds; what the preview gets must be what a request of the whole text gets, whatever
+        # falls at the change's ends: halves of a pair, line breaks of both kinds, a byte-order
+        # mark, letters of two, three and four bytes.
+        text = ''.join(section(i) for i in range(1500)).replace('\n\n- ', '\r\n\n- ')
+        self.assertTrue(self.driver.run(MOUNT, text), 'large enough to be held as HTML text')
+        seen = [self.driver.run(RANDOM_ROUND, seed) for seed in range(1, 16)]
+        self.assertEqual([r['change'] for r in seen], [True] * len(seen), 'each render went as a change')
+        self.assertEqual([r['same'] for r in seen], [True] * len(seen), 'each preview is the whole text\'s')
 
     def test_a_large_preview_is_drawn_from_its_start_and_keeps_those_blocks(self):
         # The first screen is drawn from the start of the first render while the rest is still

@@ -141,7 +141,7 @@ function installFakeBackend(options) {
   const ARGS = {
     quit: {},
     print: {},
-    render: { req: "record" },
+    render: { req: "record", kept: "record?" },
     startup: {},
     unwatch: {},
     open_file: { path: "string" },
@@ -290,14 +290,41 @@ function installFakeBackend(options) {
     fake.state.fullscreen = fullscreen;
     for (const handler of [...fake.resizeListeners]) handler({ event: "window-resized", payload: { width, height } });
   };
+  fake.forgetHeldTexts = () => heldTexts.clear();
   fake.callsOf = (cmd) => fake.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
   fake.fnv1aHex = fnv1aHex;
 
+  // The texts of long render requests, held by the names the page gives them as the program
+  // holds them: a request may send only its change from one of them. The call is logged with
+  // the whole text it stands for, and what was sent under `sent`.
+  const heldTexts = new Map();
+  const TEXT_NOT_HELD = "текст, от которого отсчитано изменение, не сохранён";
+  function wholeRequest(cmd, args) {
+    if (cmd !== "render" || !args?.kept?.name || typeof args.req?.text !== "string") return { args };
+    const { name, from, head, tail } = args.kept;
+    let text = args.req.text;
+    if (from !== undefined) {
+      const base = heldTexts.get(from);
+      if (base === undefined || head + tail > base.length) return { args, sent: args, failure: TEXT_NOT_HELD };
+      text = base.slice(0, head) + text + base.slice(base.length - tail);
+    }
+    heldTexts.delete(name);
+    heldTexts.set(name, text);
+    if (heldTexts.size > 4) heldTexts.delete(heldTexts.keys().next().value);
+    return { args: { ...args, req: { ...args.req, text } }, sent: args };
+  }
+
   const bridge = {
-    invoke(cmd, args) {
-      fake.calls.push(args === undefined ? { cmd } : { cmd, args: JSON.parse(JSON.stringify(args)) });
+    invoke(cmd, sentArgs) {
+      const { args, sent, failure } = wholeRequest(cmd, sentArgs);
+      const copy = (value) => JSON.parse(JSON.stringify(value));
+      fake.calls.push(args === undefined ? { cmd } : sent ? { cmd, args: copy(args), sent: copy(sent) } : { cmd, args: copy(args) });
       fake.callTimes.push(performance.now());
-      const run = () => new Promise((resolve) => resolve(answer(cmd, args)));
+      const run = () =>
+        new Promise((resolve) => {
+          if (failure) throw failure;
+          resolve(answer(cmd, args));
+        });
       if (fake.held[cmd]) return new Promise((resolve) => fake.held[cmd].push(resolve)).then(run);
       // Answers arrive asynchronously, like the real bridge's.
       return new Promise((resolve) => setTimeout(resolve, 0)).then(run);

@@ -1,0 +1,69 @@
+#include "main/held_texts.hpp"
+
+#include <utility>
+
+#include "commands/command_args.hpp"
+#include "commands/utf8.hpp"
+
+namespace scriptory {
+
+namespace {
+
+constexpr std::string_view kKey = "kept";
+
+std::uint64_t length_field(const Args& args, const Json& kept, const char* field) {
+    auto it = kept.find(field);
+    bool counts = it != kept.end() && (it->is_number_unsigned() || (it->is_number_integer() && it->get<std::int64_t>() >= 0));
+    if (!counts) args.fail(kKey, std::string("поле ") + field + ": ожидалось неотрицательное целое");
+    return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+std::optional<KeptText> read_kept_text(const Args& args) {
+    const Json* kept = args.optional_value(kKey);
+    if (!kept) return std::nullopt;
+    if (!kept->is_object()) args.fail(kKey, "ожидалась запись, получено: " + json_type_name(*kept));
+    auto text_field = [&](const char* field) -> std::optional<std::string> {
+        auto it = kept->find(field);
+        if (it == kept->end() || it->is_null()) return std::nullopt;
+        if (!it->is_string()) args.fail(kKey, std::string("поле ") + field + ": ожидалась строка");
+        return it->get<std::string>();
+    };
+    auto name = text_field("name");
+    if (!name) args.fail(kKey, "нет поля name");
+    KeptText out{std::move(*name), std::nullopt};
+    if (auto from = text_field("from"))
+        out.change = KeptText::Change{std::move(*from), length_field(args, *kept, "head"),
+                                      length_field(args, *kept, "tail")};
+    return out;
+}
+
+std::optional<std::string> HeldTexts::take(const KeptText& kept, std::string sent) {
+    std::shared_ptr<const std::string> text;
+    if (!kept.change) {
+        text = std::make_shared<const std::string>(std::move(sent));
+    } else {
+        std::shared_ptr<const std::string> base;
+        {
+            std::lock_guard lock(mutex_);
+            for (const Held& held : held_)
+                if (held.name == kept.change->from) base = held.text;
+        }
+        if (!base) return std::nullopt;
+        auto head = bytes_of_utf16_units(*base, kept.change->head);
+        auto tail = bytes_of_last_utf16_units(*base, kept.change->tail);
+        if (!head || !tail || *head + *tail > base->size()) return std::nullopt;
+        std::string whole;
+        whole.reserve(*head + sent.size() + *tail);
+        whole.append(*base, 0, *head).append(sent).append(*base, base->size() - *tail, *tail);
+        text = std::make_shared<const std::string>(std::move(whole));
+    }
+    std::lock_guard lock(mutex_);
+    held_.remove_if([&](const Held& held) { return held.name == kept.name; });
+    held_.push_front(Held{kept.name, text});
+    if (held_.size() > kHeld) held_.pop_back();
+    return *text;
+}
+
+}  // namespace scriptory
