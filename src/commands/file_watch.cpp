@@ -49,6 +49,31 @@ void WatchHandlerState::set_payload(std::string payload) {
     payload_ = std::move(payload);
 }
 
+std::vector<WatchTarget> WatchHandlerState::targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
+}
+
+// Only a path that resolves replaces the targets: a target file that is briefly missing, as while
+// another editor writes it anew, must keep its folder's events.
+void WatchHandlerState::follow_path() {
+    std::vector<WatchTarget> now = watch_targets(payload());
+    if (now.size() < 2) return;
+    std::shared_ptr<FolderWatcher> running;
+    {
+        std::lock_guard lock(mutex_);
+        if (targets_.size() == now.size() && same_target(targets_.back(), now.back())) return;
+        targets_ = now;
+        running = watcher_.lock();
+    }
+    if (running) running->watch_folder(now.back().folder);
+}
+
+void WatchHandlerState::set_watcher(std::weak_ptr<FolderWatcher> running) {
+    std::lock_guard lock(mutex_);
+    watcher_ = std::move(running);
+}
+
 std::vector<WatchTarget> watch_targets(const std::string& path) {
     std::vector<WatchTarget> targets;
     if (auto received = target_of(path)) targets.push_back(std::move(*received));
@@ -73,17 +98,19 @@ bool is_watched_path(const std::vector<WatchTarget>& targets, std::string_view e
     return false;
 }
 
-void on_file_events(const WatchHandlerState& state, const FolderEventBatch& batch) {
+void on_file_events(WatchHandlerState& state, const FolderEventBatch& batch) {
     if (!batch.errors.empty()) return;
+    const std::vector<WatchTarget> targets = state.targets();
     for (const auto& event : batch.events) {
         bool named = event.overflow;
-        for (const auto& path : event.paths) named = named || is_watched_path(state.targets, path);
+        for (const auto& path : event.paths) named = named || is_watched_path(targets, path);
         if (!named) continue;
         try {
             state.shell.emit("file-changed", Json(state.payload()));
         } catch (...) {
             // A failure to send is ignored: the watch goes on.
         }
+        state.follow_path();
         return;
     }
 }
@@ -100,11 +127,13 @@ void watch_file(App& app, Shell& shell, const std::optional<std::string>& path) 
     app.watcher.reset();
     if (!path) return;
 
-    auto handler = std::make_shared<WatchHandlerState>(shell, *path, watch_targets(*path));
-    if (handler->targets.empty()) return;
+    auto targets = watch_targets(*path);
+    if (targets.empty()) return;
+    auto handler = std::make_shared<WatchHandlerState>(shell, *path, targets);
     std::shared_ptr<FolderWatcher> watcher = FolderWatcher::start(
         FolderWatcher::Timing{}, [handler](const FolderEventBatch& batch) { on_file_events(*handler, batch); });
-    if (!watcher || !watch_every_folder(*watcher, handler->targets)) return;
+    if (!watcher || !watch_every_folder(*watcher, targets)) return;
+    handler->set_watcher(watcher);
     app.watcher = FileWatch{*path, std::move(handler), std::move(watcher)};
 }
 

@@ -22,20 +22,29 @@ struct WatchTarget {
 };
 
 // What the debouncing thread reads: the events' payload text and the targets. The payload can
-// be replaced while the watch runs, so it is guarded.
+// be replaced while the watch runs, and the targets follow a link that is pointed elsewhere, so
+// both are guarded.
 struct WatchHandlerState {
     WatchHandlerState(Shell& to, std::string initial_payload, std::vector<WatchTarget> watched)
-        : shell(to), targets(std::move(watched)), payload_(std::move(initial_payload)) {}
+        : shell(to), payload_(std::move(initial_payload)), targets_(std::move(watched)) {}
 
     std::string payload() const;
     void set_payload(std::string payload);
+    std::vector<WatchTarget> targets() const;
+    // Takes the targets of the payload's path as it resolves now, when it resolves at all, and
+    // watches a folder they newly name.
+    void follow_path();
+
+    // Set once the watch runs. Only a weak reference: the watcher owns this state.
+    void set_watcher(std::weak_ptr<FolderWatcher> running);
 
     Shell& shell;  // lives until the process ends
-    const std::vector<WatchTarget> targets;
 
 private:
     mutable std::mutex mutex_;
     std::string payload_;
+    std::vector<WatchTarget> targets_;
+    std::weak_ptr<FolderWatcher> watcher_;
 };
 
 struct FileWatch {
@@ -54,7 +63,8 @@ std::vector<WatchTarget> watch_targets(const std::string& path);
 // Whether a changed path names the watched file.
 bool is_watched_path(const std::vector<WatchTarget>& targets, std::string_view event_path);
 
-// Sends "file-changed" at most once for a batch that names the watched file.
-void on_file_events(const WatchHandlerState& state, const FolderEventBatch& batch);
+// Sends "file-changed" at most once for a batch that names the watched file, then follows the
+// path to the file it now leads to.
+void on_file_events(WatchHandlerState& state, const FolderEventBatch& batch);
 
 }  // namespace scriptory

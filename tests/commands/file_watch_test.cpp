@@ -232,6 +232,23 @@ TEST_F(FileWatchTest, ALinkedFolderPointedElsewhereIsFollowed) {
     EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(linked)});
 }
 
+// A document that is a link to a file elsewhere, pointed at a file in yet another folder: the
+// changes of the new file are the document's.
+TEST_F(FileWatchTest, ALinkPointedAtAFileElsewhereIsFollowed) {
+    TempDir first, second;
+    write_file_bytes(first / "notes.md", "first");
+    write_file_bytes(second / "notes.md", "second");
+    std::string link = dir / "link.md";
+    std::filesystem::create_symlink(first / "notes.md", link);
+    watch(link);
+    std::filesystem::create_symlink(second / "notes.md", link + ".new");
+    std::filesystem::rename(link + ".new", link);
+    EXPECT_FALSE(shell.payloads_when(1, kSettle).empty()) << "the link now leads to another file";
+    shell.forget();
+    write_file_bytes(second / "notes.md", "changed in the new target");
+    EXPECT_EQ(shell.payloads_when(1, kSettle), std::vector<std::string>{changed(link)});
+}
+
 TEST_F(FileWatchTest, APathInAMissingFolderLeavesNoWatch) {
     watch(file);
     ASSERT_TRUE(watching());

@@ -1,6 +1,7 @@
 """A document whose path comes to lead elsewhere without its own folder being touched: a folder
-above it renamed, or a link on the way pointed at another folder ("ln -sfn v2 current"). The
-window follows the file at the document's path, not the folder it first found there."""
+above it renamed, a link on the way pointed at another folder ("ln -sfn v2 current"), or the
+document's own link pointed at a file elsewhere. The window follows the file at the document's
+path, not the one it first found there."""
 import os
 import shutil
 import tempfile
@@ -60,6 +61,19 @@ class MovedPathTest(unittest.TestCase):
         self.shows(['# Выпуск 2\n', False, False])
         write(os.path.join(self.root, 'v2', 'guide.md'), '# Выпуск 2, правка\n')
         self.shows(['# Выпуск 2, правка\n', False, False])
+
+    def test_a_document_link_pointed_at_a_file_elsewhere_brings_its_changes(self):
+        write(os.path.join(self.root, 'drafts', 'plan.md'), '# Черновик\n')
+        write(os.path.join(self.root, 'final', 'plan.md'), '# Итог\n')
+        link = os.path.join(self.root, 'plan.md')
+        os.symlink(os.path.join('drafts', 'plan.md'), link)
+        self.open(link)
+        self.shows(['# Черновик\n', False, False])
+        os.symlink(os.path.join('final', 'plan.md'), link + '.new')
+        os.replace(link + '.new', link)
+        self.shows(['# Итог\n', False, False])
+        write(os.path.join(self.root, 'final', 'plan.md'), '# Итог, правка\n')
+        self.shows(['# Итог, правка\n', False, False])
 
 
 if __name__ == '__main__':
