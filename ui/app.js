@@ -424,24 +424,30 @@ function renderNow() {
 }
 
 /**
+ * The request text of the editor document `doc` as its change from the text the back end holds
+ * of the last render request: {text, kept: {from, head, tail}}, or null when there is none or the
+ * edits since are not all known.
+ */
+function changeSinceHeld(doc) {
+  const held = heldRequest;
+  const span = held && doc.length >= SEND_CHANGE_FROM ? editLog.span(held.doc, doc) : null;
+  if (!span) return null;
+  const { head, tail } = logic.wholeCharacters(span, doc.length, (at) => doc.sliceString(at, at + 1).charCodeAt(0));
+  return { text: wellFormed(doc.sliceString(head, doc.length - tail)), kept: { from: held.name, head, tail } };
+}
+
+/**
  * Calls render for the editor document `doc` (`loaded`: its text when known already, else null)
  * with the request's other fields `rest`. A long text goes as its change from the text the back
  * end holds of the last request, and whole when there is none, or the back end no longer holds it.
  */
 async function sendRender(doc, loaded, rest, early) {
-  const held = heldRequest;
-  heldRequest = null;
-  const span = held && doc.length >= SEND_CHANGE_FROM ? editLog.span(held.doc, doc) : null;
-  if (span) {
-    const { head, tail } = logic.wholeCharacters(span, doc.length, (at) => doc.sliceString(at, at + 1).charCodeAt(0));
-    const req = { text: wellFormed(doc.sliceString(head, doc.length - tail)), ...rest };
-    const kept = { name: HELD_PREFIX + ++heldCount, from: held.name, head, tail };
+  const change = changeSinceHeld(doc);
+  if (change) {
+    const kept = { name: HELD_PREFIX + ++heldCount, ...change.kept };
     markStep("render:change");
     try {
-      const answer = await sent(callText("render", { req, kept }, early));
-      heldRequest = { doc, name: kept.name };
-      editLog.forgetBefore(doc);
-      return answer;
+      return await heldAfter(doc, kept, sent(callText("render", { req: { text: change.text, ...rest }, kept }, early)));
     } catch (failure) {
       if (failure !== TEXT_NOT_HELD) throw failure;
     }
@@ -450,10 +456,21 @@ async function sendRender(doc, loaded, rest, early) {
   if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
   const kept = doc.length >= SEND_CHANGE_FROM ? { name: HELD_PREFIX + ++heldCount } : null;
   const args = kept ? { req: { text, ...rest }, kept } : { req: { text, ...rest } };
-  const answer = await sent(callText("render", args, early));
-  if (kept) heldRequest = { doc, name: kept.name };
-  editLog.forgetBefore(doc);
-  return answer;
+  return heldAfter(doc, kept, sent(callText("render", args, early)));
+}
+
+// The answer of a render call that asked the back end to hold the text of `doc` as `kept`
+// (null: to hold nothing); once it has come, that is the text held. Any failure leaves none known.
+async function heldAfter(doc, kept, answer) {
+  try {
+    const value = await answer;
+    heldRequest = kept ? { doc, name: kept.name } : null;
+    editLog.forgetBefore(doc);
+    return value;
+  } catch (failure) {
+    heldRequest = null;
+    throw failure;
+  }
 }
 
 // A short text goes inside the call's JSON, where half of a pair of surrogates would be refused:
@@ -1232,13 +1249,25 @@ function sendDraftSoon() {
   });
 }
 
-/** Sends the recovery draft of the current text while the document is unsaved. */
+/**
+ * Sends the recovery draft of the current text while the document is unsaved: a long text as its
+ * change from the text held for the renders, whole when there is none or it is no longer held.
+ */
 async function writeDraft() {
-  const sent = sentText;
+  const given = sentText;
   sentText = null;
   if (!ui.dirty) return;
   const doc = editor.doc;
-  const text = sent?.doc === doc ? sent.text : doc.toString();
+  const change = given?.doc === doc ? null : changeSinceHeld(doc);
+  if (change) {
+    try {
+      await call("update_draft", { draft: logic.draftRecord(ui.file, change.text), kept: change.kept });
+      return;
+    } catch (failure) {
+      if (failure !== TEXT_NOT_HELD) throw failure;
+    }
+  }
+  const text = given?.doc === doc ? given.text : doc.toString();
   await call("update_draft", { draft: logic.draftRecord(ui.file, text) });
 }
 

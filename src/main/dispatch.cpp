@@ -49,7 +49,7 @@ constexpr auto kCommands = [] {
         {"save_dialog", Runs::Task, save_dialog},
         {"close_window", Runs::Main, close_window},
         {"take_pending", Runs::Main, take_pending},
-        {"update_draft", Runs::Task, update_draft},
+        {"update_draft", Runs::Task, update_draft_taking_held},
         {"discard_draft", Runs::Main, discard_draft},
         {"forget_recent", Runs::Task, forget_recent},
         {"open_external", Runs::Main, open_external},

@@ -30,12 +30,12 @@ std::optional<KeptText> read_kept_text(const Args& args) {
         if (!it->is_string()) args.fail(kKey, std::string("поле ") + field + ": ожидалась строка");
         return it->get<std::string>();
     };
-    auto name = text_field("name");
-    if (!name) args.fail(kKey, "нет поля name");
-    KeptText out{std::move(*name), std::nullopt};
+    KeptText out{text_field("name").value_or(""), std::nullopt};
     if (auto from = text_field("from"))
         out.change = KeptText::Change{std::move(*from), length_field(args, *kept, "head"),
                                       length_field(args, *kept, "tail")};
+    else if (out.name.empty())
+        args.fail(kKey, "нет поля name или from");
     return out;
 }
 
@@ -59,11 +59,17 @@ std::optional<std::string> HeldTexts::take(const KeptText& kept, std::string sen
         whole.append(*base, 0, *head).append(sent).append(*base, base->size() - *tail, *tail);
         text = std::make_shared<const std::string>(std::move(whole));
     }
+    if (kept.name.empty()) return *text;
     std::lock_guard lock(mutex_);
     held_.remove_if([&](const Held& held) { return held.name == kept.name; });
     held_.push_front(Held{kept.name, text});
     if (held_.size() > kHeld) held_.pop_back();
     return *text;
+}
+
+HeldTexts& program_held_texts() {
+    static HeldTexts held;
+    return held;
 }
 
 }  // namespace scriptory

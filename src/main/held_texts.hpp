@@ -16,16 +16,16 @@ namespace scriptory {
 
 class Args;
 
-// The render's optional argument "kept": {name, from, head, tail}. The request's text is to be
-// held as `name`; with `from`, it is only the middle between the first `head` and the last
-// `tail` code units of the text held as `from`.
+// The optional argument "kept" of render and update_draft: {name, from, head, tail}. The call's
+// text is to be held as `name` (when given); with `from`, it is only the middle between the first
+// `head` and the last `tail` code units of the text held as `from`.
 struct KeptText {
     struct Change {
         std::string from;
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
     };
-    std::string name;
+    std::string name;  // empty: not to be held
     std::optional<Change> change;
 };
 
@@ -41,7 +41,7 @@ public:
     // Each window holds one text at a time and may be a request ahead: a few are enough.
     static constexpr std::size_t kHeld = 4;
 
-    // The whole text that `sent` stands for under `kept`, now held as `kept.name`: `sent` itself,
+    // The whole text that `sent` stands for under `kept`, now held as `kept.name` if it has one: `sent` itself,
     // or the held base with `sent` between its head and tail. None when the base is not held or
     // the lengths do not fit it (at its ends or within a character).
     std::optional<std::string> take(const KeptText& kept, std::string sent);
@@ -54,5 +54,8 @@ private:
     std::mutex mutex_;
     std::list<Held> held_;  // the newest first
 };
+
+// The texts held for the program's page, by its render requests and read by its drafts.
+HeldTexts& program_held_texts();
 
 }  // namespace scriptory

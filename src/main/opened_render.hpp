@@ -21,7 +21,7 @@ class Args;
 class OpenedRender {
 public:
     using Renderer = std::function<std::string(const RenderRequest&)>;
-    explicit OpenedRender(Renderer renderer);
+    explicit OpenedRender(Renderer renderer, HeldTexts& held = program_held_texts());
 
     // open_file; once the file is read, its render as the page will ask for it (the document's
     // folder, the remote-images setting) starts on the blocking pool.
@@ -37,7 +37,7 @@ private:
         std::future<std::string> html;
     };
     Renderer renderer_;
-    HeldTexts held_;
+    HeldTexts& held_;
     std::mutex mutex_;
     std::optional<Started> started_;
 };
@@ -45,5 +45,7 @@ private:
 // The program's commands, with the program's renderer.
 Answer open_file_and_render(CommandContext& ctx, const Args& args);
 Answer render_taking_opened(CommandContext& ctx, const Args& args);
+// update_draft, whose draft's text may be a change from a text held for the renders.
+Answer update_draft_taking_held(CommandContext& ctx, const Args& args);
 
 }  // namespace scriptory

@@ -100,6 +100,46 @@ class RecoveryTest(unittest.TestCase):
         offered = self.command('startup', {})['recovery']
         self.assertEqual([o['draft'] for o in offered], [stored])
 
+    def test_random_edits_of_a_long_document_are_drafted_byte_for_byte(self):
+        # The draft of a long text goes as its change from the text held for the renders; the
+        # draft on disk must be the editor's text all the same, whatever falls at the change's
+        # ends. Half of a pair of surrogates is written as the replacement character.
+        text = ''.join('## Раздел %d 😀\r\n\nСтрока ё € 𝄞 текста %d.\n\n' % (i, i) for i in range(4000))
+        path = os.path.join(self.home.root, 'long.md')
+        with open(path, 'w', encoding='utf-8', newline='') as f:
+            f.write(text)
+        program = Program(path, home=self.home)
+        self.addCleanup(lambda: program.process and program.process.poll() is None and program.process.kill())
+        program.start()
+        wait_for(lambda: program.control.run('return window.__scpt?.editor().doc.length > 100000'),
+                 timeout=60, what='the document in the editor')
+
+        def drafted():
+            try:
+                with open(self.home.recovery, encoding='utf-8') as f:
+                    return json.load(f).get('text')
+            except (OSError, ValueError):
+                return None
+        for seed in range(1, 8):
+            expected = program.control.run(RANDOM_EDITS.replace('SEED', str(seed)))
+            wait_for(lambda: drafted() == expected, timeout=30, what='the draft of round %d' % seed)
+
+
+# A few random edits of the editor's text; answers the text as it travels.
+RANDOM_EDITS = """
+const editor = __scpt.editor();
+const pieces = ['a', 'ё', '€', '😀', '\\ud83d', '\\ude00', '\\n', '\\r\\n', '\\ufeff', '𝄞x', ''];
+let seed = SEED;
+const next = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
+for (let k = 0; k < 1 + next(3); k++) {
+  const length = editor.view.state.doc.length;
+  const from = next(length);
+  const to = next(3) === 0 ? Math.min(length, from + next(40)) : from;
+  editor.view.dispatch({changes: {from, to, insert: pieces[next(pieces.length)] + pieces[next(pieces.length)]}, userEvent: 'input.type'});
+}
+return editor.text().toWellFormed();
+"""
+
 
 if __name__ == '__main__':
     unittest.main()

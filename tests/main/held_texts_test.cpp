@@ -116,6 +116,14 @@ TEST(HeldTexts, ABaseNotHeldOrLengthsThatDoNotFitGiveNothing) {
     }
 }
 
+TEST(HeldTexts, AChangeWithoutANameIsReadButNotHeld) {
+    HeldTexts held;
+    held.take({"base", std::nullopt}, "один два");
+    EXPECT_EQ(held.take({"", KeptText::Change{"base", 5, 0}}, "три"), "один три");
+    EXPECT_EQ(held.take({"x", KeptText::Change{"", 0, 0}}, "?"), std::nullopt) << "nothing held without a name";
+    EXPECT_EQ(held.take({"", KeptText::Change{"base", 0, 3}}, "ноль "), "ноль два") << "the base is still held";
+}
+
 TEST(HeldTexts, OnlyTheNewestFewAreHeldAndANameHeldAgainIsTheNewText) {
     HeldTexts held;
     for (std::size_t i = 0; i <= HeldTexts::kHeld; i++) held.take({"w" + std::to_string(i), std::nullopt}, "text " + std::to_string(i));
@@ -137,7 +145,8 @@ TEST(HeldTexts, TheKeptArgumentIsReadOrRefused) {
         {Json{{"kept", {{"name", "a"}}}}, true, false},
         {Json{{"kept", {{"name", "a"}, {"from", "b"}, {"head", 3}, {"tail", 0}}}}, true, false},
         {Json{{"kept", "a"}}, false, true},
-        {Json{{"kept", {{"from", "b"}, {"head", 3}, {"tail", 0}}}}, false, true},
+        {Json{{"kept", {{"from", "b"}, {"head", 3}, {"tail", 0}}}}, true, false},
+        {Json{{"kept", Json::object()}}, false, true},
         {Json{{"kept", {{"name", "a"}, {"from", "b"}, {"head", -1}, {"tail", 0}}}}, false, true},
         {Json{{"kept", {{"name", "a"}, {"from", "b"}, {"head", 1}}}}, false, true},
         {Json{{"kept", {{"name", 5}}}}, false, true},

@@ -116,6 +116,30 @@ describe("render requests of a long document", () => {
     assert.ok(next.sent.kept.from && next.whole === next.editor, "then a change of it");
   });
 
+  test("the recovery draft goes as its change from the text held for the renders, and whole when that is gone", async () => {
+    const { page } = await startPage(browser, {});
+    await loaded(page, LONG);
+    const drafted = (edit, forget) =>
+      withApp(page, async (app, [edit, forget]) => {
+        const from = __fake.calls.length;
+        app.editor.view.dispatch({ changes: edit, userEvent: "input.type" });
+        // Let go once the edit's render is in, before the draft goes a second after the edit.
+        while (app.ui.renderedDoc !== app.editor.doc) await new Promise((r) => setTimeout(r, 5));
+        if (forget) __fake.forgetHeldTexts();
+        while (!__fake.calls.slice(from).some((c) => c.cmd === "update_draft")) await new Promise((r) => setTimeout(r, 20));
+        await new Promise((r) => setTimeout(r, 50));
+        const drafts = __fake.calls.slice(from).filter((c) => c.cmd === "update_draft");
+        return { sent: drafts.map((c) => (c.sent ?? c.args).draft.text.length), changes: drafts.map((c) => !!c.sent?.kept?.from), stored: __fake.state.draft?.text === app.editor.text() };
+      }, [edit, forget]);
+    const first = await drafted({ from: 20, insert: "ж😀" }, false);
+    assert.deepEqual(first.changes, [true]);
+    assert.ok(first.sent[0] < 100, `only the change travels (${first.sent[0]})`);
+    assert.ok(first.stored, "the draft holds the editor's text");
+    const lost = await drafted({ from: 3000, to: 3010, insert: "" }, true);
+    assert.deepEqual(lost.changes, [true, false], "the whole text follows the change of a text let go");
+    assert.ok(lost.stored, "the draft holds the editor's text");
+  });
+
   test("a short document always goes whole and is not held", async () => {
     const { page } = await startPage(browser, {});
     await loaded(page, "# Короткий\n\nтекст\n");

@@ -155,7 +155,7 @@ function installFakeBackend(options) {
     save_dialog: { name: "string", dir: "string?", export: "boolean" },
     close_window: {},
     take_pending: {},
-    update_draft: { draft: "record" },
+    update_draft: { draft: "record", kept: "record?" },
     discard_draft: { id: "string" },
     forget_recent: { path: "string" },
     open_external: { target: "string" },
@@ -295,23 +295,27 @@ function installFakeBackend(options) {
   fake.fnv1aHex = fnv1aHex;
 
   // The texts of long render requests, held by the names the page gives them as the program
-  // holds them: a request may send only its change from one of them. The call is logged with
-  // the whole text it stands for, and what was sent under `sent`.
+  // holds them: a render or a draft may send only its change from one of them. The call is
+  // logged with the whole text it stands for, and what was sent under `sent`.
   const heldTexts = new Map();
   const TEXT_NOT_HELD = "текст, от которого отсчитано изменение, не сохранён";
+  const TEXT_FIELD = { render: "req", update_draft: "draft" };
   function wholeRequest(cmd, args) {
-    if (cmd !== "render" || !args?.kept?.name || typeof args.req?.text !== "string") return { args };
+    const field = TEXT_FIELD[cmd];
+    if (!field || !args?.kept || typeof args[field]?.text !== "string") return { args };
     const { name, from, head, tail } = args.kept;
-    let text = args.req.text;
+    let text = args[field].text;
     if (from !== undefined) {
       const base = heldTexts.get(from);
       if (base === undefined || head + tail > base.length) return { args, sent: args, failure: TEXT_NOT_HELD };
       text = base.slice(0, head) + text + base.slice(base.length - tail);
     }
-    heldTexts.delete(name);
-    heldTexts.set(name, text);
-    if (heldTexts.size > 4) heldTexts.delete(heldTexts.keys().next().value);
-    return { args: { ...args, req: { ...args.req, text } }, sent: args };
+    if (name) {
+      heldTexts.delete(name);
+      heldTexts.set(name, text);
+      if (heldTexts.size > 4) heldTexts.delete(heldTexts.keys().next().value);
+    }
+    return { args: { ...args, [field]: { ...args[field], text } }, sent: args };
   }
 
   const bridge = {
