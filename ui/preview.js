@@ -69,19 +69,35 @@ const SLASH = 0x2f;
 const GT = 0x3e;
 const QUOTE = 0x22;
 // What ends a tag name: white space, "/" and ">".
-const ENDS_NAME = new Set([0x09, 0x0a, 0x0c, 0x0d, 0x20, SLASH, GT]);
+const endsName = (c) => (c <= 0x20 ? c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0c || c === 0x0d : c === SLASH || c === GT);
 const isLetter = (c) => (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a);
 
-// The offset just past the ">" that ends a tag, read from `from` inside it (attribute values are
-// double-quoted), or -1 when the text ends first.
-function tagEnd(html, from) {
-  let quoted = false;
-  for (let at = from; at < html.length; at++) {
-    const c = html.charCodeAt(at);
-    if (c === QUOTE) quoted = !quoted;
-    else if (c === GT && !quoted) return at + 1;
-  }
-  return -1;
+// Reads the ends of tags of one text from left to right: end(from) is the offset just past the
+// ">" that ends a tag, read from `from` inside it (attribute values are double-quoted), or -1 when
+// the text ends first. The native searches skip the text; the next quote found is kept for the
+// later tags, so that tags without one never search the same stretch again.
+function tagEnds(html) {
+  let quoteAt = -1;
+  const quoteFrom = (at) => {
+    if (quoteAt < at) {
+      quoteAt = html.indexOf('"', at);
+      if (quoteAt < 0) quoteAt = Infinity;
+    }
+    return quoteAt;
+  };
+  return (from) => {
+    let at = from;
+    for (;;) {
+      const gt = html.indexOf(">", at);
+      if (gt < 0) return -1;
+      // A quote before the ">" opens a value, which may hold one.
+      const quote = quoteFrom(at);
+      if (quote > gt) return gt + 1;
+      const close = html.indexOf('"', quote + 1);
+      if (close < 0) return -1;
+      at = close + 1;
+    }
+  };
 }
 const SOURCEPOS_IN_TAG = /\sdata-sourcepos="(\d+):\d+-\d+:\d+"/;
 const POSITIONED_TAG = /<[A-Za-z][^\s/>]*(?:[^>"]|"[^"]*")*?\sdata-sourcepos="[^"]*"(?:[^>"]|"[^"]*")*>/g;
@@ -121,6 +137,7 @@ const HEADING_NAMES = new Set(["h1", "h2", "h3", "h4", "h5", "h6"].map(nameOf));
  * node whether a heading's start tag is in it.
  */
 export function topLevelEnds(html, headings = null) {
+  const tagEnd = tagEnds(html);
   const ends = [];
   const open = [];
   let heading = false;
@@ -152,8 +169,8 @@ export function topLevelEnds(html, headings = null) {
       continue;
     }
     let nameTo = nameFrom + 1;
-    while (nameTo < html.length && !ENDS_NAME.has(html.charCodeAt(nameTo))) nameTo++;
-    const tagTo = tagEnd(html, nameTo);
+    while (nameTo < html.length && !endsName(html.charCodeAt(nameTo))) nameTo++;
+    const tagTo = tagEnd(nameTo);
     if (tagTo < 0) return null;
     const name = tagName(html, nameFrom, nameTo);
     if (RAW_TEXT_NAMES.has(name)) return null;
@@ -1264,7 +1281,7 @@ export class Preview {
       // Its first link of class "anchor".
       let anchor = null;
       for (let at = html.indexOf("<a", heading.end); at >= 0 && anchor === null; at = html.indexOf("<a", at + 2)) {
-        if (!ENDS_NAME.has(html.charCodeAt(at + 2))) continue;
+        if (!endsName(html.charCodeAt(at + 2))) continue;
         const link = tagValues(html, at + 2, ANCHOR_ATTRIBUTES);
         if (!link) break;
         const linkClass = attributeText(link.values[0] ?? "");

@@ -129,6 +129,7 @@ describe("blocks held as HTML text", () => {
         "a < b and 3 <4 are text\n<P CLASS=\"x\">upper</P>",
         '<ul>\n<li><h3 data-sourcepos="2:3-2:9">в списке</h3></li>\n</ul>\n<!-- <h2> --><p title="<h2>">&lt;h2&gt; не тег</p><div><H6 class="x">вложенный</H6></div>',
         "<custom-element-name data-x=\"1\"><h1>в своём</h1></custom-element-name><my_tag>t</my_tag>\n<Div>x</dIV><Custom-Element-Name-Long>y</custom-element-name-LONG>",
+        '<p>a<br />b<br />c "quoted" text<img alt="x>y" src="i.png"></p><hr><p title="q>">z<br></p>\n<p>"</p>',
         "",
       ];
       const declined = ["<p>left open", "</p>", "<p>a</p></div>", "<script>x</script>", "<!doctype html><p>a</p>", "<p/>x", "<!-- unclosed", "<?x?>"];
