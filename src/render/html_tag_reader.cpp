@@ -19,6 +19,14 @@ bool equals_ascii_lower(std::string_view text, std::string_view lower_name) {
     return true;
 }
 
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return true;
+}
+
 bool is_tag_named(std::string_view html, std::size_t name_begin, std::string_view lower_name) {
     std::size_t after = name_begin + lower_name.size();
     if (after >= html.size() || !equals_ascii_lower(html.substr(name_begin, lower_name.size()), lower_name)) return false;
@@ -70,6 +78,17 @@ void read_tag(std::string_view html, std::size_t name_begin, Tag& tag) {
     }
 }
 
+std::string_view attribute_value(std::string_view html, const AttributeSpan& attribute) {
+    std::size_t at = attribute.name_end;
+    while (at < attribute.end && html[at] != '=') ++at;
+    if (at == attribute.end) return {};
+    ++at;
+    while (at < attribute.end && is_html_space(html[at])) ++at;
+    std::string_view value = html.substr(at, attribute.end - at);
+    if (!value.empty() && (value[0] == '"' || value[0] == '\'')) value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 bool holds_text(std::string_view name) {
     static constexpr auto kNames = std::to_array<std::string_view>(
         {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"});
@@ -77,9 +96,11 @@ bool holds_text(std::string_view name) {
 }
 
 std::size_t text_end(std::string_view html, std::size_t from, std::string_view name) {
-    std::string lowered = lower_ascii(name);
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
-        if (is_tag_named(html, at + 2, lowered)) return at;
+        std::size_t after = at + 2 + name.size();
+        if (after < html.size() && equals_ignoring_ascii_case(html.substr(at + 2, name.size()), name) &&
+            (is_html_space(html[after]) || html[after] == '/' || html[after] == '>'))
+            return at;
     }
     return html.size();
 }
@@ -87,6 +108,16 @@ std::size_t text_end(std::string_view html, std::size_t from, std::string_view n
 std::size_t past(std::string_view html, std::size_t from, std::string_view terminator) {
     std::size_t at = html.find(terminator, from);
     return at == std::string_view::npos ? html.size() : at + terminator.size();
+}
+
+std::size_t comment_end(std::string_view html, std::size_t open) {
+    if (html.compare(open + 4, 1, ">") == 0) return open + 5;
+    if (html.compare(open + 4, 2, "->") == 0) return open + 6;
+    for (std::size_t dash = html.find("--", open + 4); dash != std::string_view::npos; dash = html.find("--", dash + 1)) {
+        if (html.compare(dash + 2, 1, ">") == 0) return dash + 3;
+        if (html.compare(dash + 2, 2, "!>") == 0) return dash + 4;
+    }
+    return html.size();
 }
 
 }  // namespace scriptory

@@ -9,33 +9,12 @@
 
 #include <gumbo.h>
 
+#include "render/html_tag_reader.hpp"
+#include "render/packed_name.hpp"
+
 namespace scriptory {
 
 namespace {
-
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A tag name of up to eight characters as one number, its first character lowest; every
-// tag is measured, so names compare as numbers.
-constexpr std::uint64_t packed(std::string_view name) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) value |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    return value;
-}
-
-// The packed names, sorted for a binary search.
-template <std::size_t N>
-constexpr std::array<std::uint64_t, N> packed_set(const std::array<std::string_view, N>& names) {
-    std::array<std::uint64_t, N> values{};
-    for (std::size_t i = 0; i < N; ++i) values[i] = packed(names[i]);
-    std::sort(values.begin(), values.end());
-    return values;
-}
-
-template <std::size_t N>
-bool in_set(const std::array<std::uint64_t, N>& set, std::uint64_t name) {
-    return std::binary_search(set.begin(), set.end(), name);
-}
 
 // Elements whose end tag the parser reads by its rule for formatting.
 bool is_formatting(std::uint64_t name) {
@@ -44,34 +23,28 @@ bool is_formatting(std::uint64_t name) {
     return in_set(kNames, name);
 }
 
-// Counted elements that the parser keeps open where a formatting element around them closes
-// (longer names, packed alike, count as such too).
+// Counted elements that the parser keeps open where a formatting element around them closes.
+// Names the parser does not know (dialog, search) are ordinary elements to it.
 bool is_block(std::uint64_t name) {
     static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
-        "", "address", "applet", "article", "aside", "button", "center", "details", "dialog", "dir", "div", "dl",
+        "address", "applet", "article", "aside", "button", "center", "details", "dir", "div", "dl",
         "fieldset", "figure", "footer", "form", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
         "iframe", "listing",
         "main", "marquee", "menu", "nav", "noembed", "noframes", "noscript", "object", "ol", "pre", "script",
-        "search", "section", "select", "style", "summary", "table", "template", "textarea", "title", "ul", "xmp",
+        "section", "select", "style", "summary", "table", "template", "textarea", "title", "ul", "xmp",
     }));
     return in_set(kNames, name);
 }
 
 // Elements that never hold others, or whose end tag the parser supplies by itself.
 bool is_uncounted(std::uint64_t name) {
-    static constexpr auto kNames = [] {
-        constexpr auto names = std::to_array<std::string_view>({
-            "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
-            "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
-            "rtc", "rp", "colgroup", "caption", "html", "head", "body", "image", "param", "keygen", "basefont",
-            "bgsound", "frame",
-        });
-        std::array<std::uint64_t, names.size()> values{};
-        for (std::size_t i = 0; i < names.size(); ++i) values[i] = packed(names[i]);
-        std::sort(values.begin(), values.end());
-        return values;
-    }();
-    return std::binary_search(kNames.begin(), kNames.end(), name);
+    static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
+        "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
+        "rtc", "rp", "colgroup", "caption", "html", "head", "body", "image", "param", "keygen", "basefont",
+        "bgsound", "frame",
+    }));
+    return in_set(kNames, name);
 }
 
 // True when the text holds more than `most` "<", each of which may begin a tag. Reads eight
@@ -93,105 +66,25 @@ bool more_tags_than(std::string_view text, std::ptrdiff_t most) {
     return most < 0;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-bool ends_name(std::string_view html, std::size_t at) {
-    return at == html.size() || is_space(html[at]) || html[at] == '/' || html[at] == '>';
-}
-
-// A tag name ends where the parser ends it: at a space, a "/" or a ">" ("div.x" is not a div).
-std::size_t name_end(std::string_view html, std::size_t from) {
-    while (!ends_name(html, from)) ++from;
-    return from;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
-// The name lowered and packed; 0 when it is longer than eight characters.
-std::uint64_t lower_name(std::string_view name) {
-    if (name.size() > 8) return 0;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        value |= std::uint64_t{static_cast<unsigned char>(ascii_lower(name[i]))} << (8 * i);
-    }
-    return value;
-}
-
-struct Tag {
-    std::size_t end = std::string_view::npos;  // just past its ">"; npos when it never ends
+// What of a start tag changes how the parser reads on.
+struct TagEffects {
     bool self_closing = false;
-    bool font_attribute = false;  // a color, face or size: such a font ends foreign content
     bool html_encoding = false;   // an encoding of HTML: such an annotation-xml holds HTML
 };
 
-// Reads a tag from its name's end as the parser's tokenizer does: quotes open a value only after
-// "=", and a ">" anywhere else ends the tag.
-Tag read_tag(std::string_view html, std::size_t at, bool read_attributes) {
-    Tag tag;
-    while (at < html.size()) {
-        char c = html[at];
-        if (is_space(c)) { ++at; continue; }
-        if (c == '>') { tag.end = at + 1; return tag; }
-        if (c == '/') {
-            if (at + 1 < html.size() && html[at + 1] == '>') { tag.self_closing = true; tag.end = at + 2; return tag; }
-            ++at;
-            continue;
-        }
-        // An attribute's name (an "=" may be its first character), then perhaps its value.
-        std::size_t name_at = at++;
-        while (at < html.size() && !is_space(html[at]) && html[at] != '/' && html[at] != '>' && html[at] != '=') ++at;
-        std::string_view name = html.substr(name_at, at - name_at);
-        tag.font_attribute |= read_attributes && (same_letters(name, "color") || same_letters(name, "face") || same_letters(name, "size"));
-        while (at < html.size() && is_space(html[at])) ++at;
-        if (at >= html.size() || html[at] != '=') continue;
-        ++at;
-        while (at < html.size() && is_space(html[at])) ++at;
-        if (at >= html.size()) break;
-        std::size_t value_begin = at, value_end;
-        if (html[at] == '"' || html[at] == '\'') {
-            const void* close = std::memchr(html.data() + at + 1, html[at], html.size() - at - 1);
-            if (!close) break;
-            value_begin = at + 1;
-            value_end = static_cast<std::size_t>(static_cast<const char*>(close) - html.data());
-            at = value_end + 1;
-        } else {
-            while (at < html.size() && !is_space(html[at]) && html[at] != '>') ++at;
-            value_end = at;
-        }
-        if (read_attributes && same_letters(name, "encoding")) {
-            std::string_view value = html.substr(value_begin, value_end - value_begin);
-            tag.html_encoding = same_letters(value, "text/html") || same_letters(value, "application/xhtml+xml");
+TagEffects effects_of(std::string_view html, const Tag& tag, std::string_view full_name) {
+    TagEffects effects;
+    effects.self_closing = tag.self_closing;
+    // Only an annotation-xml's attributes matter.
+    if (!equals_ascii_lower(full_name, "annotation-xml")) return effects;
+    for (const AttributeSpan& attribute : tag.attributes) {
+        std::string_view name = html.substr(attribute.begin, attribute.name_end - attribute.begin);
+        if (equals_ascii_lower(name, "encoding")) {
+            std::string_view value = attribute_value(html, attribute);
+            effects.html_encoding = equals_ascii_lower(value, "text/html") || equals_ascii_lower(value, "application/xhtml+xml");
         }
     }
-    return tag;
-}
-
-// Where a comment that begins at `at` ("<!--") ends, as the parser ends it; npos when it does not.
-std::size_t comment_end(std::string_view html, std::size_t at) {
-    if (html.compare(at + 4, 1, ">") == 0) return at + 5;
-    if (html.compare(at + 4, 2, "->") == 0) return at + 6;
-    for (std::size_t dash = html.find("--", at + 4); dash != std::string_view::npos; dash = html.find("--", dash + 1)) {
-        if (html.compare(dash + 2, 1, ">") == 0) return dash + 3;
-        if (html.compare(dash + 2, 2, "!>") == 0) return dash + 4;
-    }
-    return std::string_view::npos;
-}
-
-// Where the text of a raw-text element named `name` ends: at the "<" of its end tag.
-std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_view name) {
-    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
-        std::size_t after = at + 2 + name.size();
-        if (after <= html.size() && same_letters(html.substr(at + 2, name.size()), name) && ends_name(html, after))
-            return at;
-    }
-    return std::string_view::npos;
+    return effects;
 }
 
 // Where a script's text ends. Inside "<!--" a "<script" makes the next "</script" part of the
@@ -205,16 +98,17 @@ std::size_t script_end(std::string_view html, std::size_t from) {
         } else if (html[at] != '<') {
             continue;
         } else if (state == Plain && html.compare(at, 4, "<!--") == 0) {
+            // Its dashes may end it again at once: "<!-->" leaves the escape.
             state = Escaped;
-            at += 3;
-        } else if (html.compare(at, 2, "</") == 0 && same_letters(html.substr(at + 2, 6), "script") && ends_name(html, at + 8)) {
+            at += 1;
+        } else if (html.compare(at, 2, "</") == 0 && is_tag_named(html, at + 2, "script")) {
             if (state != DoubleEscaped) return at;
             state = Escaped;
-        } else if (state == Escaped && same_letters(html.substr(at + 1, 6), "script") && ends_name(html, at + 7)) {
+        } else if (state == Escaped && is_tag_named(html, at + 1, "script")) {
             state = DoubleEscaped;
         }
     }
-    return std::string_view::npos;
+    return html.size();
 }
 
 bool is_raw_text(std::uint64_t name) {
@@ -238,27 +132,16 @@ bool is_heading(std::uint64_t name) {
 // Elements the parser looks for an end tag's element no further than.
 bool is_scope_boundary(std::uint64_t name) {
     static constexpr auto kNames =
-        packed_set(std::to_array<std::string_view>({"applet", "marquee", "object", "table", "template"}));
+        packed_set(std::to_array<std::string_view>({"applet", "html", "marquee", "object", "table", "template"}));
     return in_set(kNames, name);
 }
 
 // Elements whose end tag closes the nearest one of its name within scope, whatever lies between.
 bool closes_within_scope(std::uint64_t name) {
     static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
-        "address", "applet", "article", "aside", "button", "center", "details", "dialog", "dir", "div", "dl",
+        "address", "applet", "article", "aside", "button", "center", "details", "dir", "div", "dl",
         "fieldset", "figure", "footer", "header", "hgroup", "listing", "main", "marquee", "menu", "nav", "object",
-        "ol", "pre", "search", "section", "select", "summary", "table", "template", "ul",
-    }));
-    return in_set(kNames, name);
-}
-
-// Start tags that end foreign content (an svg or a math element) and open an HTML element
-// ("blockquote" too, too long to pack).
-bool leaves_foreign_content(std::uint64_t name) {
-    static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
-        "b", "big", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "h1", "h2",
-        "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre",
-        "ruby", "s", "small", "span", "strike", "strong", "sub", "sup", "table", "tt", "u", "ul", "var",
+        "ol", "pre", "section", "select", "summary", "table", "template", "ul",
     }));
     return in_set(kNames, name);
 }
@@ -271,6 +154,9 @@ constexpr std::uint64_t kSelect = packed("select"), kForm = packed("form"), kSvg
 // open rather than fewer: fewer would let elements that do nest pass the limit.
 class OpenElements {
 public:
+    // The root the parser puts the fragment in holds what is opened outside every element.
+    OpenElements() { open_.push_back({packed("html"), "html", GUMBO_TAG_HTML, Space::Html, false, {}, false, true}); }
+
     std::size_t depth() const { return depth_; }
 
     // True while the parser reads tags as SVG or MathML ones.
@@ -278,8 +164,12 @@ public:
         return !open_.empty() && open_.back().space != Space::Html && !open_.back().integration;
     }
 
-    // True while a select takes the tags: it ignores most of them, and reads few as raw text.
-    bool in_select() const { return open_select() != open_.end(); }
+    // True while the current element is an SVG or MathML one, one that holds HTML too: the
+    // parser reads end tags there, and "<![CDATA[", by the rules for those.
+    bool in_foreign_element() const {
+        // An uncounted HTML element opened inside it (a p, say) is the current element then.
+        return !open_.empty() && open_.back().space != Space::Html && open_.back().specials.empty();
+    }
 
     // What a start tag does inside a select: most are ignored; some end the select first; a
     // select's own ends it and opens nothing.
@@ -290,7 +180,7 @@ public:
         if (name == packed("script") || name == packed("template")) return InSelect::Opens;
         if (name == kSelect) return InSelect::EndsSelect;
         bool in_table = std::any_of(open_.begin(), std::vector<Element>::const_iterator(select),
-                                    [](const Element& e) { return e.name == packed("table") && !e.phantom; });
+                                    [](const Element& e) { return is_html(e, packed("table")); });
         static constexpr auto kEnding = packed_set(std::to_array<std::string_view>({"input", "keygen", "textarea"}));
         static constexpr auto kTable = packed_set(std::to_array<std::string_view>(
             {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"}));
@@ -310,7 +200,7 @@ public:
             {"caption", "table", "tbody", "td", "tfoot", "th", "thead", "tr"}));
         auto select = open_select();
         if (select == open_.end() || !in_set(kTable, name)) return;
-        if (std::any_of(open_.cbegin(), select, [&](const Element& e) { return e.name == name && !e.phantom; })) end_select();
+        if (std::any_of(open_.cbegin(), select, [&](const Element& e) { return is_html(e, name); })) end_select();
     }
 
     void end_select() {
@@ -320,17 +210,18 @@ public:
 
     // Notes a start tag that opens an element (none past the limit: the caller leaves those out);
     // true when the element is an SVG or MathML one.
-    bool open(std::uint64_t name, std::string_view full_name, const Tag& tag) {
+    bool open(std::uint64_t name, std::string_view full_name, const TagEffects& tag) {
         // Inside foreign content an element takes the namespace around it; only an svg in an
-        // annotation-xml, and an svg or a math in HTML, begin their own.
+        // annotation-xml, and an svg or a math in HTML, begin their own. The sanitiser parses a
+        // fragment, and there no start tag ends foreign content (a p or a br inside an svg is an
+        // SVG element); only end tags do.
         Space space = Space::Html;
-        if (in_foreign_content() && !ends_foreign_content(name, full_name, tag))
-            space = name == kSvg && same_letters(open_.back().full_name, "annotation-xml") ? Space::Svg : open_.back().space;
+        if (in_foreign_content())
+            space = name == kSvg && equals_ascii_lower(open_.back().full_name, "annotation-xml") ? Space::Svg : open_.back().space;
         else if (name == kSvg)
             space = Space::Svg;
         else if (name == kMath)
             space = Space::MathMl;
-        if (space == Space::Html) leave_foreign_content();
         // A heading opened in a heading closes that one first.
         if (space == Space::Html && is_heading(name) && !open_.empty() && open_.back().space == Space::Html &&
             is_heading(open_.back().name))
@@ -341,41 +232,84 @@ public:
         return space != Space::Html;
     }
 
-    // Notes a start tag of an uncounted element: it may end foreign content, and the parser may
-    // keep it open until closed.
-    void note_uncounted(std::uint64_t name, std::string_view full_name, const Tag& tag) {
-        if (in_foreign_content()) {
-            if (!ends_foreign_content(name, full_name, tag)) return;
-            leave_foreign_content();
-        }
-        if (open_.empty() || !is_uncounted_special(name)) return;
-        open_.back().specials.push_back(name);
+    // Notes a start tag of an element uncounted in HTML: the parser may keep it open until closed.
+    void note_uncounted(std::uint64_t name) {
+        if (!is_uncounted_special(name)) return;
+        // The parts of a table open nothing outside one.
+        if (is_table_part(name) && !table_in_scope()) return;
+        // One opened in the same element closes the one before it (a p closes a p).
+        std::vector<std::uint64_t>& specials = open_.back().specials;
+        auto same = std::find(specials.begin(), specials.end(), name);
+        if (same != specials.end() && closes_through(name)) specials.erase(same, specials.end());
+        specials.push_back(name);
     }
 
+    // Whether a start tag opens an element: in foreign content one may close itself.
+    bool opens(const TagEffects& tag) const { return !tag.self_closing || !in_foreign_content(); }
+
+    // An end tag makes room for one element at most, and only when it closes one: an element the
+    // parser closed by itself may still be here, and more room than one would be its.
+    void close(std::uint64_t name, std::string_view full_name) {
+        closed_counted_ = false;
+        bool closed_foreign = in_foreign_element() && close_foreign(full_name);
+        if (!closed_foreign && is_uncounted(name)) note_uncounted_end(name);
+        else if (!closed_foreign) closes_element(name, full_name);
+        // Copies the parser made were never counted: closing only those makes no room.
+        if (closed_counted_ && depth_ > 0) --depth_;
+    }
+
+private:
     void note_uncounted_end(std::uint64_t name) {
-        if (!is_uncounted_special(name)) return;
-        // It closes one of its name opened in the current element, if one may still be open.
-        if (open_.empty()) return;
+        if (!is_uncounted_special(name) || open_.empty()) return;
+        if (closes_through(name)) {
+            close_in_scope(name);
+            return;
+        }
+        // Any other closes one of its name opened in the current element, if one may still be open.
         std::vector<std::uint64_t>& specials = open_.back().specials;
         auto found = std::find(specials.rbegin(), specials.rend(), name);
         if (found != specials.rend()) specials.erase(std::next(found).base());
     }
 
-    // Whether a start tag opens an element: in foreign content one may close itself.
-    bool opens(std::uint64_t name, std::string_view full_name, const Tag& tag) const {
-        return !tag.self_closing || !in_foreign_content() || ends_foreign_content(name, full_name, tag);
+    // Closes the nearest uncounted element of that name in scope and all opened after it. Past a
+    // special element it may have been closed already (a div closes a p), so it is looked for
+    // no further.
+    void close_in_scope(std::uint64_t name) {
+        for (std::size_t i = open_.size(); i > 0; --i) {
+            Element& e = open_[i - 1];
+            auto found = std::find(e.specials.rbegin(), e.specials.rend(), name);
+            if (found != e.specials.rend()) {
+                e.specials.erase(std::next(found).base(), e.specials.end());
+                erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
+                return;
+            }
+            if (!e.phantom && is_special(e)) return;
+        }
     }
 
-    // An end tag makes room for one element at most, and only when it closes one: an element the
-    // parser closed by itself may still be here, and more room than one would be its.
-    void close(std::uint64_t name, std::string_view full_name) {
-        if (closes_element(name, full_name) && depth_ > 0) --depth_;
+    // Uncounted elements whose end tag closes all opened inside them.
+    static bool closes_through(std::uint64_t name) {
+        static constexpr auto kNames = packed_set(std::to_array<std::string_view>({"caption", "dd", "dt", "li", "p", "td", "th"}));
+        return in_set(kNames, name);
     }
 
-private:
+    static bool is_table_part(std::uint64_t name) {
+        static constexpr auto kNames = packed_set(std::to_array<std::string_view>(
+            {"caption", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"}));
+        return in_set(kNames, name);
+    }
+
+    // True when the nearest element that bounds scope is a table.
+    bool table_in_scope() const {
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+            if (it->phantom) continue;
+            if (bounds_scope(*it)) return is_html(*it, packed("table"));
+        }
+        return false;
+    }
+
     bool closes_element(std::uint64_t name, std::string_view full_name) {
-        if (in_foreign_content() && close_foreign(full_name)) return true;
-        if (is_heading(name)) return close_nearest([](const Element& e) { return is_heading(e.name); }, true);
+        if (is_heading(name)) return close_nearest([](const Element& e) { return e.space == Space::Html && is_heading(e.name); }, true);
         // A form's end tag takes the form off the parser's stack but leaves all it holds inside it.
         if (name == kForm) return false;
         GumboTag known = known_tag(full_name);
@@ -388,7 +322,7 @@ private:
             return true;
         }
         if (is_formatting(name)) return close_formatting(find_within_scope(same, true));
-        if (closes_within_scope(name) || same_letters(full_name, "blockquote") || same_letters(full_name, "figcaption"))
+        if (closes_within_scope(name) || equals_ascii_lower(full_name, "blockquote") || equals_ascii_lower(full_name, "figcaption"))
             return close_nearest(same, name != kSelect);
         // Any other end tag closes the nearest element of its name unless a block comes first.
         for (auto it = open_.rbegin(); it != open_.rend() && it->specials.empty(); ++it) {
@@ -396,7 +330,7 @@ private:
                 erase(std::next(it).base(), open_.end());
                 return true;
             }
-            if (!it->phantom && (is_block(it->name) || is_scope_boundary(it->name) || it->integration)) return false;
+            if (!it->phantom && is_special(*it)) return false;
         }
         return false;
     }
@@ -413,13 +347,37 @@ private:
         // no end tag of another name close anything past one.
         std::vector<std::uint64_t> specials;
         bool phantom = false;  // opened inside a select, which ignores it: it holds nothing
+        bool copy = false;     // a copy the parser made of a formatting element: not counted
     };
 
-    static bool is_select(const Element& e) { return e.name == kSelect && e.space == Space::Html && !e.phantom; }
+    static bool is_select(const Element& e) { return is_html(e, kSelect); }
+
+    // An HTML element of that name that the parser holds (not one a select ignored).
+    static bool is_html(const Element& e, std::uint64_t name) { return e.name == name && e.space == Space::Html && !e.phantom; }
+
+    // The parser's special elements, which stop the search for an end tag's element: HTML ones
+    // by name, and the SVG and MathML ones that may hold HTML. An SVG or MathML element is never
+    // one by its name alone (a MathML title or template is none).
+    static bool is_special(const Element& e) {
+        if (e.space != Space::Html) return e.integration || is_annotation(e);
+        if (e.name == 0) return e.known == GUMBO_TAG_BLOCKQUOTE || e.known == GUMBO_TAG_FIGCAPTION || e.known == GUMBO_TAG_PLAINTEXT;
+        return is_block(e.name) || is_scope_boundary(e.name);
+    }
+
+    static bool is_annotation(const Element& e) {
+        return e.space == Space::MathMl && equals_ascii_lower(e.full_name, "annotation-xml");
+    }
+
+    // The elements a search for an element in scope stops at.
+    static bool bounds_scope(const Element& e) {
+        if (e.space != Space::Html) return e.integration || is_annotation(e);
+        return is_scope_boundary(e.name);
+    }
 
     // Every element leaves through here, so the count of selects stays true.
     void erase(std::vector<Element>::iterator from, std::vector<Element>::iterator to) {
         selects_ -= static_cast<std::size_t>(std::count_if(from, to, is_select));
+        closed_counted_ = closed_counted_ || std::any_of(from, to, [](const Element& e) { return !e.copy; });
         open_.erase(from, to);
     }
 
@@ -429,22 +387,17 @@ private:
         for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
             if (it->phantom) continue;
             if (it->name == kSelect && it->space == Space::Html) return std::next(it).base();
-            if (is_scope_boundary(it->name)) break;
+            if (bounds_scope(*it)) break;
         }
         return open_.end();
     }
 
-    static bool holds_html(Space space, std::uint64_t name, std::string_view full_name, const Tag& tag) {
-        if (space == Space::Svg) return name == packed("desc") || name == packed("title") || same_letters(full_name, "foreignObject");
+    static bool holds_html(Space space, std::uint64_t name, std::string_view full_name, const TagEffects& tag) {
+        if (space == Space::Svg) return name == packed("desc") || name == packed("title") || equals_ascii_lower(full_name, "foreignobject");
         if (space != Space::MathMl) return false;
-        if (same_letters(full_name, "annotation-xml")) return tag.html_encoding;
+        if (equals_ascii_lower(full_name, "annotation-xml")) return tag.html_encoding;
         return name == packed("mi") || name == packed("mo") || name == packed("mn") || name == packed("ms") ||
                name == packed("mtext");
-    }
-
-    static bool ends_foreign_content(std::uint64_t name, std::string_view full_name, const Tag& tag) {
-        if (name == packed("font")) return tag.font_attribute;
-        return name == 0 ? same_letters(full_name, "blockquote") : leaves_foreign_content(name);
     }
 
     // Names match as the HTML parser matches them: by its own list of tags, every name it does
@@ -460,7 +413,7 @@ private:
         for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
             if (match(*it)) return std::next(it).base();
             if (it->phantom) continue;
-            if (is_scope_boundary(it->name) || it->integration || (select_stops && it->name == kSelect)) break;
+            if (bounds_scope(*it) || (select_stops && is_html(*it, kSelect))) break;
         }
         return open_.end();
     }
@@ -473,28 +426,66 @@ private:
         return true;
     }
 
-    // The formatting element goes, and what lay between it and the first block inside it but
-    // other formatting; the block and all inside it stay, as the parser moves them out. An
-    // uncounted block (a p, say) may be that first block.
-    bool close_formatting(std::vector<Element>::iterator found) {
-        if (found == open_.end()) return false;
-        auto block = found;
-        while (block != open_.end() && (block == found || block->phantom || !is_block(block->name)) && block->specials.empty())
-            ++block;
-        if (block != open_.end() && !block->specials.empty()) ++block;
-        if (block == open_.end()) {
-            erase(found, open_.end());
-            return true;
+    // The parser's adoption of a formatting element's end tag, round by round. With no special
+    // element inside the formatting element, it closes with all inside it. Else the special
+    // element nearest to it stays open, what lay between them goes but other formatting, and a
+    // copy of the formatting element inside that special one holds all that was above it; the
+    // next round adopts the copy the same way, up to eight rounds. An uncounted element (a p,
+    // say) may be that special one.
+    bool close_formatting(std::vector<Element>::iterator found_at) {
+        if (found_at == open_.end()) return false;
+        std::size_t found = static_cast<std::size_t>(found_at - open_.begin());
+        for (int round = 0; round < 8; ++round) {
+            std::size_t block = found + 1;
+            bool held = !open_[found].specials.empty();
+            for (; !held && block < open_.size(); ++block) {
+                const Element& e = open_[block];
+                if (!e.phantom && is_special(e)) break;
+                held = !e.specials.empty();
+            }
+            if (!held && block == open_.size()) {
+                erase(open_.begin() + static_cast<std::ptrdiff_t>(found), open_.end());
+                return true;
+            }
+            Element copy{open_[found].name, open_[found].full_name, open_[found].known, Space::Html, false, {}, false, true};
+            if (held) {
+                // The uncounted element stays where it was, and what was opened after it goes
+                // into the copy; the holder goes with the rest between, but formatting.
+                std::size_t holder = block - 1;
+                std::vector<std::uint64_t>& specials = open_[holder].specials;
+                copy.specials.assign(specials.begin() + 1, specials.end());
+                specials.resize(1);
+            } else {
+                copy.specials = std::move(open_[block].specials);
+                open_[block].specials.clear();
+                ++block;
+            }
+            // [found, block) goes but formatting; uncounted elements it held stay open below.
+            auto first = open_.begin() + static_cast<std::ptrdiff_t>(found);
+            auto last = open_.begin() + static_cast<std::ptrdiff_t>(block);
+            auto kept = std::stable_partition(first + 1, last, [](const Element& e) { return e.space == Space::Html && is_formatting(e.name); });
+            std::vector<std::uint64_t> moved = std::move(first->specials);
+            for (auto it = kept; it != last; ++it) moved.insert(moved.end(), it->specials.begin(), it->specials.end());
+            bool special_kept = !held;  // the special element itself is the last of [first, last)
+            if (special_kept) {
+                // It is not formatting, so it sits at the end of the part that goes: keep it.
+                --last;
+            }
+            std::size_t below_count = static_cast<std::size_t>(kept - first);  // formatting kept, from first + 1
+            erase(kept, last);
+            first = open_.begin() + static_cast<std::ptrdiff_t>(found);
+            // The uncounted element stays above the formatting kept.
+            if (below_count > 1 || found > 0) {
+                std::vector<std::uint64_t>& below = open_[below_count > 1 ? found + below_count - 1 : found - 1].specials;
+                below.insert(below.end(), moved.begin(), moved.end());
+            }
+            erase(first, first + 1);
+            // The copy goes right above the special element: after the kept formatting and it.
+            std::size_t at = found + below_count - 1 + (special_kept ? 1 : 0);
+            if (found == 0 && !special_kept) return true;  // nothing holds the uncounted one
+            open_.insert(open_.begin() + static_cast<std::ptrdiff_t>(at), std::move(copy));
+            found = at;
         }
-        // An uncounted block stays open where the elements taken out were.
-        auto kept = std::stable_partition(found + 1, block, [](const Element& e) { return is_formatting(e.name); });
-        if (found != open_.begin()) {
-            std::vector<std::uint64_t>& below = (found - 1)->specials;
-            below.insert(below.end(), found->specials.begin(), found->specials.end());
-            for (auto it = kept; it != block; ++it) below.insert(below.end(), it->specials.begin(), it->specials.end());
-        }
-        erase(kept, block);
-        erase(found, found + 1);
         return true;
     }
 
@@ -502,21 +493,20 @@ private:
     // element comes first; then it is read by the HTML rules.
     bool close_foreign(std::string_view full_name) {
         for (auto it = open_.rbegin(); it != open_.rend() && it->space != Space::Html; ++it) {
-            if (same_letters(it->full_name, full_name)) {
+            if (equals_ignoring_ascii_case(it->full_name, full_name)) {
                 erase(std::next(it).base(), open_.end());
                 return true;
             }
+            // An uncounted HTML element it holds (a p in a foreignObject) lies between.
+            if (std::next(it) != open_.rend() && !std::next(it)->specials.empty()) break;
         }
         return false;
-    }
-
-    void leave_foreign_content() {
-        while (in_foreign_content()) erase(open_.end() - 1, open_.end());
     }
 
     std::vector<Element> open_;
     std::size_t depth_ = 0;
     std::size_t selects_ = 0;  // selects in open_, neither foreign nor ignored
+    bool closed_counted_ = false;  // since the last end tag, a counted element left
 };
 
 // Calls `cut(start, end)` for each start tag that would open an element deeper than the
@@ -524,6 +514,7 @@ private:
 template <class Cut>
 void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balanced, Cut&& cut) {
     OpenElements open;
+    Tag tag;
     std::size_t next_balanced = 0;
     for (std::size_t from = 0;;) {
         std::size_t at = in.find('<', from);
@@ -546,38 +537,31 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
         char next = in[at + 1];
         if (in.compare(at, 4, "<!--") == 0) {
             from = comment_end(in, at);
-            if (from == std::string_view::npos) break;
             continue;
         }
-        if (open.in_foreign_content() && in.compare(at, 9, "<![CDATA[") == 0) {
-            from = in.find("]]>", at + 9);
-            if (from == std::string_view::npos) break;
-            from += 3;
+        if (open.in_foreign_element() && in.compare(at, 9, "<![CDATA[") == 0) {
+            from = past(in, at + 9, "]]>");
             continue;
         }
         bool closing = next == '/';
         std::size_t name_at = at + (closing ? 2 : 1);
-        if (next == '!' || next == '?' || (closing && name_at < in.size() && !is_alpha(in[name_at]) && in[name_at] != '>')) {
+        if (next == '!' || next == '?' || (closing && name_at < in.size() && !is_ascii_alpha(in[name_at]) && in[name_at] != '>')) {
             // A bogus comment, up to the next ">".
-            from = in.find('>', at + 2);
-            if (from == std::string_view::npos) break;
-            ++from;
+            from = past(in, at + 2, ">");
             continue;
         }
-        if (name_at >= in.size() || !is_alpha(in[name_at])) continue;
-        std::size_t name_stop = name_end(in, name_at);
-        std::string_view full_name = in.substr(name_at, name_stop - name_at);
-        // Only a font's and an annotation-xml's attributes change how the parser reads on.
-        Tag tag = read_tag(in, name_stop, !closing && (same_letters(full_name, "font") || same_letters(full_name, "annotation-xml")));
+        if (name_at >= in.size() || !is_ascii_alpha(in[name_at])) continue;
+        read_tag(in, name_at, tag);
         if (tag.end == std::string_view::npos) break;
         from = tag.end;
-        std::uint64_t name = lower_name(full_name);
+        std::string_view full_name = in.substr(name_at, tag.name_end - name_at);
+        std::uint64_t name = packed_lower(full_name);
         if (closing) {
             open.end_tag_in_select(name);
-            if (is_uncounted(name)) open.note_uncounted_end(name);
-            else open.close(name, full_name);
+            open.close(name, full_name);
             continue;
         }
+        TagEffects effects = effects_of(in, tag, full_name);
         auto in_select = open.in_foreign_content() ? OpenElements::InSelect::Opens : open.start_in_select(name);
         if (in_select == OpenElements::InSelect::Ignored) {
             if (is_uncounted(name)) continue;
@@ -592,26 +576,27 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
             open.end_select();
             if (name == kSelect) continue;
         }
-        if (is_uncounted(name)) {
-            open.note_uncounted(name, full_name, tag);
+        // An SVG or MathML element of any name nests (an SVG td or br holds what follows it).
+        if (is_uncounted(name) && !open.in_foreign_content()) {
+            open.note_uncounted(name);
             continue;
         }
-        if (!open.opens(name, full_name, tag)) continue;
+        if (!open.opens(effects)) continue;
         if (static_cast<std::ptrdiff_t>(open.depth()) >= limit) {
             if (!cut(at, tag.end)) return;
             continue;
         }
-        if (open.open(name, full_name, tag)) continue;
-        bool select = open.in_select();
-        if (name == kPlaintext && same_letters(full_name, "plaintext") && !select) break;
-        if (is_raw_text(name) && (!select || name == packed("script") || name == packed("textarea"))) {
-            from = name == packed("script") ? script_end(in, tag.end) : raw_text_end(in, tag.end, full_name);
-            if (from == std::string_view::npos) break;
-        }
+        if (open.open(name, full_name, effects)) continue;
+        // No select takes the tags here: one ignores the start tags of raw text but a script's,
+        // and a textarea ends it.
+        if (name == kPlaintext && equals_ascii_lower(full_name, "plaintext")) break;
+        if (is_raw_text(name)) from = name == packed("script") ? script_end(in, tag.end) : text_end(in, tag.end, full_name);
     }
 }
 
 }  // namespace
+
+bool counts_toward_nesting(std::string_view name) { return name.size() > 8 || !is_uncounted(packed_lower(name)); }
 
 bool nesting_exceeds(std::string_view html, int limit) { return nesting_exceeds(html, {}, limit); }
 

@@ -17,6 +17,10 @@ inline constexpr int kMaxNesting = 512;
 // so documents that nest less deeply come back unchanged.
 std::string limit_nesting(std::string html, int limit = kMaxNesting);
 
+// Whether the limit counts an HTML element of that name (in lower case): void elements and those
+// whose end tag the parser supplies by itself are not counted. SVG and MathML elements always are.
+bool counts_toward_nesting(std::string_view name);
+
 // True when limit_nesting would leave something out.
 bool nesting_exceeds(std::string_view html, int limit = kMaxNesting);
 // The same, given parts of the HTML known to be balanced (in order, each a run of whole tags

@@ -17,7 +17,8 @@ namespace {
 TEST(NestingLimit, LeavesOutOnlyStartTagsBeyondTheLimit) {
     struct Case {
         const char* html;
-        const char* limited;  // with a limit of two
+        const char* limited;
+        int limit = 2;
     };
     const Case cases[] = {
         {"<div><div><div>x</div></div></div>", "<div><div>x</div></div></div>"},
@@ -55,10 +56,29 @@ TEST(NestingLimit, LeavesOutOnlyStartTagsBeyondTheLimit) {
         // goes with it.
         {"<b><div></b><div><div>", "<b><div></b><div>"},
         {"<b><span></b><div><div>", "<b><span></b><div>"},
+        // Where a block inside formatting stays open, the parser closes what was above it with a
+        // copy of the formatting, unless another block lies above.
+        {"<a href=x><div/><svg></a><div/><div/>", "<a href=x><div/><svg></a><div/>", 3},
+        {"<a href=x><div/><div/><svg></a><div/><div/>", "<a href=x><div/><div/><svg></a><div/>", 4},
+        // The sanitiser parses a fragment: there an SVG or MathML element of any name nests, and
+        // a start tag never ends an svg or a math.
+        {"<svg><td><td><td>", "<svg><td>"},
+        {"<svg><p><br><li>", "<svg><p>"},
+        {"<math><div/><div/><div/>", "<math><div/><div/><div/>"},
+        // An end tag is read by the SVG rules where the current element holds HTML too, and a
+        // p end tag closes an svg inside the p.
+        {"<svg><title></title><div><div>", "<svg><title></title><div>"},
+        {"<div/><p><svg></p><div/><div/>", "<div/><p><svg></p><div/>"},
+        // The parts of a table open nothing outside one, so they keep no MathML text element open.
+        {"<math><mi><td></mi><td><td>", "<math><mi><td></mi><td>"},
+        // Names the parser does not know are ordinary elements to it, whose end tags stop at a block.
+        {"<my-el><div></dialog><div>", "<my-el><div></dialog>"},
+        // "<!-->" in a script leaves the escape it opens at once.
+        {"<script><!--><script></script><div><div><div>", "<script><!--><script></script><div><div>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(limit_nesting(c.html, 2), c.limited) << c.html;
-        EXPECT_EQ(nesting_exceeds(c.html, 2), std::string_view(c.html) != c.limited) << c.html;
+        EXPECT_EQ(limit_nesting(c.html, c.limit), c.limited) << c.html;
+        EXPECT_EQ(nesting_exceeds(c.html, c.limit), std::string_view(c.html) != c.limited) << c.html;
     }
 }
 
@@ -112,40 +132,40 @@ TEST(NestingLimit, SettledBlocksCloseAllTheyOpen) {
     EXPECT_GE(settled, 10) << written.html;
 }
 
-// The depth the HTML parser itself gives, counting only the elements the limit counts: it
-// never counts formatting, which the parser opens again by itself, nor elements it closes by
-// itself.
+// The depth the HTML parser itself gives to the fragment, as the sanitiser parses it: for each
+// node, the elements around it that the limit counts. Copies of formatting the parser made are
+// not counted (the formatting bound bounds those), nor HTML elements the limit does not count;
+// SVG and MathML elements of any name are.
 int parsed_depth(const std::string& html) {
-    static const std::vector<std::string> kNotCounted = {
-        "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u",
-        "p", "li", "dt", "dd", "td", "th", "tr", "tbody", "thead", "tfoot", "option", "optgroup", "rb", "rt",
-        "rtc", "rp", "colgroup", "caption", "html", "head", "body"};
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    constexpr unsigned kMadeByParser = GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLIED |
+                                       GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED;
     int deepest = 0;
     std::vector<std::pair<const GumboNode*, int>> stack{{output->root, 0}};
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
         stack.pop_back();
-        const GumboVector* children = nullptr;
-        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-            const GumboElement& element = node->v.element;
-            std::string name = element.tag == GUMBO_TAG_UNKNOWN
-                                   ? std::string(element.original_tag.data, element.original_tag.length)
-                                   : gumbo_normalized_tagname(element.tag);
-            if (std::find(kNotCounted.begin(), kNotCounted.end(), name) == kNotCounted.end()) ++depth;
-            children = &element.children;
-        }
         deepest = std::max(deepest, depth);
-        if (children)
-            for (unsigned i = 0; i < children->length; ++i) stack.push_back({static_cast<const GumboNode*>(children->data[i]), depth});
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+        const GumboElement& element = node->v.element;
+        std::string name = element.tag == GUMBO_TAG_UNKNOWN ? std::string(element.original_tag.data, element.original_tag.length)
+                                                            : gumbo_normalized_tagname(element.tag);
+        bool counted = (node->parse_flags & kMadeByParser) == 0 &&
+                       (element.tag_namespace != GUMBO_NAMESPACE_HTML || counts_toward_nesting(name));
+        if (counted) ++depth;
+        for (unsigned i = 0; i < element.children.length; ++i) stack.push_back({static_cast<const GumboNode*>(element.children.data[i]), depth});
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     return deepest;
 }
 
 // Tag soup repeated until it would nest far past the limit: what is left nests no deeper than
 // the limit in the parser's own reading. Misnested end tags, end tags the parser ignores,
-// raw-text elements, comments and bogus markup are where a reading of tags alone goes wrong.
+// raw-text elements, comments, bogus markup and SVG or MathML content are where a reading of
+// tags alone goes wrong.
 TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
     const std::vector<std::string> pieces = {
         "<div>", "</div>", "<span>", "</span>", "<b>", "</b>", "<i>", "</i>", "<a href=x>", "</a>", "<h1>", "</h1>",
@@ -156,7 +176,9 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<svg>", "</svg>", "<math>", "</math>", "<my-long-element>", "</my-long-element>", "<my-long-other>",
         "</my-long-other>", "<template>", "</template>", "<marquee>", "</marquee>", "<iframe>", "</iframe>",
         "<div/>", "<span/>", "<!-->", "<!--->", "<!--", "-->", "--!>", "<![CDATA[", "]]>", "<!x>", "</3",
-        "<?x", ">", "\"", "'", "=", " title=\"", "x", " ", "\n",
+        "<?x", ">", "\"", "'", "=", " title=\"", "x", " ", "\n", "<area>", "<br>", "</br>", "</p>", "</li>",
+        "</td>", "<foreignObject>", "</foreignObject>", "<desc>", "<mi>", "</mi>", "<annotation-xml>",
+        "<annotation-xml encoding=text/html>", "</annotation-xml>", "<font color=x>", "<font>", "</font>",
     };
     constexpr int kLimit = 12;
     std::mt19937 random(20261220);
