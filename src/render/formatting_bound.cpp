@@ -11,6 +11,7 @@
 #include "render/html_tag_reader.hpp"
 #include "render/markup_replace.hpp"
 #include "render/nesting_limit.hpp"
+#include "render/packed_name.hpp"
 
 namespace scriptory {
 
@@ -48,6 +49,7 @@ enum class Kind : std::uint8_t {
 struct NamedKind {
     std::string_view name;
     Kind kind;
+    std::uint64_t key = 0;  // the name packed, for a search by number
 };
 
 constexpr auto kKinds = [] {
@@ -77,21 +79,29 @@ constexpr auto kKinds = [] {
         {"title", Kind::Text}, {"tr", Kind::TablePart}, {"track", Kind::Void}, {"tt", Kind::Formatting},
         {"u", Kind::Formatting}, {"ul", Kind::Block}, {"wbr", Kind::VoidInline}, {"xmp", Kind::Text},
     });
-    std::sort(kinds.begin(), kinds.end(), [](const NamedKind& a, const NamedKind& b) { return a.name < b.name; });
+    for (NamedKind& known : kinds) known.key = known.name.size() <= 8 ? packed(known.name) : 0;
+    std::sort(kinds.begin(), kinds.end(), [](const NamedKind& a, const NamedKind& b) { return a.key < b.key; });
     return kinds;
 }();
 
-// The known element of that name, or nullptr.
-const NamedKind* known_element(std::string_view lowered) {
-    auto it = std::lower_bound(kKinds.begin(), kKinds.end(), lowered,
-                               [](const NamedKind& known, std::string_view name) { return known.name < name; });
-    return it != kKinds.end() && it->name == lowered ? &*it : nullptr;
+// The names too long to pack, which sort first with the key 0.
+constexpr std::size_t kLongNames = static_cast<std::size_t>(
+    std::count_if(kKinds.begin(), kKinds.end(), [](const NamedKind& known) { return known.key == 0; }));
+
+// The known element of that name, in any case of letters, or nullptr.
+const NamedKind* known_element(std::string_view name) {
+    if (name.size() > 8) {
+        auto it = std::find_if(kKinds.begin(), kKinds.begin() + kLongNames,
+                               [&](const NamedKind& known) { return equals_ascii_lower(name, known.name); });
+        return it != kKinds.begin() + kLongNames ? &*it : nullptr;
+    }
+    std::uint64_t key = packed_lower(name);
+    auto it = std::lower_bound(kKinds.begin() + kLongNames, kKinds.end(), key,
+                               [](const NamedKind& known, std::uint64_t wanted) { return known.key < wanted; });
+    return it != kKinds.end() && it->key == key ? &*it : nullptr;
 }
 
-Kind kind_of(std::string_view lowered) {
-    const NamedKind* known = known_element(lowered);
-    return known ? known->kind : Kind::Inline;
-}
+Kind kind_of(const NamedKind* known) { return known ? known->kind : Kind::Inline; }
 
 // The attributes of a start tag as written: copies of one element compare equal by them.
 std::string_view attributes_of(std::string_view html, const Tag& tag) {
@@ -102,10 +112,15 @@ bool is_special(Kind kind) { return kind != Kind::Formatting && kind != Kind::In
 // Elements that end the search for an element in scope.
 bool is_scope_boundary(Kind kind) { return kind == Kind::Cell || kind == Kind::Table; }
 
-std::uint64_t key_of(std::string_view lowered) { return std::hash<std::string_view>{}(lowered); }
+// A number for the name, in any case of letters: the name packed when it is short enough, else
+// a hash of it lowered.
+std::uint64_t key_of(std::string_view name) {
+    if (name.size() <= 8) return packed_lower(name);
+    return std::hash<std::string>{}(lower_ascii(name));
+}
 
-const std::uint64_t kP = key_of("p"), kDiv = key_of("div"), kAddress = key_of("address"), kTd = key_of("td"),
-                    kTh = key_of("th"), kA = key_of("a"), kHr = key_of("hr");
+constexpr std::uint64_t kP = packed("p"), kDiv = packed("div"), kAddress = packed("address"), kTd = packed("td"),
+                        kTh = packed("th"), kA = packed("a"), kHr = packed("hr");
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -123,14 +138,14 @@ public:
     // Text from `at` on.
     void text(std::size_t at) { reopen(at); }
 
-    void start_tag(std::size_t open, const Tag& tag, std::string_view lowered, Kind kind) {
-        std::uint64_t key = key_of(lowered);
+    void start_tag(std::size_t open, const Tag& tag, std::uint64_t key, const NamedKind* known) {
+        Kind kind = kind_of(known);
         switch (kind) {
             case Kind::Formatting:
                 // An a inside an a closes the outer one first.
                 if (key == kA) close_formatting(key);
                 reopen(open);
-                add_entry(open, tag, lowered, key);
+                add_entry(open, tag, known->name, key);
                 return;
             case Kind::Inline:
                 reopen(open);
@@ -172,8 +187,7 @@ public:
         }
     }
 
-    void end_tag(std::string_view lowered, Kind kind) {
-        std::uint64_t key = key_of(lowered);
+    void end_tag(std::uint64_t key, Kind kind) {
         if (kind == Kind::Formatting && close_formatting(key)) return;
         if (kind == Kind::VoidInline || kind == Kind::Void || kind == Kind::Text) return;
         std::size_t found = find_frame([&](const Frame& f) {
@@ -191,7 +205,7 @@ private:
     };
     struct Entry {
         std::uint64_t id, key;
-        std::string_view name, identity;  // the lowered name lives in `names_`
+        std::string_view name, identity;  // the name is the known element's own
         std::size_t weight, frame;
         bool alive, on_stack, marker;
     };
@@ -311,6 +325,7 @@ private:
     }
 
     void add_entry(std::size_t open, const Tag& tag, std::string_view lowered, std::uint64_t key) {
+        // `lowered` is the known formatting element's own name.
         std::string_view identity = attributes_of(html_, tag);
         // A fourth copy of the same element pushes the earliest of the three out of the list.
         std::size_t same = 0;
@@ -328,7 +343,7 @@ private:
             return;
         }
         std::size_t weight = tag.end - open + lowered.size() + 3;
-        entries_.push_back({next_id_++, key, known_element(lowered)->name, identity, weight, kNone, true, false, false});
+        entries_.push_back({next_id_++, key, lowered, identity, weight, kNone, true, false, false});
         ++alive_;
         push(key, Kind::Formatting, entries_.size() - 1);
     }
@@ -403,7 +418,6 @@ bool bound_reopened_formatting(WrittenHtml& written, std::size_t budget) {
     const auto& clean = written.clean;
     FormattingModel model(html, budget);
     Tag tag;
-    std::string lowered;
     std::size_t segment = 0, next_clean = 0;
     for (std::size_t at = 0; at < html.size();) {
         while (segment < segments.size() && segments[segment].end <= at) ++segment;
@@ -445,17 +459,17 @@ bool bound_reopened_formatting(WrittenHtml& written, std::size_t budget) {
         }
         read_tag(html, name_at, tag);
         if (tag.end == std::string_view::npos) break;
-        lowered.assign(html.substr(tag.name_begin, tag.name_end - tag.name_begin));
-        for (char& c : lowered) c = ascii_lower(c);
-        Kind kind = kind_of(lowered);
+        std::string_view name = html.substr(tag.name_begin, tag.name_end - tag.name_begin);
+        const NamedKind* known = known_element(name);
+        Kind kind = kind_of(known);
         at = tag.end;
         if (end_tag) {
-            model.end_tag(lowered, kind);
+            model.end_tag(key_of(name), kind);
         } else if (kind == Kind::Text) {
-            if (lowered == "plaintext") break;
-            at = text_end(html, tag.end, lowered);
+            if (known->key == 0 && known->name == "plaintext") break;
+            at = text_end(html, tag.end, name);
         } else {
-            model.start_tag(open, tag, lowered, kind);
+            model.start_tag(open, tag, key_of(name), known);
         }
     }
     if (model.replacements().empty()) return false;
