@@ -261,8 +261,8 @@ let editorModule = null;
 let editorLoad = null;
 // Settles once the start-up has built the editor; null while the start-up has not asked for it.
 let editorBuilt = null;
-// Commands given meanwhile, waiting for it.
-let commandsWaiting = 0;
+// What the user does meanwhile, kept in order until the editor is there (see keepEarlyInput).
+let earlyInput = null;
 
 /** Loads the editor's module once; settles when mountEditing can build the editor. */
 function loadEditor() {
@@ -1827,15 +1827,13 @@ const COMMANDS = Object.freeze({
  */
 async function run(id) {
   if (!Object.hasOwn(COMMANDS, id)) return;
-  // A command given while the start-up still builds the editor runs once it is there.
-  if (!editor && editorBuilt) {
-    commandsWaiting += 1;
-    try {
-      await editorBuilt;
-    } finally {
-      commandsWaiting -= 1;
-    }
-  }
+  // A command given while the start-up still builds the editor runs once it is there, in its
+  // place among the keys typed meanwhile.
+  if (earlyInput) return earlyInput.command(() => runNow(id));
+  return runNow(id);
+}
+
+async function runNow(id) {
   if (modalOpen() && !MODAL_COMMANDS.has(id)) return;
   try {
     await COMMANDS[id]();
@@ -1994,35 +1992,55 @@ function afterStart(fn) {
   else setTimeout(fn, 0);
 }
 
+// Keys that edit or move the caret in a way the early input cannot keep.
+const UNKEPT_KEYS = new Set(["Backspace", "Delete", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+
 /**
- * Keeps the text typed while nothing has the focus until the answered function is called; it then
- * goes to the editor as typing, if the editor has the focus by then (a document opened meanwhile).
+ * Keeps what the user does while the start-up builds the editor, in order: the text typed and the
+ * commands given (`command`). `replay` hands them to the editor in that order once it is built and
+ * the files named at start are open. Backspace takes back the last character kept; any other key
+ * that edits or moves (and Backspace with nothing kept) ends the keeping of keys, and the keys
+ * after it are dropped rather than put in out of order.
  */
-function keepEarlyKeys() {
-  let typed = "";
-  const give = () => {
-    if (typed && ui.open && editor?.view.hasFocus) {
-      const view = editor.view;
-      view.dispatch(view.state.replaceSelection(typed), { scrollIntoView: true, userEvent: "input.type" });
-    }
-    typed = "";
-  };
+function keepEarlyInput() {
+  const items = []; // {text} or {run}
+  let stopped = false;
+  const waiting = () => items.some((item) => item.run);
   const keep = (e) => {
     if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
     const text = e.key === "Enter" ? "\n" : [...e.key].length === 1 ? e.key : "";
-    if (!text) return;
-    // Once the editor has the focus, the keys kept go in before this one does.
-    if (editor?.view.hasFocus) return give();
+    if (!text && !UNKEPT_KEYS.has(e.key)) return;
+    // The editor, once it has the focus with nothing kept before, takes its keys itself.
+    if (editor?.view.hasFocus && !items.length && !stopped) return;
     // A focused button or field takes its own keys, unless they follow a command that waits.
     const focused = document.activeElement;
-    if (commandsWaiting === 0 && focused && focused !== document.body) return;
+    if (!editor?.view.hasFocus && !waiting() && focused && focused !== document.body) return;
     e.preventDefault();
-    typed += text;
+    const last = items.at(-1);
+    if (stopped) return;
+    if (e.key === "Backspace" && last?.text) last.text = [...last.text].slice(0, -1).join("");
+    else if (!text) stopped = true;
+    else if (last && "text" in last) last.text += text;
+    else items.push({ text });
   };
   document.addEventListener("keydown", keep, true);
-  return () => {
-    document.removeEventListener("keydown", keep, true);
-    give();
+  const giveText = (text) => {
+    if (!text || !ui.open || !editor?.view.hasFocus) return;
+    const view = editor.view;
+    view.dispatch(view.state.replaceSelection(text), { scrollIntoView: true, userEvent: "input.type" });
+  };
+  return {
+    command: (run) => new Promise((resolve) => items.push({ run: () => run().then(resolve) })),
+    async replay() {
+      // Keys go where they would from now on: a command replayed may show a question to answer.
+      // Commands given meanwhile go after those kept.
+      document.removeEventListener("keydown", keep, true);
+      while (items.length) {
+        const item = items.shift();
+        if (item.run) await item.run();
+        else giveText(item.text);
+      }
+    },
   };
 }
 
@@ -2054,15 +2072,16 @@ async function start() {
     // editor, which is built next.
     document.body.dataset.shown = "1";
     markStep("start:shown");
+    earlyInput = keepEarlyInput();
     editorBuilt = loadEditor().then(() => {
       mountEditing();
       markStep("start:editor");
     });
-    const giveKeys = keepEarlyKeys();
     await takePending();
     await editorBuilt;
-    // After the commands that waited for the editor, which may have opened a document.
-    setTimeout(giveKeys, 0);
+    // After the files named at start, which the keys typed meanwhile are meant for.
+    await earlyInput.replay();
+    earlyInput = null;
     document.body.dataset.ready = "1";
     afterStart(() => editorModule.loadHtmlLanguage().catch((e) => console.error("html", errText(e))));
   } catch (e) {

@@ -63,6 +63,19 @@ class SavingFilesTest(unittest.TestCase):
         with open(path, encoding='utf-8') as f:
             self.assertEqual(f.read(), 'B # doc\n')
 
+    def test_half_of_a_pair_of_surrogates_is_saved_and_rendered_as_the_replacement_character(self):
+        # A short text travels inside the call's JSON, whose reader refuses a lone surrogate.
+        path = self.document('a.md')
+        program = self.start(path)
+        program.control.run("const app = (await import('/app.js')).testing;"
+                            " app.editor.view.dispatch({changes: {from: 0, insert: 'x\\ud83d '}}); return true;")
+        wait_for(lambda: program.control.run(
+            "return document.getElementById('app-preview').textContent.includes('x\\ufffd ')"),
+            what='the text in the preview')
+        self.assertEqual(program.control.run(SAVE)[0], 'ok')
+        with open(path, encoding='utf-8') as f:
+            self.assertEqual(f.read(), 'x\ufffd # doc\n')
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -319,6 +319,20 @@ describe("start-up", () => {
         await page.keyboard.press("Enter");
       }, "to do\n"],
       ["a file named at start, typed into before it shows", { pending: ["/p/a.md"] }, (page) => page.keyboard.type("z"), "z# А\n\nтекст\n"],
+      ["a character typed and taken back", { pending: ["/p/a.md"] }, async (page) => {
+        await page.keyboard.type("ab");
+        await page.keyboard.press("Backspace");
+        await page.keyboard.type("c");
+      }, "ac# А\n\nтекст\n"],
+      ["typing, then a command from the menu", { pending: ["/p/a.md"] }, async (page) => {
+        await page.keyboard.type("x");
+        await page.evaluate(() => __fake.emit("menu", "bold"));
+      }, "x****# А\n\nтекст\n"],
+      ["typing, then a key that moves, then more typing", { pending: ["/p/a.md"] }, async (page) => {
+        await page.keyboard.type("ab");
+        await page.keyboard.press("ArrowLeft");
+        await page.keyboard.type("c");
+      }, "ab# А\n\nтекст\n"],
       ["the menu's open command", { dialogs: { open_dialog: ["/p/a.md"] } }, (page) => page.evaluate(() => __fake.emit("menu", "open")), "# А\n\nтекст\n"],
       ["a file dropped", {}, (page) => page.evaluate(() => __fake.emit("drag", { state: "drop", paths: ["/p/a.md"], x: 10, y: 10 })), "# А\n\nтекст\n"],
     ];

@@ -59,11 +59,17 @@
   // query gives the JSON's own length ("json=N"), both in UTF-16 code units.
   const LONG_ARGUMENT = 65536;
 
+  const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+  const wellFormed = (text) => (text.isWellFormed?.() ? text : text.replace(LONE_SURROGATE, '\ufffd'));
+
   function encodeArgs(args) {
     if (args === undefined) return { body: '{}', json: null };
     const texts = [];
     const json = toJson(args, (key, value) => {
-      if (typeof value !== 'string' || value.length < LONG_ARGUMENT) return value;
+      if (typeof value !== 'string') return value;
+      // The back end's JSON reader refuses half of a pair of surrogates; a long text, which
+      // travels as UTF-8, gets the replacement character in its place, and so does a short one.
+      if (value.length < LONG_ARGUMENT) return wellFormed(value);
       texts.push(value);
       return { '\u0000': value.length };
     });
