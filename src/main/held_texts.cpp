@@ -61,7 +61,11 @@ std::optional<std::string> HeldTexts::take(const KeptText& kept, std::string sen
     }
     if (kept.name.empty()) return *text;
     std::lock_guard lock(mutex_);
-    held_.remove_if([&](const Held& held) { return held.name == kept.name; });
+    // The text a change was made from is never named again: the page goes on from the new one,
+    // or sends its whole text when the call fails. Holding it on would keep a long text twice.
+    held_.remove_if([&](const Held& held) {
+        return held.name == kept.name || (kept.change && held.name == kept.change->from);
+    });
     held_.push_front(Held{kept.name, text});
     if (held_.size() > kHeld) held_.pop_back();
     return *text;

@@ -133,6 +133,16 @@ TEST(HeldTexts, OnlyTheNewestFewAreHeldAndANameHeldAgainIsTheNewText) {
     EXPECT_EQ(held.take({"z", KeptText::Change{"w2", 5, 0}}, "?"), "again?");
 }
 
+TEST(HeldTexts, AChangeHeldUnderANewNameLetsItsBaseGo) {
+    HeldTexts held;
+    held.take({"other", std::nullopt}, "другой");
+    held.take({"t1", std::nullopt}, "один");
+    EXPECT_EQ(held.take({"t2", KeptText::Change{"t1", 4, 0}}, " два"), "один два");
+    EXPECT_EQ(held.take({"", KeptText::Change{"t1", 0, 0}}, "?"), std::nullopt) << "the base is let go";
+    EXPECT_EQ(held.take({"", KeptText::Change{"t2", 8, 0}}, "!"), "один два!");
+    EXPECT_EQ(held.take({"", KeptText::Change{"other", 6, 0}}, "!"), "другой!") << "other texts stay";
+}
+
 TEST(HeldTexts, TheKeptArgumentIsReadOrRefused) {
     struct Case {
         Json args;
