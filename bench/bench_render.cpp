@@ -307,11 +307,16 @@ int main(int argc, char** argv) {
         time_into(parse, [&] {
             for (const auto& doc : corpus.docs) parsed.push_back(parse_document(doc));
         });
+        // Each in pieces as the full render shares it out.
         time_into(write, [&] {
-            for (const auto& doc : parsed) written.push_back(write_document(doc));
+            for (const auto& doc : parsed) {
+                written.push_back(write_document(doc, RawHtml::Markup, pieces_for(doc.source.text().size()).writer));
+            }
         });
         time_into(sanitize, [&] {
-            for (const auto& html : written) sink += sanitize_written_html(html, mode).size();
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                sink += sanitize_written_html(written[i], mode, nullptr, pieces_for(corpus.docs[i].size()).sanitiser).size();
+            }
         });
         time_into(highlight, [&] {
             std::string out;

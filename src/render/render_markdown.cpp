@@ -440,13 +440,23 @@ std::string sanitize_written_html(const WrittenHtml& written, const ImageMode& m
     }
 }
 
+RenderPieces pieces_for(std::size_t text_size) {
+    if (text_size < kSharedWorkFromBytes) return {0, 0};
+    return {};
+}
+
 std::string render_markdown(std::string_view text, const ImageMode& mode) {
-    // The tree goes block by block as our markup of it grows, and is gone before the sanitiser's.
+    RenderPieces pieces = pieces_for(text.size());
+    auto render = [&](RawHtml raw) {
+        // The tree goes block by block as our markup of it grows, and is gone before the sanitiser's.
+        WrittenHtml written = write_document(parse_document(text), raw, nullptr, nullptr, pieces.writer);
+        return sanitize_written_html(written, mode, nullptr, pieces.sanitiser);
+    };
     try {
-        return sanitize_written_html(write_document(parse_document(text)), mode);
+        return render(RawHtml::Markup);
     } catch (const UnreadableHtml&) {
         // Raw HTML the parser fails on is shown as its text, and the rest as always.
-        return sanitize_written_html(write_document(parse_document(text), RawHtml::Text), mode);
+        return render(RawHtml::Text);
     }
 }
 
@@ -492,6 +502,10 @@ std::string render_reusing(std::string_view text, const ImageMode& mode, RawHtml
 }
 
 }  // namespace
+
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo) {
+    return render_markdown(text, mode, memo, pieces_for(text.size()));
+}
 
 std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo, RenderPieces pieces) {
     std::unique_ptr<PreviousRender> previous = memo.take(), next;

@@ -31,9 +31,18 @@ struct RenderPieces {
     std::size_t sanitiser = kSanitiserPieceBytes;
 };
 
+// Texts shorter than this are rendered in one pass: waking the helpers and handing the pieces
+// over, and the sanitiser reading again where a piece began inside raw HTML, cost a document
+// of a few pieces more than the threads give it.
+inline constexpr std::size_t kSharedWorkFromBytes = 256 * 1024;
+// How the program shares out the render of a text of `text_size` bytes.
+RenderPieces pieces_for(std::size_t text_size);
+
 // The same fragment, taking over the blocks that the last render kept in `memo` left as they
-// were, and keeping this render's there for the next.
-std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo, RenderPieces pieces = {});
+// were, and keeping this render's there for the next; in pieces as pieces_for gives, or in
+// `pieces`.
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo);
+std::string render_markdown(std::string_view text, const ImageMode& mode, RenderMemo& memo, RenderPieces pieces);
 
 // The steps of render_markdown, apart for measuring and comparing them: the parsed text
 // (front matter and alert markers blanked, so the lines keep their numbers), our HTML of it,

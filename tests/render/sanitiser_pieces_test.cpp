@@ -30,7 +30,7 @@ const char* const kDocuments[] = {
 // A long document of all of them, again and again, with plain blocks between.
 std::string long_document() {
     std::string text;
-    for (int round = 0; text.size() < 200 * 1024; ++round) {
+    for (int round = 0; text.size() < kSharedWorkFromBytes; ++round) {
         for (const char* doc : kDocuments) {
             text += doc;
             text += "\nA paragraph " + std::to_string(round) + " with `code` and a [link](https://example.com).\n\n";
