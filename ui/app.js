@@ -1631,10 +1631,16 @@ async function restore(rec, bannerId) {
     try {
       opened = await call("open_file", { path: d.path });
       load = { text: opened.text, file: fileFields(opened) };
-    } catch {
-      // The file is gone or unreadable: an unsaved document of that path, so saving recreates it.
-      load = { text: "", file: { path: d.path, name: logic.basename(d.path), dir: logic.dirname(d.path), eol: d.eol, bom: d.bom } };
-      gone = true;
+    } catch (e) {
+      if (logic.isMissing(errText(e))) {
+        // The file is gone: an unsaved document of that path, so saving recreates it.
+        load = { text: "", file: { path: d.path, name: logic.basename(d.path), dir: logic.dirname(d.path), eol: d.eol, bom: d.bom } };
+        gone = true;
+      } else {
+        // The file is there but cannot be read (another program may have written it anew):
+        // saving over it would lose that, so the draft comes back untitled and saving asks where.
+        toast(logic.basename(d.path) + ": " + errText(e), "error", FAILURE_TOAST_MS);
+      }
     }
   }
   // The draft's text goes over the loaded one, so the undo command shows what was on disk.

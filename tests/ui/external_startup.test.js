@@ -222,6 +222,20 @@ describe("recovery offers", () => {
     assert.equal((await shown(page)).dot, false);
   });
 
+  test("restoring a draft whose file is there but unreadable: untitled, so saving asks where and the file is kept", async () => {
+    const rec = offer("300-1", PATH, "из черновика\n", 300, true);
+    const { page } = await startPage(browser, { recovery: [rec], fail: { open_file: "файл не в кодировке UTF-8" }, dialogs: { save_dialog: [null] } });
+    await bannerAction(page, "recovery-300-1", "Восстановить");
+    await until(page, () => __fake.callsOf("discard_draft").length === 1);
+    const file = await withApp(page, (app) => ({ text: app.editor.text(), path: app.ui.file.path, gone: app.ui.diskGone, dirty: app.ui.dirty }));
+    assert.deepEqual(file, { text: "из черновика\n", path: null, gone: false, dirty: true });
+    const toasts = (await shown(page)).toasts;
+    assert.ok(toasts.includes("error: notes.md: файл не в кодировке UTF-8"), toasts.join(" / "));
+    await withApp(page, (app) => app.save());
+    assert.equal((await callsOf(page, "save_dialog")).length, 1);
+    assert.deepEqual(await callsOf(page, "save_file"), []);
+  });
+
   test("restoring a draft of a file that opens: the file is loaded first, the draft's text over it", async () => {
     const rec = offer("300-1", PATH, "из черновика\n", 300);
     const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } }, recovery: [rec] });
