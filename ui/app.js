@@ -1999,25 +1999,32 @@ function afterStart(fn) {
 }
 
 // Keys that edit or move the caret in a way the early input cannot keep.
-const UNKEPT_KEYS = new Set(["Backspace", "Delete", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+const UNKEPT_KEYS = new Set(["Backspace", "Delete", "Insert", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "AltGraph", "Meta", "CapsLock"]);
 
 /**
  * Keeps what the user does while the start-up builds the editor, in order: the text typed and the
  * commands given (`command`). `replay` hands them to the editor in that order once it is built and
  * the files named at start are open. Backspace takes back the last character kept; any other key
- * that edits or moves (and Backspace with nothing kept) ends the keeping of keys, and the keys
- * after it are dropped rather than put in out of order.
+ * that edits or moves (and Backspace with nothing kept), a chord the page runs no command for (a
+ * paste, a word deleted) and a composition end the keeping of keys, and the keys after it are
+ * dropped rather than put in out of order.
  */
 function keepEarlyInput() {
   const items = []; // {text} or {run}
   let stopped = false;
   const waiting = () => items.some((item) => item.run);
   const keep = (e) => {
-    if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
-    const text = e.key === "Enter" ? "\n" : [...e.key].length === 1 ? e.key : "";
-    if (!text && !UNKEPT_KEYS.has(e.key)) return;
+    // A chord the page runs as a command comes through `command`, in its place.
+    if (e.defaultPrevented || MODIFIER_KEYS.has(e.key)) return;
     // The editor, once it has the focus with nothing kept before, takes its keys itself.
     if (editor?.view.hasFocus && !items.length && !stopped) return;
+    if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing || e.key === "Process") {
+      stopped = true;
+      return;
+    }
+    const text = e.key === "Enter" ? "\n" : [...e.key].length === 1 ? e.key : "";
+    if (!text && !UNKEPT_KEYS.has(e.key)) return;
     // A focused button or field takes its own keys, unless they follow a command that waits.
     const focused = document.activeElement;
     if (!editor?.view.hasFocus && !waiting() && focused && focused !== document.body) return;

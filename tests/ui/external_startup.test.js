@@ -342,6 +342,16 @@ describe("start-up", () => {
         await page.keyboard.type("x");
         await page.evaluate(() => __fake.emit("menu", "bold"));
       }, "x****# А\n\nтекст\n"],
+      ["typing, then a chord the page has no command for, then more typing", { pending: ["/p/a.md"] }, async (page) => {
+        await page.keyboard.type("ab");
+        await page.keyboard.press("Control+Backspace");
+        await page.keyboard.type("c");
+      }, "ab# А\n\nтекст\n"],
+      ["typing, a chord the page runs, more typing", { pending: ["/p/a.md"] }, async (page) => {
+        await page.keyboard.type("x");
+        await page.keyboard.press("Control+b");
+        await page.keyboard.type("y");
+      }, "x**y**# А\n\nтекст\n"],
       ["typing, then a key that moves, then more typing", { pending: ["/p/a.md"] }, async (page) => {
         await page.keyboard.type("ab");
         await page.keyboard.press("ArrowLeft");
