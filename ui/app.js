@@ -520,8 +520,22 @@ function parseAheadOnceShown() {
   });
 }
 
+// Cancels an outline rebuild that waits for the next frame, or null.
+let cancelOutline = null;
+
 function afterRender() {
-  buildOutline();
+  // A large document's outline is read off thousands of blocks: that waits for the frame that
+  // shows the render, so the two never make one long frame.
+  cancelOutline?.();
+  cancelOutline = null;
+  if (preview.windowed) {
+    cancelOutline = afterNextFrame(() => {
+      cancelOutline = null;
+      buildOutline();
+    });
+  } else {
+    buildOutline();
+  }
   if (ui.settings?.syncScroll && inMode("split") && ui.driver === "editor") syncFrom("editor");
 }
 

@@ -148,3 +148,23 @@ describe("render requests of a long document", () => {
     assert.equal(seen.whole, "x# Короткий\n\nтекст\n");
   });
 });
+
+describe("the outline of a document held out of the page", () => {
+  test("follows each edit once the render is shown", async () => {
+    const { page } = await startPage(browser, {});
+    const text = Array.from({ length: 30_000 }, (_, i) => `## Раздел ${i}\n\nТекст раздела ${i}, довольно длинный, чтобы набрать объём.\n\n`).join("");
+    await loaded(page, text);
+    assert.ok(await withApp(page, (app) => app.preview.windowed), "large enough to be held out of the page");
+    const firstEntries = () => withApp(page, (app) => app.ui.outline.slice(0, 2).map((entry) => entry.text));
+    for (const [edit, expected] of [
+      [{ from: 0, insert: "## Новый\n\n" }, ["Новый", "Раздел 0"]],
+      [{ from: 3, to: 8, insert: "Другой" }, ["Другой", "Раздел 0"]],
+      [{ from: 0, to: 11, insert: "" }, ["Раздел 0", "Раздел 1"]],
+    ]) {
+      await editedCall(page, [edit]);
+      await until(page, (want) => JSON.stringify(__app.ui.outline.slice(0, 2).map((e) => e.text)) === want, JSON.stringify(expected));
+      assert.deepEqual(await firstEntries(), expected);
+    }
+  });
+});
+
