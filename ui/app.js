@@ -447,7 +447,7 @@ async function sendRender(doc, loaded, rest, early) {
     const kept = { name: HELD_PREFIX + ++heldCount, ...change.kept };
     markStep("render:change");
     try {
-      return await heldAfter(doc, kept, sent(callText("render", { req: { text: change.text, ...rest }, kept }, early)));
+      return await tracked(heldAfter(doc, kept, sent(callText("render", { req: { text: change.text, ...rest }, kept }, early))));
     } catch (failure) {
       if (failure !== TEXT_NOT_HELD) throw failure;
     }
@@ -456,7 +456,19 @@ async function sendRender(doc, loaded, rest, early) {
   if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
   const kept = doc.length >= SEND_CHANGE_FROM ? { name: HELD_PREFIX + ++heldCount } : null;
   const args = kept ? { req: { text, ...rest }, kept } : { req: { text, ...rest } };
-  return heldAfter(doc, kept, sent(callText("render", args, early)));
+  return tracked(heldAfter(doc, kept, sent(callText("render", args, early))));
+}
+
+// The render call on its way, settled once its text is the one held, or null. A draft waits for
+// it: the back end lets go of the text a change was made from.
+let renderOnItsWay = null;
+
+function tracked(call) {
+  renderOnItsWay = call.then(
+    () => {},
+    () => {},
+  );
+  return call;
 }
 
 // The answer of a render call that asked the back end to hold the text of `doc` as `kept`
@@ -1270,6 +1282,7 @@ function sendDraftSoon() {
 async function writeDraft() {
   const given = sentText;
   sentText = null;
+  await renderOnItsWay;
   if (!ui.dirty) return;
   const doc = editor.doc;
   const change = given?.doc === doc ? null : changeSinceHeld(doc);
