@@ -1,6 +1,5 @@
-// Start-up: the state App, the render of the file named at start, the context built on its own
-// thread, the GTK shell wired to the dispatcher and the window policy, then the window loop;
-// on_exit when it ends.
+// Start-up: the state App, the context built on its own thread, the GTK shell wired to the
+// dispatcher and the window policy, then the window loop; on_exit when it ends.
 #include "main/app_main.hpp"
 
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include "main/command_line.hpp"
 #include "main/dispatch.hpp"
 #include "main/exit.hpp"
-#include "main/opened_render.hpp"
 #include "main/window_policy.hpp"
 #include "platform/app_context.hpp"
 #include "platform/gtk/gtk_shell.hpp"
@@ -63,11 +61,6 @@ int app_main(int argc, char** argv) {
 
     auto* app = new App();  // lives until the process ends: detached threads may still use it
 
-    // The file the page will open is read and rendered while the window and its page start.
-    const std::vector<std::string> paths =
-        collect_path_arguments(static_cast<int>(argument_pointers.size()), argument_pointers.data());
-    if (!paths.empty()) render_ahead_of_open(paths.back());
-
     auto context = build_app_context_on_own_thread(packed_asset_table());
     if (!context) {
         std::fprintf(stderr, "%s\n", context.error().c_str());
@@ -92,7 +85,9 @@ int app_main(int argc, char** argv) {
         }
         auto window = shell->create_main_window();
         if (!window) return window;
-        queue_pending_paths(*app, *shell, paths);
+        queue_pending_paths(*app, *shell,
+                            collect_path_arguments(static_cast<int>(argument_pointers.size()),
+                                                   argument_pointers.data()));
         return Result<void>::success();
     };
     int code = shell->run(setup);

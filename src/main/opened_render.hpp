@@ -2,7 +2,6 @@
 // The render of a document just opened, started as soon as open_file has read its text: while
 // the text travels to the page, into its editor and back as the page's first render request,
 // the render is already under way, and that request takes its result.
-#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -25,12 +24,8 @@ public:
     explicit OpenedRender(Renderer renderer, HeldTexts& held = program_held_texts());
 
     // open_file; once the file is read, its render as the page will ask for it (the document's
-    // folder, the remote-images setting) starts on the blocking pool, unless the one held is
-    // already that render.
+    // folder, the remote-images setting) starts on the blocking pool.
     Answer open(CommandContext& ctx, const Args& args);
-    // A file named at start: read on the blocking pool and its render started there while the
-    // page starts, held as open would hold it. An open before that is done goes first.
-    void prepare(const std::string& path);
     // render: the result of the opened document's render when the request is exactly the one it
     // was started for, else a render of its own. Either way the opened one is given up. A
     // request with "kept" is held, and may carry only its change from a text held before.
@@ -41,14 +36,10 @@ private:
         std::shared_ptr<const RenderRequest> request;
         std::future<std::string> html;
     };
-    // Holds the render of `request` unless `opens` opens have come since it was asked for.
-    void hold(std::shared_ptr<const RenderRequest> request, std::optional<std::uint64_t> opens);
-
     Renderer renderer_;
     HeldTexts& held_;
     std::mutex mutex_;
     std::optional<Started> started_;
-    std::uint64_t opens_ = 0;
 };
 
 // The program's commands, with the program's renderer.
@@ -56,7 +47,5 @@ Answer open_file_and_render(CommandContext& ctx, const Args& args);
 Answer render_taking_opened(CommandContext& ctx, const Args& args);
 // update_draft, whose draft's text may be a change from a text held for the renders.
 Answer update_draft_taking_held(CommandContext& ctx, const Args& args);
-// The program's prepare: the file the page will open from the paths named at start, the last.
-void render_ahead_of_open(const std::string& path);
 
 }  // namespace scriptory

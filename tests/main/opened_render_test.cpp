@@ -152,38 +152,6 @@ TEST_F(RenderAtOpen, TheOpenedRenderFollowsTheRemoteImagesSetting) {
     }
 }
 
-TEST_F(RenderAtOpen, AFileNamedAtStartIsRenderedBeforeItIsOpenedAndTheOpenTakesThatRender) {
-    CommandContext ctx{app, shell, {}};
-    const Json open_args{{"path", path}};
-    const RenderRequest page{kText, folder, true};
-    {
-        CountedRenders renders;
-        renders.opened.prepare(path);
-        renders.wait_for(1);
-        ASSERT_EQ(renders.seen(), std::vector<std::string>{CountedRenders::named(page)});
-        // The page's open reads the same text: no second render, and its request takes the first.
-        ASSERT_TRUE(renders.opened.open(ctx, Args("open_file", open_args)).ok());
-        Answer first = renders.opened.render(Args("render", request_json(page)));
-        ASSERT_TRUE(first.ok()) << first.error();
-        EXPECT_EQ(first.value(), CountedRenders::named(page));
-        EXPECT_EQ(renders.seen(), std::vector<std::string>{CountedRenders::named(page)});
-    }
-    {
-        // Changed on disk before the page opens it: the open renders what it read.
-        CountedRenders renders;
-        renders.opened.prepare(path);
-        renders.wait_for(1);
-        const RenderRequest changed{kText + "\nещё", folder, true};
-        testing::write_file_bytes(path, changed.text);
-        ASSERT_TRUE(renders.opened.open(ctx, Args("open_file", open_args)).ok());
-        Answer first = renders.opened.render(Args("render", request_json(changed)));
-        ASSERT_TRUE(first.ok()) << first.error();
-        EXPECT_EQ(first.value(), CountedRenders::named(changed));
-        EXPECT_EQ(renders.seen(), (std::vector<std::string>{CountedRenders::named(page), CountedRenders::named(changed)}));
-        EXPECT_EQ(render_job(changed), rendered(changed));
-    }
-}
-
 TEST_F(RenderAtOpen, AFileThatCannotBeOpenedLeavesRenderAsItIs) {
     auto answer = call_command(app, shell, "open_file", Json{{"path", home / "missing.md"}});
     ASSERT_TRUE(answer);
