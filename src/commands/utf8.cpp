@@ -67,13 +67,19 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace scriptory
-
-namespace scriptory {
-
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+bool continues(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// How many bytes of `marks` (each 0x80 or 0) are set. A multiplication adds the bytes up: the
+// machine the program is built for need not have a population count instruction.
+std::size_t marked_bytes(std::uint64_t marks) {
+    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+}
 
 // Eight bytes of plain ASCII at `at`: eight code units, skipped at once (most of a document).
 bool ascii_word(std::string_view text, std::size_t at) {
@@ -87,6 +93,22 @@ std::size_t lead_length(unsigned char lead) {
 }
 
 }  // namespace
+
+// Eight bytes at a time: a byte 10xxxxxx continues a sequence, a byte 11110xxx starts a
+// four-byte one.
+std::size_t utf16_units(std::string_view bytes) {
+    std::size_t units = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        std::uint64_t continuing = word & ~(word << 1) & kHighBits;
+        std::uint64_t four = word & (word << 1) & (word << 2) & (word << 3) & kHighBits;
+        units += 8 - marked_bytes(continuing) + marked_bytes(four);
+    }
+    for (unsigned char byte : bytes.substr(at)) units += !continues(byte) + (byte >= 0xF0);
+    return units;
+}
 
 std::optional<std::size_t> bytes_of_utf16_units(std::string_view text, std::uint64_t units) {
     std::size_t at = 0;
@@ -119,7 +141,7 @@ std::optional<std::size_t> bytes_of_last_utf16_units(std::string_view text, std:
         do {
             if (start == 0 || end - start == 4) return std::nullopt;
             start--;
-        } while ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+        } while (continues(static_cast<unsigned char>(text[start])));
         std::size_t length = end - start;
         if (lead_length(static_cast<unsigned char>(text[start])) != length) return std::nullopt;
         std::uint64_t counted = length == 4 ? 2 : 1;

@@ -12,6 +12,9 @@ bool is_valid_utf8(std::string_view bytes);
 // The text with every invalid sequence replaced by U+FFFD (one per maximal invalid subpart).
 std::string lossy_utf8(std::string_view bytes);
 
+// UTF-16 code units of valid UTF-8, as the page counts them: one per sequence, two for a
+// four-byte one.
+std::size_t utf16_units(std::string_view bytes);
 // The bytes of the first `units` UTF-16 code units of UTF-8 text, as the page counts them (a
 // four-byte sequence is two units, any other one); none when the text ends first or the count
 // ends inside a sequence.

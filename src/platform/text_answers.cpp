@@ -17,30 +17,6 @@ bool continues(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// How many bytes of `marks` (each 0x80 or 0) are set. A multiplication adds the bytes up: the
-// machine the program is built for need not have a population count instruction.
-std::size_t marked_bytes(std::uint64_t marks) {
-    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
-}
-
-// UTF-16 code units of valid UTF-8: one per sequence, two for a four-byte one. Eight bytes at a
-// time: a byte 10xxxxxx continues a sequence, a byte 11110xxx starts a four-byte one.
-std::size_t utf16_units(std::string_view bytes) {
-    std::size_t units = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        std::uint64_t continuing = word & ~(word << 1) & kHighBits;
-        std::uint64_t four = word & (word << 1) & (word << 2) & (word << 3) & kHighBits;
-        units += 8 - marked_bytes(continuing) + marked_bytes(four);
-    }
-    for (unsigned char byte : bytes.substr(at)) units += !continues(byte) + (byte >= 0xF0);
-    return units;
-}
-
 // Texts are compared a block at a time with memcmp, which is many times faster than comparing
 // byte by byte, and only the block that differs byte by byte.
 constexpr std::size_t kCompareBlock = 4096;
