@@ -433,7 +433,7 @@ function changeSinceHeld(doc) {
   const span = held && doc.length >= SEND_CHANGE_FROM ? editLog.span(held.doc, doc) : null;
   if (!span) return null;
   const { head, tail } = logic.wholeCharacters(span, doc.length, (at) => doc.sliceString(at, at + 1).charCodeAt(0));
-  return { text: wellFormed(doc.sliceString(head, doc.length - tail)), kept: { from: held.name, head, tail } };
+  return { text: doc.sliceString(head, doc.length - tail), kept: { from: held.name, head, tail } };
 }
 
 /**
@@ -484,11 +484,6 @@ async function heldAfter(doc, kept, answer) {
     throw failure;
   }
 }
-
-// A short text goes inside the call's JSON, where half of a pair of surrogates would be refused:
-// it goes as the replacement character, as it does in a long text, which travels as UTF-8.
-const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
-const wellFormed = (text) => (text.isWellFormed?.() ? text : text.replace(LONE_SURROGATE, "\ufffd"));
 
 // A call's promise, once it is on its way.
 function sent(answer) {

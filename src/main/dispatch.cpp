@@ -14,6 +14,7 @@
 #include "commands/session_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/thread_pools.hpp"
+#include "main/held_draft.hpp"
 #include "main/opened_render.hpp"
 #include "render/render_commands.hpp"
 

@@ -5,7 +5,6 @@
 #include "commands/app_dirs.hpp"
 #include "commands/command_args.hpp"
 #include "commands/document_commands.hpp"
-#include "commands/draft_commands.hpp"
 #include "commands/settings_store.hpp"
 #include "commands/thread_pools.hpp"
 #include "render/render_commands.hpp"
@@ -72,19 +71,6 @@ Answer open_file_and_render(CommandContext& ctx, const Args& args) {
 
 Answer render_taking_opened(CommandContext&, const Args& args) {
     return program_opened_render().render(args);
-}
-
-Answer update_draft_taking_held(CommandContext& ctx, const Args& args) {
-    auto kept = read_kept_text(args);
-    if (!kept) return update_draft(ctx, args);
-    const Json& draft = args.value("draft");
-    auto text = draft.is_object() ? draft.find("text") : draft.end();
-    if (text == draft.end() || !text->is_string()) return update_draft(ctx, args);
-    auto whole = program_held_texts().take(*kept, text->get<std::string>());
-    if (!whole) return Answer::failure(std::string(kTextNotHeld));
-    Json given = Json{{"draft", draft}};
-    given["draft"]["text"] = std::move(*whole);
-    return update_draft(ctx, Args(args.command(), given));
 }
 
 }  // namespace scriptory

@@ -45,7 +45,5 @@ private:
 // The program's commands, with the program's renderer.
 Answer open_file_and_render(CommandContext& ctx, const Args& args);
 Answer render_taking_opened(CommandContext& ctx, const Args& args);
-// update_draft, whose draft's text may be a change from a text held for the renders.
-Answer update_draft_taking_held(CommandContext& ctx, const Args& args);
 
 }  // namespace scriptory

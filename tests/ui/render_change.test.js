@@ -83,7 +83,9 @@ describe("render requests of a long document", () => {
     // Inside the face at the start: its high half stays before the change, its low half after it.
     const at = LONG.indexOf("😀") + 1;
     const seen = await editedCall(page, insertAt(at, "!"));
-    assert.equal(seen.sent.req.text, "\ufffd!\ufffd", "both halves, each alone now");
+    // Each half alone now; the bridge sends them as the replacement character (the real window's
+    // tests show it), counted as the one unit each that they are here.
+    assert.equal(seen.sent.req.text, "\ud83d!\ude00", "both halves, each alone now");
     assert.equal(seen.whole, seen.editor);
   });
 
