@@ -64,6 +64,18 @@ struct WatchedText {
     FolderIdentity identity;
 };
 
+// Adds the kernel's watch of a folder path, answering its descriptor and the folder it named.
+// The identity is taken before the watch is added: should the path change in between, the two
+// differ and the next tick watches the path again. Made without the watcher's lock: the look-up
+// of a mount that stopped answering may never end.
+std::optional<std::pair<int, WatchedText>> add_watch(int inotify_fd, const std::string& folder) {
+    auto identity = identity_of(folder);
+    if (!identity) return std::nullopt;
+    int wd = ::inotify_add_watch(inotify_fd, folder.c_str(), kWatchMask);
+    if (wd < 0) return std::nullopt;
+    return std::pair{wd, WatchedText{folder, *identity}};
+}
+
 }  // namespace
 
 struct FolderWatcher::Core {
@@ -82,7 +94,8 @@ struct FolderWatcher::Core {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopped = false;
-    std::map<int, std::vector<WatchedText>> folders;  // one descriptor per folder inode
+    using Folders = std::map<int, std::vector<WatchedText>>;
+    Folders folders;  // one descriptor per folder inode
     // Folders whose watch ended (deleted, moved away, unmounted), watched again once their path
     // names a folder again: tools that regenerate a folder must not end the watch for good.
     std::vector<std::string> lost;
@@ -130,61 +143,63 @@ struct FolderWatcher::Core {
 
     // The folder at that path is gone: anything in it may have changed unseen, so it counts as
     // an overflow. A moved folder is still watched at its new place, which is not the path's.
-    void lose(std::map<int, std::vector<WatchedText>>::iterator folder, bool moved, Clock::time_point now) {
-        if (moved) (void)::inotify_rm_watch(inotify_fd, folder->first);
-        for (auto& text : folder->second) lost.push_back(std::move(text.path));
-        folders.erase(folder);
+    void lose(Folders::iterator folder, bool moved, Clock::time_point now) {
+        lose_texts(folder, folder->second.begin(), moved, now);
+    }
+
+    // Moves the folder's texts from `first` on to the lost ones, as an overflow. The folder's
+    // watch ends once no text is left; `remove_watch` is false when the kernel ended it already.
+    void lose_texts(Folders::iterator folder, std::vector<WatchedText>::iterator first, bool remove_watch,
+                    Clock::time_point now) {
+        auto& texts = folder->second;
+        for (auto it = first; it != texts.end(); ++it) lost.push_back(std::move(it->path));
+        texts.erase(first, texts.end());
         note({}, now);
+        if (!texts.empty()) return;
+        if (remove_watch) (void)::inotify_rm_watch(inotify_fd, folder->first);
+        folders.erase(folder);
     }
 
-    // Loses each path that no longer leads to the folder watched under it. The watch of that
-    // folder ends once no path leads there.
-    void lose_strayed(Clock::time_point now) {
+    // The watched texts, as they stand, to be looked up on disk without the lock.
+    std::vector<std::pair<int, WatchedText>> watched_texts() const {
+        std::vector<std::pair<int, WatchedText>> watched;
+        for (const auto& [wd, texts] : folders)
+            for (const auto& text : texts) watched.emplace_back(wd, text);
+        return watched;
+    }
+
+    // Loses each path that no longer led to its folder when looked up (`strayed`), unless its
+    // watch changed meanwhile. The watch of a folder ends once no path leads there.
+    void lose_strayed(const std::vector<std::pair<int, WatchedText>>& strayed, Clock::time_point now) {
         for (auto folder = folders.begin(); folder != folders.end();) {
+            auto next = std::next(folder);
             auto& texts = folder->second;
-            auto strayed = std::stable_partition(texts.begin(), texts.end(), [](const WatchedText& text) {
-                return identity_of(text.path) == text.identity;
+            auto kept = std::stable_partition(texts.begin(), texts.end(), [&](const WatchedText& text) {
+                return std::none_of(strayed.begin(), strayed.end(), [&](const auto& gone) {
+                    return gone.first == folder->first && gone.second.path == text.path &&
+                           gone.second.identity == text.identity;
+                });
             });
-            if (strayed == texts.end()) {
-                ++folder;
-                continue;
-            }
-            for (auto it = strayed; it != texts.end(); ++it) lost.push_back(std::move(it->path));
-            texts.erase(strayed, texts.end());
-            note({}, now);
-            if (!texts.empty()) {
-                ++folder;
-                continue;
-            }
-            (void)::inotify_rm_watch(inotify_fd, folder->first);
-            folder = folders.erase(folder);
+            if (kept != texts.end()) lose_texts(folder, kept, true, now);
+            folder = next;
         }
     }
 
-    // Adds the watch on the path of each lost folder that is there again; what the folder now
-    // holds was never seen, so it counts as an overflow too.
-    void rewatch_lost(Clock::time_point now) {
-        for (auto it = lost.begin(); it != lost.end();) {
-            if (!add_watch(*it)) {
-                ++it;
-                continue;
-            }
-            it = lost.erase(it);
+    // Takes the watches added (without the lock) on the paths of lost folders that are there
+    // again; what such a folder now holds was never seen, so it counts as an overflow too.
+    void rewatch_lost(const std::vector<std::pair<int, WatchedText>>& found, Clock::time_point now) {
+        for (const auto& [wd, text] : found) {
+            auto it = std::find(lost.begin(), lost.end(), text.path);
+            if (it != lost.end()) lost.erase(it);
+            record_watch(wd, text);
             note({}, now);
         }
     }
 
-    // The identity is taken before the watch is added: should the path change in between, the
-    // two differ and the next tick watches the path again.
-    bool add_watch(const std::string& folder) {
-        auto identity = identity_of(folder);
-        if (!identity) return false;
-        int wd = ::inotify_add_watch(inotify_fd, folder.c_str(), kWatchMask);
-        if (wd < 0) return false;
+    void record_watch(int wd, const WatchedText& watched) {
         auto& texts = folders[wd];
-        auto same = [&](const WatchedText& text) { return text.path == folder; };
-        if (std::none_of(texts.begin(), texts.end(), same)) texts.push_back(WatchedText{folder, *identity});
-        return true;
+        auto same = [&](const WatchedText& text) { return text.path == watched.path; };
+        if (std::none_of(texts.begin(), texts.end(), same)) texts.push_back(watched);
     }
 
     void note_error(std::string text) {
@@ -245,14 +260,34 @@ void read_notifications(std::shared_ptr<FolderWatcher::Core> core) {
     }
 }
 
+// Loses the watched paths that lead elsewhere now, then watches the lost ones that lead to a
+// folder again. The disk is looked at with the lock let go, so that a mount that stops answering
+// holds up only this thread: not the reader of notifications, nor the stop of this watch when
+// another file is opened. What changed meanwhile is checked again under the lock.
+void look_at_watched_paths(FolderWatcher::Core& core, std::unique_lock<std::mutex>& lock) {
+    auto strayed = core.watched_texts();
+    lock.unlock();
+    std::erase_if(strayed, [](const auto& entry) { return identity_of(entry.second.path) == entry.second.identity; });
+    lock.lock();
+    core.lose_strayed(strayed, Clock::now());
+    if (core.lost.empty() || core.stopped) return;
+    std::vector<std::string> lost = core.lost;
+    lock.unlock();
+    std::vector<std::pair<int, WatchedText>> found;
+    for (const auto& path : lost)
+        if (auto added = add_watch(core.inotify_fd, path)) found.push_back(std::move(*added));
+    lock.lock();
+    core.rewatch_lost(found, Clock::now());
+}
+
 void debounce(std::shared_ptr<FolderWatcher::Core> core) {
     std::unique_lock lock(core->mutex);
     for (;;) {
         core->wake.wait_for(lock, core->timing.tick, [&] { return core->stopped || !core->errors.empty(); });
         // A batch that would start after the stop is never handed on.
         if (core->stopped) return;
-        core->lose_strayed(Clock::now());
-        if (!core->lost.empty()) core->rewatch_lost(Clock::now());
+        look_at_watched_paths(*core, lock);
+        if (core->stopped) return;
         FolderEventBatch batch = core->take_ready(Clock::now());
         if (batch.events.empty() && batch.errors.empty()) continue;
         lock.unlock();
@@ -290,8 +325,11 @@ std::unique_ptr<FolderWatcher> FolderWatcher::start(Timing timing, Handler handl
 FolderWatcher::~FolderWatcher() { core_->stop(); }
 
 bool FolderWatcher::watch_folder(const std::string& folder) {
+    auto added = add_watch(core_->inotify_fd, folder);
+    if (!added) return false;
     std::lock_guard lock(core_->mutex);
-    return core_->add_watch(folder);
+    core_->record_watch(added->first, added->second);
+    return true;
 }
 
 std::uint64_t folder_watchers_started() { return watchers_started.load(); }
