@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <gumbo.h>
@@ -228,6 +229,7 @@ public:
             erase(open_.end() - 1, open_.end());
         ++depth_;
         open_.push_back({name, full_name, known_tag(full_name), space, holds_html(space, name, full_name, tag), {}, false});
+        if (space == Space::Html && is_formatting(name)) open_.back().order = note_formatting_opened(name);
         if (is_select(open_.back())) ++selects_;
         return space != Space::Html;
     }
@@ -321,7 +323,11 @@ private:
             erase(std::next(found).base(), open_.end());
             return true;
         }
-        if (is_formatting(name)) return close_formatting(find_within_scope(same, true));
+        if (is_formatting(name)) {
+            auto found = find_within_scope(same, true);
+            if (found == open_.end() || found->copy) return close_formatting(found);
+            return may_close_listed(name, *found, found + 1 == open_.end()) && close_formatting(found);
+        }
         if (closes_within_scope(name) || equals_ascii_lower(full_name, "blockquote") || equals_ascii_lower(full_name, "figcaption"))
             return close_nearest(same, name != kSelect);
         // Any other end tag closes the nearest element of its name unless a block comes first.
@@ -348,6 +354,7 @@ private:
         std::vector<std::uint64_t> specials;
         bool phantom = false;  // opened inside a select, which ignores it: it holds nothing
         bool copy = false;     // a copy the parser made of a formatting element: not counted
+        std::uint32_t order = 0;  // of a formatting element: its place among those opened
     };
 
     static bool is_select(const Element& e) { return is_html(e, kSelect); }
@@ -447,7 +454,8 @@ private:
                 erase(open_.begin() + static_cast<std::ptrdiff_t>(found), open_.end());
                 return true;
             }
-            Element copy{open_[found].name, open_[found].full_name, open_[found].known, Space::Html, false, {}, false, true};
+            Element copy{open_[found].name, open_[found].full_name, open_[found].known, Space::Html, false, {}, false, true,
+                         open_[found].order};
             if (held) {
                 // The uncounted element stays where it was, and what was opened after it goes
                 // into the copy; the holder goes with the rest between, but formatting.
@@ -503,7 +511,52 @@ private:
         return false;
     }
 
+    // The parser finds a formatting element's end tag's element by its list of formatting
+    // elements: the latest listed of the name. That list is followed here by what may be in it,
+    // by name: each formatting element opened, until its end tag closes it, and whether it may
+    // have been pushed out, the list keeping three alike at most.
+    struct Listed {
+        std::uint64_t name;
+        std::vector<std::uint32_t> orders;  // in the order opened
+        std::size_t pushed_out = 0;         // the first these many may be out of the list
+    };
+
+    Listed& listed(std::uint64_t name) {
+        auto found = std::find_if(listed_.begin(), listed_.end(), [&](const Listed& l) { return l.name == name; });
+        if (found != listed_.end()) return *found;
+        return listed_.emplace_back(Listed{name, {}, 0});
+    }
+
+    std::uint32_t note_formatting_opened(std::uint64_t name) {
+        Listed& same = listed(name);
+        // Of three or more alike, the parser lets the earliest go: any but the latest two may be it.
+        if (same.orders.size() >= 3) same.pushed_out = std::max(same.pushed_out, same.orders.size() - 2);
+        same.orders.push_back(++formatting_opened_);
+        return formatting_opened_;
+    }
+
+    // Whether the end tag surely closes `found`, the nearest open element of its name. A later one
+    // of the name closed by another tag may be listed still, and the end tag then only unlists
+    // it; one pushed out of the list the end tag closes only as the current element.
+    bool may_close_listed(std::uint64_t name, const Element& found, bool current) {
+        Listed& same = listed(name);
+        if (same.orders.empty()) return false;
+        bool latest = same.orders.back() == found.order;
+        if (latest && (current || same.orders.size() > same.pushed_out)) {
+            same.orders.pop_back();
+            same.pushed_out = std::min(same.pushed_out, same.orders.size());
+            return true;
+        }
+        if (!latest) {
+            same.orders.pop_back();
+            same.pushed_out = std::min(same.pushed_out, same.orders.size());
+        }
+        return false;
+    }
+
     std::vector<Element> open_;
+    std::uint32_t formatting_opened_ = 0;
+    std::vector<Listed> listed_;  // few: one for each formatting name met
     std::size_t depth_ = 0;
     std::size_t selects_ = 0;  // selects in open_, neither foreign nor ignored
     bool closed_counted_ = false;  // since the last end tag, a counted element left
@@ -607,21 +660,25 @@ bool nesting_exceeds(std::string_view html, std::span<const MarkupRange> balance
     return exceeds;
 }
 
-std::string limit_nesting(std::string html, int limit) {
+std::optional<std::string> limited_nesting(std::string_view in, std::span<const MarkupRange> balanced, int limit) {
     // Fewer tags than the limit cannot nest deeper than it.
-    if (!more_tags_than(html, limit)) return html;
-    std::string_view in = html;
+    if (!more_tags_than(in, limit)) return std::nullopt;
     std::string out;
     std::size_t copied = 0;
-    each_cut(in, limit, {}, [&](std::size_t start, std::size_t end) {
+    each_cut(in, limit, balanced, [&](std::size_t start, std::size_t end) {
         if (copied == 0) out.reserve(in.size());
         out.append(in.substr(copied, start - copied));
         copied = end;
         return true;
     });
-    if (copied == 0) return html;
+    if (copied == 0) return std::nullopt;
     out.append(in.substr(copied));
     return out;
+}
+
+std::string limit_nesting(std::string html, int limit) {
+    std::optional<std::string> limited = limited_nesting(html, {}, limit);
+    return limited ? std::move(*limited) : std::move(html);
 }
 
 }  // namespace scriptory

@@ -2,6 +2,7 @@
 // Bounds how deeply elements nest before the HTML parser sees them. The parser's checks walk
 // the stack of open elements for every start tag, so tens of thousands of nested quotes,
 // lists or divs would take minutes; browsers stop nesting at a few hundred levels anyway.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +29,10 @@ bool nesting_exceeds(std::string_view html, int limit = kMaxNesting);
 // one that the reading meets outside a tag, at a depth that its tags cannot take past the limit,
 // leaves the depth as it was and is passed over unread.
 bool nesting_exceeds(std::string_view html, std::span<const MarkupRange> balanced, int limit = kMaxNesting);
+
+// What limit_nesting gives, when it would leave something out; read once, passing over the
+// balanced parts as nesting_exceeds does.
+std::optional<std::string> limited_nesting(std::string_view html, std::span<const MarkupRange> balanced,
+                                           int limit = kMaxNesting);
 
 }  // namespace scriptory

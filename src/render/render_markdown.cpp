@@ -409,7 +409,7 @@ std::string sanitize_segments(const WrittenHtml& written, const ImageMode& mode,
                               std::size_t piece_bytes) {
     const std::string& html = written.html;
     const auto& segments = written.segments;
-    if (nesting_exceeds(html, settled_blocks(segments))) return sanitize_html(limit_nesting(html), mode);
+    if (auto limited = limited_nesting(html, settled_blocks(segments))) return sanitize_html(*limited, mode);
     if (reuse) {
         reuse->alone.assign(segments.size(), MarkupRange{});
         reuse->alone_from = 0;

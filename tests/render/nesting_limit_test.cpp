@@ -108,6 +108,7 @@ TEST(NestingLimit, PassingOverBalancedPartsGivesTheSameAnswer) {
         const MarkupRange part{c.before.size(), c.before.size() + c.part.size()};
         for (int limit = 1; limit < 30; ++limit) {
             EXPECT_EQ(nesting_exceeds(html, std::span(&part, 1), limit), nesting_exceeds(html, limit)) << html << " " << limit;
+            EXPECT_EQ(limited_nesting(html, std::span(&part, 1), limit).value_or(html), limit_nesting(html, limit)) << html << " " << limit;
         }
     }
 }
@@ -181,6 +182,15 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<annotation-xml encoding=text/html>", "</annotation-xml>", "<font color=x>", "<font>", "</font>",
     };
     constexpr int kLimit = 12;
+    // Units other seeds found, where formatting a later one of its name may have pushed out of
+    // the parser's list, or one closed but still listed, was taken for closed by its end tag.
+    const std::string found[] = {
+        "</font></h2></li></math><tr><tr></button><ul></table></figure><font color=x><font>",
+        "<annotation-xml encoding=text/html><span/></iframe><font><iframe><font><template></script></li><div></font>",
+        "<span><font color=x><font color=x></h2></div></figure><font></font>",
+        "<font></font></h1><noscript> title=\"</p></select><div/><font color=x>",
+    };
+    for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
     for (int round = 0; round < 3000; ++round) {
         std::string unit;
