@@ -11,6 +11,7 @@ import {
   Language,
   LanguageSupport,
   Prec,
+  RangeSetBuilder,
   StateEffect,
   StateField,
   ViewPlugin,
@@ -22,6 +23,7 @@ import {
   findNext,
   findPrevious,
   forceParsing,
+  highlightTree,
   highlightActiveLine,
   highlightSelectionMatches,
   highlightSpecialChars,
@@ -44,7 +46,6 @@ import {
   selectAll,
   standardKeymap,
   styleTags,
-  syntaxHighlighting,
   syntaxTree,
   syntaxTreeAvailable,
   tags as t,
@@ -198,8 +199,88 @@ export function editorMarkdown() {
   return quickReparse(markdown({ base: markdownLanguage, codeLanguages: languages, addKeymap: true, extensions: [LIST_MARKERS, FRONT_MATTER] }));
 }
 
+// Syntax highlighting: the lines on screen get the classes of a highlight style from the syntax
+// tree, as the component's own highlighter gives them. That one walks the top-level blocks one by
+// one from the start of the text to the lines shown, at every key and every step of the parse: in
+// a large text thousands of blocks, and most of a key's script. Here each range on screen is
+// highlighted in the tree cut down to the blocks that reach into it, which the tree's balanced
+// groups lead to directly. Blocks outside a range give it no classes, so the classes are the same.
+
+/**
+ * `tree` with only the top-level blocks that reach into from..to (every block when the top node
+ * carries properties of its own). Groups the parser made for balance are looked into; a block or
+ * a group with properties of its own is kept whole.
+ */
+export function treeWithin(tree, from, to) {
+  if (tree.props || !tree.children) return tree;
+  const children = [];
+  const positions = [];
+  const take = (node, offset) => {
+    node.children.forEach((child, i) => {
+      const start = offset + node.positions[i];
+      if (start + child.length <= from || start >= to) return;
+      if (child.children && child.type.isAnonymous && !child.props) take(child, start);
+      else {
+        children.push(child);
+        positions.push(start);
+      }
+    });
+  };
+  take(tree, 0);
+  // The tree class is not exported by the editor bundle; every tree carries it.
+  return new tree.constructor(tree.type, children, positions, tree.length);
+}
+
+/** Highlighting by `style` (a HighlightStyle) of the lines on screen. */
+export function viewportHighlighting(style) {
+  const plugin = ViewPlugin.fromClass(
+    class {
+      // One mark per class list, shared by every range that has it.
+      #marks = new Map();
+
+      constructor(view) {
+        this.tree = syntaxTree(view.state);
+        this.decorations = this.#build(view);
+        this.decoratedTo = view.viewport.to;
+      }
+
+      update(update) {
+        const tree = syntaxTree(update.state);
+        const { viewport } = update.view;
+        const decoratedTo = update.changes.mapPos(this.decoratedTo, 1);
+        // While the parse has not reached the screen's end, the marks drawn move with the text.
+        if (tree.length < viewport.to && tree.type === this.tree.type && decoratedTo >= viewport.to) {
+          this.decorations = this.decorations.map(update.changes);
+          this.decoratedTo = decoratedTo;
+        } else if (tree !== this.tree || update.viewportChanged) {
+          this.tree = tree;
+          this.decorations = this.#build(update.view);
+          this.decoratedTo = viewport.to;
+        }
+      }
+
+      #mark(classes) {
+        let mark = this.#marks.get(classes);
+        if (!mark) this.#marks.set(classes, (mark = Decoration.mark({ class: classes })));
+        return mark;
+      }
+
+      #build(view) {
+        if (!this.tree.length) return Decoration.none;
+        const builder = new RangeSetBuilder();
+        for (const { from, to } of view.visibleRanges) {
+          highlightTree(treeWithin(this.tree, from, to), style, (a, b, classes) => builder.add(a, b, this.#mark(classes)), from, to);
+        }
+        return builder.finish();
+      }
+    },
+    { decorations: (v) => v.decorations },
+  );
+  return [Prec.high(plugin), style.module ? EditorView.styleModule.of(style.module) : []];
+}
+
 // Classes only: their colours, sizes and weights belong to the window stylesheet.
-const mdHighlight = HighlightStyle.define([
+export const mdHighlight = HighlightStyle.define([
   { tag: t.heading1, class: "tk-h tk-h1" },
   { tag: t.heading2, class: "tk-h tk-h2" },
   { tag: t.heading3, class: "tk-h tk-h3" },
@@ -438,7 +519,7 @@ export class Editor {
         search({ top: true }),
         editorMarkdown(),
         parseAhead,
-        syntaxHighlighting(mdHighlight),
+        viewportHighlighting(mdHighlight),
         EditorView.lineWrapping,
         hiddenRuns,
         placeholder(PLACEHOLDER),
