@@ -148,7 +148,10 @@ bool closes_within_scope(std::uint64_t name) {
 }
 
 constexpr std::uint64_t kSelect = packed("select"), kForm = packed("form"), kSvg = packed("svg"),
-                        kMath = packed("math"), kPlaintext = 0;
+                        kMath = packed("math"), kPlaintext = 0, kLi = packed("li"), kDd = packed("dd"),
+                        kDt = packed("dt"), kP = packed("p"), kTd = packed("td"), kTh = packed("th"),
+                        kCaption = packed("caption"), kDiv = packed("div"), kAddress = packed("address"),
+                        kUl = packed("ul"), kOl = packed("ol"), kA = packed("a"), kNobr = packed("nobr");
 
 // The elements open as the HTML parser keeps them, told by start and end tags alone, and a depth
 // never below the parser's. Where the parser's rules depend on more than the tags, it keeps more
@@ -223,6 +226,9 @@ public:
             space = Space::Svg;
         else if (name == kMath)
             space = Space::MathMl;
+        // An a opened while one is listed, or a nobr while one is open, closes that one first as
+        // its end tag would.
+        if (space == Space::Html && (name == kA || name == kNobr)) closes_element(name, full_name);
         // A heading opened in a heading closes that one first.
         if (space == Space::Html && is_heading(name) && !open_.empty() && open_.back().space == Space::Html &&
             is_heading(open_.back().name))
@@ -239,6 +245,11 @@ public:
         if (!is_uncounted_special(name)) return;
         // The parts of a table open nothing outside one.
         if (is_table_part(name) && !table_in_scope()) return;
+        if (is_list_item(name)) {
+            close_list_item(name);
+            open_.back().specials.push_back(name);
+            return;
+        }
         // One opened in the same element closes the one before it (a p closes a p).
         std::vector<std::uint64_t>& specials = open_.back().specials;
         auto same = std::find(specials.begin(), specials.end(), name);
@@ -273,10 +284,57 @@ private:
         if (found != specials.rend()) specials.erase(std::next(found).base());
     }
 
+    static bool is_list_item(std::uint64_t name) { return name == kLi || name == kDd || name == kDt; }
+
+    // A list item's start tag closes the one open before it (an li an li, a dd or dt either), and
+    // all opened after that one, unless a special element other than an address, div or p
+    // comes first.
+    void close_list_item(std::uint64_t name) {
+        auto ends = [&](std::uint64_t open) { return name == kLi ? open == kLi : open == kDd || open == kDt; };
+        for (std::size_t i = open_.size(); i > 0; --i) {
+            Element& e = open_[i - 1];
+            for (auto it = e.specials.rbegin(); it != e.specials.rend(); ++it) {
+                if (ends(*it)) {
+                    e.specials.erase(std::next(it).base(), e.specials.end());
+                    erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
+                    return;
+                }
+                if (*it != kP) return;
+            }
+            if (e.phantom) continue;
+            if (is_special(e) && !is_html(e, kDiv) && !is_html(e, kAddress)) return;
+        }
+    }
+
+    // A list item's end tag closes the nearest one of its name and all opened after it, unless
+    // an element that bounds the scope or a select comes first (for an li, a list too). List items leave
+    // through their own tags, so each one listed here is open.
+    bool close_list_item_in_scope(std::uint64_t name) {
+        for (std::size_t i = open_.size(); i > 0; --i) {
+            Element& e = open_[i - 1];
+            for (auto it = e.specials.rbegin(); it != e.specials.rend(); ++it) {
+                if (*it == name) {
+                    e.specials.erase(std::next(it).base(), e.specials.end());
+                    erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
+                    return true;
+                }
+                if (*it == kTd || *it == kTh || *it == kCaption) return false;
+            }
+            if (e.phantom) continue;
+            // Inside a select the parser ignores the tag.
+            if (bounds_scope(e) || is_select(e) || (name == kLi && (is_html(e, kUl) || is_html(e, kOl)))) return false;
+        }
+        return false;
+    }
+
     // Closes the nearest uncounted element of that name in scope and all opened after it. Past a
     // special element it may have been closed already (a div closes a p), so it is looked for
     // no further.
     void close_in_scope(std::uint64_t name) {
+        if (is_list_item(name)) {
+            close_list_item_in_scope(name);
+            return;
+        }
         for (std::size_t i = open_.size(); i > 0; --i) {
             Element& e = open_[i - 1];
             auto found = std::find(e.specials.rbegin(), e.specials.rend(), name);

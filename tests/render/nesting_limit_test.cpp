@@ -182,13 +182,18 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<annotation-xml encoding=text/html>", "</annotation-xml>", "<font color=x>", "<font>", "</font>",
     };
     constexpr int kLimit = 12;
-    // Units other seeds found, where formatting a later one of its name may have pushed out of
-    // the parser's list, or one closed but still listed, was taken for closed by its end tag.
+    // Units other seeds found. In the first ones formatting that a later one of its name may have
+    // pushed out of the parser's list, or one closed but still listed, was taken for closed by its
+    // end tag.
     const std::string found[] = {
         "</font></h2></li></math><tr><tr></button><ul></table></figure><font color=x><font>",
         "<annotation-xml encoding=text/html><span/></iframe><font><iframe><font><template></script></li><div></font>",
         "<span><font color=x><font color=x></h2></div></figure><font></font>",
         "<font></font></h1><noscript> title=\"</p></select><div/><font color=x>",
+        // A list item's start tag closes the one before it past a span, and its end tag closes
+        // it past a form (and the svg in it); inside a select both are ignored.
+        "<span/><li><form><td></p></script></p><svg></li><span>",
+        "<select></annotation-xml></li><template><h2></figure></table></li><marquee><li><h2>",
     };
     for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
