@@ -530,19 +530,28 @@ function parseAheadOnceShown() {
 // Cancels an outline rebuild that waits for the next frame, or null.
 let cancelOutline = null;
 
+// A large document's headings are read off thousands of blocks in slices, each after a frame,
+// then the outline is rebuilt from them: read at once after an open of 20 MiB they held the page
+// for half a second, and the end of the preview with it.
+const OUTLINE_SLICE_MS = 10;
+
+function outlineAfterFrames() {
+  cancelOutline = afterNextFrame(() => {
+    if (!preview.readOutlineAhead(OUTLINE_SLICE_MS)) {
+      outlineAfterFrames();
+      return;
+    }
+    cancelOutline = null;
+    buildOutline();
+  });
+}
+
 function afterRender() {
-  // A large document's outline is read off thousands of blocks: that waits for the frame that
-  // shows the render, so the two never make one long frame.
+  // The outline waits for the frame that shows the render, so the two never make one long frame.
   cancelOutline?.();
   cancelOutline = null;
-  if (preview.windowed) {
-    cancelOutline = afterNextFrame(() => {
-      cancelOutline = null;
-      buildOutline();
-    });
-  } else {
-    buildOutline();
-  }
+  if (preview.windowed) outlineAfterFrames();
+  else buildOutline();
   if (ui.settings?.syncScroll && inMode("split") && ui.driver === "editor") syncFrom("editor");
 }
 

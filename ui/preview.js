@@ -733,6 +733,8 @@ export class Preview {
   #blockOf = new WeakMap();
   // Blocks whose parse did not give back their HTML, so far.
   #misreads = 0;
+  // The blocks of a large document whose headings are read ahead of the outline, and how far.
+  #readAhead = null;
   #parseHeld = (blocks) => this.#parseBlocks(blocks);
 
   constructor(scroller, article, { onDecorate, onFilled } = {}) {
@@ -871,6 +873,7 @@ export class Preview {
     // An update compares against everything the last one put in, and refreshes what depends on
     // the shown document itself.
     this.#flush(false);
+    this.#readAhead = null;
     this.#allIn = false;
     const windowed = html.length > (this.#groups ? WINDOWED_BELOW_CHARS : WINDOWED_ABOVE_CHARS);
     if (this.#groups && !windowed) {
@@ -1253,6 +1256,25 @@ export class Preview {
     return entries;
   }
 
+  /**
+   * Reads the headings of a large document held out of the page for its outline, for about `ms`
+   * milliseconds, so that `outline` finds them read; answers whether all are read.
+   */
+  readOutlineAhead(ms) {
+    if (!this.#groups) return true;
+    this.#readAhead ??= { blocks: this.#groups.blocks(), next: 0 };
+    const ahead = this.#readAhead;
+    const end = performance.now() + ms;
+    const { blocks } = ahead;
+    while (ahead.next < blocks.length) {
+      const block = blocks[ahead.next++];
+      if (!block.node && block.heads && block.entry === undefined) this.#headingEntry(block);
+      if (ahead.next % 256 === 0 && performance.now() > end) return false;
+    }
+    this.#readAhead = null;
+    return true;
+  }
+
   // The outline entries of the top-level node `node`.
   #outlineOf(node) {
     const entries = [];
@@ -1327,6 +1349,7 @@ export class Preview {
     this.#settle();
     this.#groups = null;
     this.#blockOf = new WeakMap();
+    this.#readAhead = null;
     this.#allIn = false;
     this.article.replaceChildren();
     this.#shown = null;

@@ -21,11 +21,13 @@ after(() => browser.close());
 // for printing, is the last HTML and decorated once. With `told`, each update is told where its
 // HTML differs from the one before, as the bridge tells of a text that came as a change; a last
 // update after the preview was emptied is told a wrong place, which the preview must not trust.
-async function heldVersions(htmls, farId, told = false) {
+// With `ahead`, the headings are read ahead in slices, some of them before each update and all
+// before every other outline, as the page reads them between frames.
+async function heldVersions(htmls, farId, told = false, ahead = false) {
   const { page } = await openComponents(browser);
   return inPreview(
     page,
-      async (preview, { htmls, farId, told }) => {
+      async (preview, { htmls, farId, told, ahead }) => {
         const { headingText, parseSourcepos } = await import("/logic.js");
         // The outline as the parsed document gives it.
         const parsedOutline = (html) => {
@@ -54,8 +56,16 @@ async function heldVersions(htmls, farId, told = false) {
           return { head, tail, slice: (from, to) => b.slice(from, to) };
         };
         const steps = [];
+        const readSlices = [];
         for (const [i, html] of htmls.entries()) {
+          // Part of the last document's headings is read ahead before it changes.
+          if (ahead && i > 0) for (let k = 0; k < 3; k++) preview.readOutlineAhead(0);
           const counts = preview.update(html, told && i > 0 ? change(htmls[i - 1], html) : null);
+          if (ahead) {
+            let slices = 1;
+            while (!preview.readOutlineAhead(0)) slices++;
+            readSlices.push(slices);
+          }
           const outline = outlineNow();
           const expected = parsedOutline(html);
           const differ = outline.findIndex((entry, i) => JSON.stringify(entry) !== JSON.stringify(expected[i]));
@@ -82,9 +92,10 @@ async function heldVersions(htmls, farId, told = false) {
           decoratedOnce: blocks.every((node) => decorations.get(node) === 1),
           copyButtons: preview.article.querySelectorAll("pre").length,
           untrusted,
+          readSlices,
         };
       },
-    { htmls, farId, told },
+    { htmls, farId, told, ahead },
   );
 }
 
@@ -339,6 +350,13 @@ describe("a large real document held as HTML text", { skip: noRenderer }, () => 
     assert.equal(seen.farIn, true, "a heading far away is found and put into the page");
     assert.equal(seen.equal, true, "all of it equals a fresh render");
     assert.equal(seen.decoratedOnce, true, "every block was decorated once");
+  });
+
+  test("with its headings read ahead in slices, before and after each update, its outline is the parsed blocks' outline", async () => {
+    const seen = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках", false, true);
+    for (const [i, step] of seen.steps.entries()) assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+    assert.ok(seen.readSlices[0] > 3, `the headings of the first version took ${seen.readSlices[0]} slices`);
+    assert.equal(seen.equal, true, "all of it equals a fresh render");
   });
 
   test("told where each HTML changed, as the bridge tells, it updates the same blocks to the same fresh render", async () => {
