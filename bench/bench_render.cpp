@@ -33,6 +33,7 @@
 #include "median_time.hpp"
 #include "render/code_blocks_ahead.hpp"
 #include "render/highlight.hpp"
+#include "render/highlight_cache.hpp"
 #include "render/markdown_tree.hpp"
 #include "render/previous_render.hpp"
 #include "render/render_markdown.hpp"
@@ -193,17 +194,43 @@ double cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Wall time per run, and beside it the processor time.
+// Thread switches of all the process's threads, given up or forced: handing work to a helper
+// and waiting for it costs switches, which wall time on an idle machine hides.
+double thread_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw);
+}
+
+// What one measured run took: wall and processor time, and thread switches.
+struct Run {
+    double wall = 0, cpu = 0, switches = 0;
+};
+
+// Adds what the work took to `run`.
+void measure(Run& run, const std::function<void()>& work) {
+    auto start = Clock::now();
+    double cpu_start = cpu_seconds(), switches_start = thread_switches();
+    work();
+    run.switches += thread_switches() - switches_start;
+    run.cpu += cpu_seconds() - cpu_start;
+    run.wall += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Wall time per run, and beside it the processor time and the thread switches.
 struct Timings : Samples {
-    Samples cpu;
+    Samples cpu, switches;
+    void add(const Run& run) {
+        values.push_back(run.wall);
+        cpu.values.push_back(run.cpu);
+        switches.values.push_back(run.switches);
+    }
 };
 
 void time_into(Timings& samples, const std::function<void()>& work) {
-    auto start = Clock::now();
-    double cpu_start = cpu_seconds();
-    work();
-    samples.cpu.values.push_back(cpu_seconds() - cpu_start);
-    samples.values.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    Run run;
+    measure(run, work);
+    samples.add(run);
 }
 
 long rss_kib() {
@@ -256,11 +283,13 @@ void report_peak_memory(const Corpus& corpus) {
 
 }  // namespace
 
-// The processor time under a wall-time line, against the anchor's.
+// The processor time under a wall-time line, against the anchor's, and the thread switches.
 void print_cpu(const Timings& timings, double megabytes, const Timings& anchor) {
     double min = timings.cpu.min() * 1000.0 / megabytes, median = timings.cpu.median() * 1000.0 / megabytes;
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx the anchor's processor time\n", "  processor time of all threads", min,
                 median, timings.cpu.min() / anchor.cpu.min(), timings.cpu.median() / anchor.cpu.median());
+    std::printf("%-52s %12.0f %12.0f   per run (the anchor: %.0f, %.0f)\n", "  thread switches", timings.switches.min(),
+                timings.switches.median(), anchor.switches.min(), anchor.switches.median());
 }
 
 int main(int argc, char** argv) {
@@ -299,6 +328,9 @@ int main(int argc, char** argv) {
         time_into(bare, [&] {
             for (const auto& doc : corpus.docs) sink += library_html(doc).size();
         });
+        // Each document once, as on opening it: the memo of highlighted blocks holds none of
+        // their code (the corpus has more blocks than it keeps).
+        HIGHLIGHT_CACHE.clear();
         time_into(full, [&] {
             for (const auto& doc : corpus.docs) sink += render_markdown(doc, mode).size();
         });
@@ -324,14 +356,12 @@ int main(int argc, char** argv) {
         });
         // Typing in one document: each render follows one of the same text, so the memo of
         // highlighted blocks holds that document's blocks (up to its bound).
-        double again = 0;
+        Run again;
         for (const auto& doc : corpus.docs) {
             sink += render_markdown(doc, mode).size();
-            auto start = Clock::now();
-            sink += render_markdown(doc, mode).size();
-            again += std::chrono::duration<double>(Clock::now() - start).count();
+            measure(again, [&] { sink += render_markdown(doc, mode).size(); });
         }
-        rerender.values.push_back(again);
+        rerender.add(again);
         {
             RenderMemo memo;
             sink += render_markdown(joined, mode, memo).size();
@@ -351,12 +381,13 @@ int main(int argc, char** argv) {
     std::printf("\n%-52s %12s %12s   %s\n", "real Markdown", "min ms/MB", "median ms/MB", "ratio (min, median)");
     std::printf("%-52s %12.1f %12.1f\n", "bare cmark-gfm (parse + its own HTML writer)", per_mb(bare.min(), mb),
                 per_mb(bare.median(), mb));
-    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (target 2x, at most 4x)\n", "render_markdown (full)",
+    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare (target 2x, at most 4x)\n", "render_markdown (full, memo cold)",
                 per_mb(full.min(), mb), per_mb(full.median(), mb), full.min() / bare.min(), full.median() / bare.median());
     print_cpu(full, mb, bare);
     std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx bare\n", "render_markdown again (same text, memo warm)",
                 per_mb(rerender.min(), mb), per_mb(rerender.median(), mb), rerender.min() / bare.min(),
                 rerender.median() / bare.median());
+    print_cpu(rerender, mb, bare);
     double steps = parse.median() + write.median() + sanitize.median();
     const std::pair<const char*, const Samples*> parts[] = {
         {"  parse (parse_document)", &parse}, {"  our writer, highlighting included (write_document)", &write},

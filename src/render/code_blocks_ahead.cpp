@@ -60,6 +60,11 @@ std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> top
     return blocks;
 }
 
+std::vector<CodeBlock> blocks_needing_grammar(std::vector<CodeBlock> blocks) {
+    std::erase_if(blocks, [](const CodeBlock& block) { return !highlight_needs_grammar(block.language, block.code); });
+    return blocks;
+}
+
 struct CodeBlocksAhead::State {
     std::vector<CodeBlock> blocks;
     std::vector<std::string> html;

@@ -31,6 +31,10 @@ std::vector<CodeBlock> code_blocks_to_highlight(cmark_node* root, const std::vec
 // The same for the given top-level blocks.
 std::vector<CodeBlock> code_blocks_to_highlight(std::span<cmark_node* const> blocks, const std::vector<bool>& skip);
 
+// The blocks highlight_code would run a grammar over: the memo holds none of them. The rest are
+// left to the writer, which copies them from the memo as it meets them, with no thread to wake.
+std::vector<CodeBlock> blocks_needing_grammar(std::vector<CodeBlock> blocks);
+
 class CodeBlocksAhead {
 public:
     // Starts helpers on the blocks (none without `share`: the writer highlights each as it takes

@@ -1,6 +1,7 @@
 #include "render/highlight.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "render/highlight_cache.hpp"
 #include "render/html_escape.hpp"
@@ -33,21 +34,33 @@ std::vector<std::pair<std::string, std::string>> sorted_tag_attributes(const Tag
 void write_pre_tag(std::string& out, const TagAttributes& attributes) { write_tag(out, "pre", attributes); }
 void write_code_tag(std::string& out, const TagAttributes& attributes) { write_tag(out, "code", attributes); }
 
-void highlight_code(std::string& out, std::string_view language, std::string_view code) {
-    std::string_view token = language_token(language);
-    if (token.empty()) {
-        append_html_escaped(out, code);
-        return;
-    }
+namespace {
+
+struct Grammar {
+    const syntax::SyntaxSet* set = nullptr;
+    std::size_t syntax = 0;
+};
+
+// The grammar of a language token, if the syntax set loads and has one.
+std::optional<Grammar> grammar_for(std::string_view token) {
+    if (token.empty()) return std::nullopt;
     const syntax::SyntaxSet* set = nullptr;
     try {
         set = &syntax::embedded_syntax_set();
     } catch (const std::exception&) {
-        append_html_escaped(out, code);
-        return;
+        return std::nullopt;
     }
     auto syntax = set->find(token);
-    if (!syntax) {
+    if (!syntax) return std::nullopt;
+    return Grammar{set, *syntax};
+}
+
+}  // namespace
+
+void highlight_code(std::string& out, std::string_view language, std::string_view code) {
+    std::string_view token = language_token(language);
+    auto grammar = grammar_for(token);
+    if (!grammar) {
         append_html_escaped(out, code);
         return;
     }
@@ -57,7 +70,7 @@ void highlight_code(std::string& out, std::string_view language, std::string_vie
     }
     std::string html;
     try {
-        html = syntax::highlight_with_syntax(*set, *syntax, code);
+        html = syntax::highlight_with_syntax(*grammar->set, grammar->syntax, code);
     } catch (const std::exception&) {
         // A failing grammar leaves the block as plain text; nothing is stored.
         append_html_escaped(out, code);
@@ -65,6 +78,11 @@ void highlight_code(std::string& out, std::string_view language, std::string_vie
     }
     HIGHLIGHT_CACHE.store(token, code, html);
     out += html;
+}
+
+bool highlight_needs_grammar(std::string_view language, std::string_view code) {
+    std::string_view token = language_token(language);
+    return grammar_for(token) && !HIGHLIGHT_CACHE.contains(token, code);
 }
 
 void load_syntax_set() {

@@ -17,6 +17,11 @@ std::optional<std::string> HighlightCache::find(std::string_view token, std::str
     return it->second;
 }
 
+bool HighlightCache::contains(std::string_view token, std::string_view code) const {
+    std::lock_guard lock(mutex_);
+    return entries_.contains(KeyView{token, code});
+}
+
 void HighlightCache::store(std::string_view token, std::string_view code, const std::string& html) {
     std::size_t weight = token.size() + code.size() + html.size();
     if (weight > max_weight) return;

@@ -17,6 +17,7 @@ public:
     static constexpr std::size_t max_entries = 511;             // more than this: clear first
 
     std::optional<std::string> find(std::string_view token, std::string_view code) const;
+    bool contains(std::string_view token, std::string_view code) const;
     // Stores nothing when the entry alone is heavier than the limit.
     void store(std::string_view token, std::string_view code, const std::string& html);
 

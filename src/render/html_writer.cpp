@@ -132,7 +132,7 @@ public:
         // Our markup is a few times the text; capacity that is never written costs no memory,
         // while growing by copies would hold two buffers at once.
         out_.reserve(5 * size_hint + 64);
-        CodeBlocksAhead ahead(code_blocks_to_highlight(root_, blocks_taken_over()));
+        CodeBlocksAhead ahead(blocks_needing_grammar(code_blocks_to_highlight(root_, blocks_taken_over())));
         ahead_ = &ahead;
         defer_code_ = ahead.has_helpers();
         for (cmark_node* block = cmark_node_first_child(root_); block; ++block_number_) {

@@ -69,14 +69,18 @@ std::string document_of(const std::vector<Fence>& list) {
     return text;
 }
 
-std::size_t cleanable(const std::vector<Fence>& list) {
+// The blocks the writer cleans ahead: those it runs a grammar over (the memo holds the others,
+// which the sanitiser cleans), without characters the parser replaces.
+std::size_t cleaned_ahead(std::vector<Fence> list) {
+    list.push_back({"cpp", "int note;\n"});  // the one in the footnote
     std::size_t count = 0;
     for (const Fence& fence : list) {
         bool replaced = false;
         for (const char* c : {"\x01", "\x7F", "\xC2\x85", "\xEF\xB7\x90"}) replaced = replaced || fence.code.find(c) != std::string::npos;
-        count += !fence.info.empty() && fence.info != "math" && !replaced;
+        std::string_view language = std::string_view(fence.info).substr(0, fence.info.find(' '));
+        count += fence.info != "math" && highlight_needs_grammar(language, fence.code) && !replaced;
     }
-    return count + 1;  // and the one in the footnote
+    return count;
 }
 
 // Our markup with each block's code element holding what highlight_code writes for it, each
@@ -97,20 +101,25 @@ std::string one_by_one(const std::string& html, const std::vector<Fence>& list) 
 }
 
 // The render must be what the HTML parser makes of the markup with every block highlighted in
-// turn: taken in order, and cleaned ahead into what the parser reads the same way.
+// turn: taken in order, and cleaned ahead into what the parser reads the same way, whichever
+// blocks the memo holds already (none, every third one, all but the footnote's).
 TEST(CodeBlocksAhead, RendersAsHighlightingOneByOneDoes) {
     const std::vector<Fence> list = fences();
     const std::string text = document_of(list);
     const ImageMode mode = ImageMode::link("/d", true);
-    for (bool memo_warm : {false, true}) {
-        if (!memo_warm) HIGHLIGHT_CACHE.clear();
+    for (const char* memo : {"cold", "every third block", "warm"}) {
+        if (memo != std::string_view("warm")) HIGHLIGHT_CACHE.clear();
+        if (memo == std::string_view("every third block")) {
+            std::string out;
+            for (std::size_t i = 0; i < list.size(); i += 3) highlight_code(out, list[i].info.substr(0, list[i].info.find(' ')), list[i].code);
+        }
+        std::size_t expected_clean = cleaned_ahead(list);
         WrittenHtml written = write_document(parse_document(text));
         std::string rendered = sanitize_written_html(written, mode);
         HIGHLIGHT_CACHE.clear();
-        EXPECT_EQ(rendered, sanitize_html(limit_nesting(one_by_one(written.html, list)), mode))
-            << (memo_warm ? "memo warm" : "memo cold");
+        EXPECT_EQ(rendered, sanitize_html(limit_nesting(one_by_one(written.html, list)), mode)) << "memo " << memo;
         EXPECT_NE(rendered.find("hl-"), std::string::npos);
-        EXPECT_EQ(written.clean.size(), cleanable(list)) << "blocks without characters the parser replaces";
+        EXPECT_EQ(written.clean.size(), expected_clean) << "memo " << memo;
         for (const MarkupRange& range : written.clean) {
             EXPECT_TRUE(written.html.substr(0, range.begin).ends_with("<code>"));
             EXPECT_EQ(written.html.compare(range.end, 13, "</code></pre>"), 0);
