@@ -64,10 +64,7 @@ void highlight_code(std::string& out, std::string_view language, std::string_vie
         append_html_escaped(out, code);
         return;
     }
-    if (auto cached = HIGHLIGHT_CACHE.find(token, code)) {
-        out += *cached;
-        return;
-    }
+    if (HIGHLIGHT_CACHE.append_to(out, token, code)) return;
     std::string html;
     try {
         html = syntax::highlight_with_syntax(*grammar->set, grammar->syntax, code);

@@ -22,6 +22,14 @@ bool HighlightCache::contains(std::string_view token, std::string_view code) con
     return entries_.contains(KeyView{token, code});
 }
 
+bool HighlightCache::append_to(std::string& out, std::string_view token, std::string_view code) const {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(KeyView{token, code});
+    if (it == entries_.end()) return false;
+    out += it->second;
+    return true;
+}
+
 void HighlightCache::store(std::string_view token, std::string_view code, const std::string& html) {
     std::size_t weight = token.size() + code.size() + html.size();
     if (weight > max_weight) return;

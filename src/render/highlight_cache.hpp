@@ -18,6 +18,8 @@ public:
 
     std::optional<std::string> find(std::string_view token, std::string_view code) const;
     bool contains(std::string_view token, std::string_view code) const;
+    // Appends the stored markup to `out` without a copy of its own; false when none is stored.
+    bool append_to(std::string& out, std::string_view token, std::string_view code) const;
     // Stores nothing when the entry alone is heavier than the limit.
     void store(std::string_view token, std::string_view code, const std::string& html);
 
