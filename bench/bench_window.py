@@ -2,6 +2,9 @@
 default window. For each document (real Markdown: the READMEs and CHANGELOGs under
 node_modules, repeated to size) it prints, beside its target:
   first    from exec of the program with the document to the preview's first block shown
+  at ...   the steps of the open, from exec: the page's load started, the page shown, the editor
+           built, the render asked for, sent, its answer's start, the answer taken, the preview
+           updated
   open     from exec of the program with the document to its end shown in the preview
   gap      the longest gap between frames from the first key typed to 0.5 s after the preview
            showed the typed word
@@ -68,6 +71,17 @@ SHOWN = ("const a = document.getElementById('app-preview'); const last = a && a.
          " document.getElementById('app-preview-scroll').scrollTop = 1e9;"
          " if (!last || !last.textContent.includes(arguments[0])) return false; "
          + AFTER_PAINT + " return true;")
+
+# Where the open spent its time: wall-clock milliseconds of the page's start, its steps marked on
+# the page's timeline (the last of each: the open's, as nothing was typed yet), and the start of
+# the first render answer as the page's resource timing has it.
+OPEN_ROAD = """
+const at = (name) => { const m = performance.getEntriesByName(name, 'mark').at(-1); return m ? performance.timeOrigin + m.startTime : null; };
+const answer = performance.getEntriesByType('resource').find((e) => e.name.includes('/render') && e.responseStart > 0);
+return {page: performance.timeOrigin, shown: at('start:shown'), editor: at('start:editor'), asked: at('render:asked'),
+        sent: at('render:sent'), answer: answer ? performance.timeOrigin + answer.responseStart : null,
+        answered: at('render:answered'), applied: at('render:applied')};
+"""
 
 # Puts the caret at the end of line `n`, shows it at the top of the editor, and starts the
 # recorders: every frame's time, every key's time, and when the typed word reached the preview.
@@ -257,6 +271,9 @@ def open_run(doc, folder, xvfb_env, timeout, cap_mb, program_path):
                 return False
         harness.wait_for(shown, timeout=timeout, interval=0.025, what=doc.name + ' shown')
         result['open'] = time.monotonic() - start
+        road = program.control.run(OPEN_ROAD, 10)
+        for step in ROAD:
+            result['at ' + step] = None if road.get(step) is None else road[step] / 1000 - start_wall
         if doc.typing:
             result.update(type_run(doc, program))
         result['web'], result['app'] = family_memory(program.process.pid)
@@ -287,6 +304,9 @@ def type_run(doc, program):
     shares = dict(zip(SHARES, (None if v is None else v / 1000 for v in figures['shares'])))
     return dict(shares, gap=figures['gap'] / 1000, preview=figures['preview'] / 1000)
 
+
+# The steps of an open, each printed as seconds from exec.
+ROAD = ('page', 'shown', 'editor', 'asked', 'sent', 'answer', 'answered', 'applied')
 
 # The shares of last key -> preview, in the order of the render road.
 SHARES = ('delay', 'request', 'back end', 'reply', 'apply', 'paint')
@@ -433,6 +453,8 @@ def main(argv):
         name = doc.name if label == 'start-up' else '  against'
         print('%-10s %-8s %s   (%d lines, %.1f MB)' % (name, 'first s', fmt(col('first')), doc.lines,
                                                      len(doc.text.encode()) / 1e6))
+        for step in ROAD:
+            print('%-10s %-8s %s' % ('', 'at ' + step, fmt(col('at ' + step), digits=3)))
         print('%-10s %-8s %s | %.1f s' % ('', 'open s', fmt(col('open')), doc.target_open))
         if doc.typing:
             print('%-10s %-8s %s | 0.050 s (0.150 s at most)' % ('', 'gap s', fmt(col('gap'), digits=3)))
