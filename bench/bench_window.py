@@ -3,8 +3,7 @@ default window. For each document (real Markdown: the READMEs and CHANGELOGs und
 node_modules, repeated to size) it prints, beside its target:
   first    from exec of the program with the document to the preview's first block shown
   at ...   the steps of the open, from exec: the page's load started, the page shown, the editor
-           built, the render asked for, sent, its answer's start, the answer taken, the preview
-           updated
+           built, the render asked for, sent, its answer taken, the preview updated
   open     from exec of the program with the document to its end shown in the preview
   gap      the longest gap between frames from the first key typed to 0.5 s after the preview
            showed the typed word
@@ -72,15 +71,12 @@ SHOWN = ("const a = document.getElementById('app-preview'); const last = a && a.
          " if (!last || !last.textContent.includes(arguments[0])) return false; "
          + AFTER_PAINT + " return true;")
 
-# Where the open spent its time: wall-clock milliseconds of the page's start, its steps marked on
-# the page's timeline (the last of each: the open's, as nothing was typed yet), and the start of
-# the first render answer as the page's resource timing has it.
+# Where the open spent its time: wall-clock milliseconds of the page's start and of its steps
+# marked on the page's timeline (the last of each: the open's, as nothing was typed yet).
 OPEN_ROAD = """
 const at = (name) => { const m = performance.getEntriesByName(name, 'mark').at(-1); return m ? performance.timeOrigin + m.startTime : null; };
-const answer = performance.getEntriesByType('resource').find((e) => e.name.includes('/render') && e.responseStart > 0);
 return {page: performance.timeOrigin, shown: at('start:shown'), editor: at('start:editor'), asked: at('render:asked'),
-        sent: at('render:sent'), answer: answer ? performance.timeOrigin + answer.responseStart : null,
-        answered: at('render:answered'), applied: at('render:applied')};
+        sent: at('render:sent'), answered: at('render:answered'), applied: at('render:applied')};
 """
 
 # Puts the caret at the end of line `n`, shows it at the top of the editor, and starts the
@@ -306,7 +302,7 @@ def type_run(doc, program):
 
 
 # The steps of an open, each printed as seconds from exec.
-ROAD = ('page', 'shown', 'editor', 'asked', 'sent', 'answer', 'answered', 'applied')
+ROAD = ('page', 'shown', 'editor', 'asked', 'sent', 'answered', 'applied')
 
 # The shares of last key -> preview, in the order of the render road.
 SHARES = ('delay', 'request', 'back end', 'reply', 'apply', 'paint')
