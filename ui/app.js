@@ -367,6 +367,28 @@ function markStep(name) {
   performance.mark(name);
 }
 
+/**
+ * A text being loaded into the editor, standing for the editor document it becomes: its render
+ * is asked for before the editor takes it in, which takes a while for a long text, so that the
+ * back end renders meanwhile. Once the editor holds it, `doc` is the editor's document, and what
+ * the render road notes of the stand-in counts for that document (see `settled`).
+ */
+class LoadingText {
+  doc = null;
+
+  constructor(text) {
+    this.text = text;
+    this.length = text.length;
+  }
+
+  toString() {
+    return this.text;
+  }
+}
+
+/** The editor document a render was asked for: a loading text's once the editor holds it. */
+const settled = (doc) => (doc instanceof LoadingText ? (doc.doc ?? doc) : doc);
+
 /** Asks for a render once the editor has been still for the document's render delay. */
 function scheduleRender() {
   clearTimeout(renderTimer);
@@ -374,14 +396,14 @@ function scheduleRender() {
 }
 
 /**
- * Asks for a render of the editor's current text at once; resolves when the next render result
- * is applied or fails. Only the newest request waiting behind a running render is sent.
+ * Asks for a render of the editor's current text (or of `doc`, a text being loaded) at once;
+ * resolves when the next render result is applied or fails. Only the newest request waiting
+ * behind a running render is sent.
  */
-function renderNow() {
+function renderNow(doc = editor.doc) {
   markStep("render:asked");
   clearTimeout(renderTimer);
   renderTimer = 0;
-  const doc = editor.doc;
   const loaded = loadedText?.doc === doc ? loadedText.text : null;
   loadedText = null;
   // A draft due now sends the text it was loaded with, rather than turning a long text into a
@@ -453,7 +475,7 @@ async function sendRender(doc, loaded, rest, early) {
     }
   }
   const text = loaded ?? doc.toString();
-  if (text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
+  if (loaded === null && text.length > SEND_APART_ABOVE) await new Promise((resolve) => setTimeout(resolve, 0));
   const kept = doc.length >= SEND_CHANGE_FROM ? { name: HELD_PREFIX + ++heldCount } : null;
   const args = kept ? { req: { text, ...rest }, kept } : { req: { text, ...rest } };
   return tracked(heldAfter(doc, kept, sent(callText("render", args, early))));
@@ -476,8 +498,8 @@ function tracked(call) {
 async function heldAfter(doc, kept, answer) {
   try {
     const value = await answer;
-    heldRequest = kept ? { doc, name: kept.name } : null;
-    editLog.forgetBefore(doc);
+    heldRequest = kept ? { doc: settled(doc), name: kept.name } : null;
+    editLog.forgetBefore(settled(doc));
     return value;
   } catch (failure) {
     heldRequest = null;
@@ -506,7 +528,7 @@ function applyRender(doc, answer, ...failure) {
       const change = answer.change;
       preview.update(answer.value, change && change.from === previewText ? change : null);
       previewText = answer.number;
-      ui.renderedDoc = doc;
+      ui.renderedDoc = settled(doc);
       afterRender();
       markStep("render:applied");
       if (first) parseAheadOnceShown();
@@ -1330,22 +1352,29 @@ const statusInputs = () => JSON.stringify([ui.open, ui.file.eol, ui.file.mixed, 
 function changeDocument(change) {
   const { load, file, text, saved, diskText, gone, keepUnsaved = false } = change;
   const before = { doc: editor.doc, dir: ui.file.dir, gone: ui.diskGone, title: titleInputs(), status: statusInputs() };
+  // The editor's text is the loaded one until the first edit, and a long text is turned into a
+  // string again only then (the editor would read a line break "\r" as "\n"). A text loaded as
+  // it stands is rendered while the editor takes it in.
+  const loading = load && text === undefined && !load.text.includes("\r") ? new LoadingText(load.text) : null;
   if (load) {
     loadCount += 1;
     ui.file = { ...UNTITLED, ...load.file };
-    editor.load(load.text);
     editLog.clear();
     heldRequest = null;
-    // The editor's text is the loaded one until the first edit, and a long text is turned into a
-    // string again only then (the editor would read a line break "\r" as "\n").
-    loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };
-    ui.savedDoc = editor.doc;
-    ui.diskText = ui.file.path !== null ? load.text : null;
-    ui.diskGone = false;
     preview.clear();
     previewText = 0;
     preview.scroller.scrollTop = 0;
     ui.renderedDoc = null;
+    if (loading) {
+      loadedText = { doc: loading, text: load.text };
+      renderNow(loading);
+    }
+    editor.load(load.text);
+    if (loading) loading.doc = editor.doc;
+    else loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };
+    ui.savedDoc = editor.doc;
+    ui.diskText = ui.file.path !== null ? load.text : null;
+    ui.diskGone = false;
     showDocument(true);
   }
   if (file) Object.assign(ui.file, file);
@@ -1370,7 +1399,7 @@ function changeDocument(change) {
   if (edited || statusInputs() !== before.status) updateStatus();
   // Relative images resolve against the document's folder, and the folder is the file list.
   if (load || ui.file.dir !== before.dir) {
-    renderNow();
+    if (!loading) renderNow();
     refreshFiles();
   } else if (edited) {
     scheduleRender();
