@@ -2058,43 +2058,90 @@ function afterStart(fn) {
   else setTimeout(fn, 0);
 }
 
+// A promise with its resolve function: {promise, resolve}.
+function resolvers() {
+  let resolve;
+  const promise = new Promise((r) => (resolve = r));
+  return { promise, resolve };
+}
+
 // Keys that edit or move the caret in a way the early input cannot keep.
 const UNKEPT_KEYS = new Set(["Backspace", "Delete", "Insert", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
 const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "AltGraph", "Meta", "CapsLock"]);
 
 /**
- * Keeps what the user does while the start-up builds the editor, in order: the text typed and the
- * commands given (`command`). `replay` hands them to the editor in that order once it is built and
- * the files named at start are open. Backspace takes back the last character kept; any other key
- * that edits or moves (and Backspace with nothing kept), a chord the page runs no command for (a
- * paste, a word deleted) and a composition end the keeping of keys, and the keys after it are
- * dropped rather than put in out of order.
+ * Keeps what the user does while the start-up builds the editor, in order: the text typed or
+ * composed and the commands given (`command`). `replay` hands them to the editor in that order
+ * once it is built and the files named at start are open. Backspace takes back the last character
+ * kept; any other key that edits or moves (and Backspace with nothing kept), a chord the page runs
+ * no command for (a paste, a word deleted) and a composition elsewhere than in the page's own
+ * field end the keeping of keys, and the keys after it are dropped rather than put in out of order.
  */
 function keepEarlyInput() {
   const items = []; // {text} or {run}
   let stopped = false;
   const waiting = () => items.some((item) => item.run);
+  const addText = (text) => {
+    const last = items.at(-1);
+    if (stopped || !text) return;
+    if (last && "text" in last) last.text += text;
+    else items.push({ text });
+  };
+  // An input method composes only into a field that has the focus: until the editor is there, a
+  // hidden one of the page's own has it, so the composed text is kept like the keys typed.
+  // What the field holds once a composition has ended, or once text came in without one (a
+  // character picker, an on-screen keyboard), is taken out of it; whichever of the two events
+  // the engine sends last finds it empty.
+  const field = el("textarea", { class: "early-input", "aria-hidden": "true", tabindex: "-1" });
+  let composing = null;
+  const take = () => {
+    addText(field.value);
+    field.value = "";
+  };
+  field.addEventListener("compositionstart", () => {
+    composing ??= resolvers();
+  });
+  const ended = () => {
+    take();
+    composing?.resolve();
+    composing = null;
+  };
+  field.addEventListener("compositionend", ended);
+  // The focus going elsewhere (the editor, once it holds the file) ends a composition; should the
+  // engine not say so, what it left in the field counts as composed.
+  field.addEventListener("blur", () => setTimeout(() => composing && ended(), 0));
+  field.addEventListener("input", (e) => {
+    if (!e.isComposing && composing === null) take();
+  });
+  document.body.append(field);
+  if (!document.activeElement || document.activeElement === document.body) field.focus({ preventScroll: true });
   const keep = (e) => {
     // A chord the page runs as a command comes through `command`, in its place.
     if (e.defaultPrevented || MODIFIER_KEYS.has(e.key)) return;
     // The editor, once it has the focus with nothing kept before, takes its keys itself.
     if (editor?.view.hasFocus && !items.length && !stopped) return;
-    if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing || e.key === "Process") {
+    const focused = document.activeElement;
+    const ours = !focused || focused === document.body || focused === field;
+    if (e.isComposing || e.key === "Process") {
+      // The keys of a composition in the page's field are the input method's: its text comes
+      // at the composition's end.
+      if (!ours || editor?.view.hasFocus) stopped = true;
+      return;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) {
       stopped = true;
       return;
     }
     const text = e.key === "Enter" ? "\n" : [...e.key].length === 1 ? e.key : "";
     if (!text && !UNKEPT_KEYS.has(e.key)) return;
     // A focused button or field takes its own keys, unless they follow a command that waits.
-    const focused = document.activeElement;
-    if (!editor?.view.hasFocus && !waiting() && focused && focused !== document.body) return;
+    if (!editor?.view.hasFocus && !waiting() && !ours) return;
     e.preventDefault();
     const last = items.at(-1);
     if (stopped) return;
     if (e.key === "Backspace" && last?.text) last.text = [...last.text].slice(0, -1).join("");
     else if (!text) stopped = true;
-    else if (last && "text" in last) last.text += text;
-    else items.push({ text });
+    else addText(text);
   };
   document.addEventListener("keydown", keep, true);
   const giveText = (text) => {
@@ -2105,9 +2152,12 @@ function keepEarlyInput() {
   return {
     command: (run) => new Promise((resolve) => items.push({ run: () => run().then(resolve) })),
     async replay() {
+      // A composition under way ends first: its text goes in its place.
+      while (composing) await composing.promise;
       // Keys go where they would from now on: a command replayed may show a question to answer.
       // Commands given meanwhile go after those kept.
       document.removeEventListener("keydown", keep, true);
+      field.remove();
       while (items.length) {
         const item = items.shift();
         if (item.run) await item.run();

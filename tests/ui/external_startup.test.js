@@ -388,6 +388,69 @@ describe("start-up", () => {
     }
   });
 
+  test("text an input method composes while the editor's code is held back goes in among the keys, in order", async () => {
+    const files = { "/p/a.md": { text: "# А\n\nтекст\n" } };
+    // The steps of an input method as the browser's own composition takes them: each key the
+    // method takes comes as "Process", the text under composition is set, then committed (or
+    // emptied: given up).
+    const compose = async (cdp, steps, commit) => {
+      for (const text of steps) {
+        await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Process", code: "KeyN", windowsVirtualKeyCode: 229 });
+        await cdp.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+        await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Process", code: "KeyN", windowsVirtualKeyCode: 229 });
+      }
+      if (commit === null) await cdp.send("Input.imeSetComposition", { text: "", selectionStart: 0, selectionEnd: 0 });
+      else await cdp.send("Input.insertText", { text: commit });
+    };
+    const cases = [
+      ["keys, a composition, keys", async (page, cdp) => {
+        await page.keyboard.type("a");
+        await compose(cdp, ["に", "にほ", "にほん"], "日本");
+        await page.keyboard.type("b");
+      }, "a日本b# А\n\nтекст\n"],
+      ["a composition given up, then keys", async (page, cdp) => {
+        await page.keyboard.type("a");
+        await compose(cdp, ["x"], null);
+        await page.keyboard.type("c");
+      }, "ac# А\n\nтекст\n"],
+      ["two compositions and Backspace between them", async (page, cdp) => {
+        await compose(cdp, ["ka"], "か");
+        await page.keyboard.type("z");
+        await page.keyboard.press("Backspace");
+        await compose(cdp, ["na"], "な");
+      }, "かな# А\n\nтекст\n"],
+      ["text put in without a composition", async (page, cdp) => {
+        await page.keyboard.type("a");
+        await cdp.send("Input.insertText", { text: "😀" });
+        await page.keyboard.type("b");
+      }, "a😀b# А\n\nтекст\n"],
+    ];
+    for (const [name, act, text] of cases) {
+      const { page, context } = await browser.open({ start: true, fake: { files, pending: ["/p/a.md"], hold: ["startup"] } });
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      await context.route("**/editor.js", async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.evaluate(() => __fake.release("startup"));
+      await until(page, () => document.body.dataset.shown === "1");
+      const cdp = await context.newCDPSession(page);
+      await act(page, cdp);
+      assert.equal(await page.evaluate(() => __scpt.editor()), null, name);
+      release();
+      await until(page, () => document.body.dataset.ready === "1");
+      await until(page, (t) => __scpt.editor().text() === t, text).catch(async (e) => {
+        assert.equal(await editorText(page), text, name);
+        throw e;
+      });
+      // The page's own field is gone with the keeping, and the editor has the focus.
+      const after = await page.evaluate(() => ({ fields: document.querySelectorAll("textarea").length, editor: !!document.activeElement?.closest(".cm-editor") }));
+      assert.deepEqual(after, { fields: 0, editor: true }, name);
+      await browser.checkClean();
+    }
+  });
+
   test("a failed start-up leaves only its text on the page", async () => {
     const { page, problems } = await browser.open({ start: true, fake: { fail: { startup: "настройки недоступны" } } });
     await until(page, () => document.body.textContent === "Не удалось запустить: настройки недоступны");
