@@ -478,8 +478,8 @@ class BlockGroups {
     const groups = [];
     let current = null;
     for (const block of blocks) {
-      const starts = isElementHtml(block.html) && !NO_GROUP_START_TAG.test(block.html);
-      if (!current || (current.chars >= GROUP_CHARS && starts)) {
+      // Only a full group asks whether a block may start the next: most blocks are never asked.
+      if (!current || (current.chars >= GROUP_CHARS && isElementHtml(block.html) && !NO_GROUP_START_TAG.test(block.html))) {
         const el = document.createElement("div");
         el.className = GROUP_CLASS;
         current = { blocks: [], chars: 0, el, live: false, measured: false };
