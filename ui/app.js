@@ -290,6 +290,10 @@ const SEND_APART_ABOVE = 300_000;
 // one sends only its change from it: turning a long text into a string and handing it to the
 // bridge are the longest work of a keystroke's render.
 const SEND_CHANGE_FROM = 65_536;
+// A text loaded as it stands is rendered while the editor takes it in up to this many characters:
+// the copies of a longer one on their way to the back end would be held while the editor splits
+// it into lines, and the web process's peak would rise by them (about 100 MB at 20 MiB).
+const RENDERED_WHILE_LOADING_BELOW = 4_000_000;
 // The editor's edits, from the text the back end holds on.
 const editLog = new logic.EditLog();
 // The text the back end holds of this page's last render request: {doc, name}, or null.
@@ -1355,7 +1359,8 @@ function changeDocument(change) {
   // The editor's text is the loaded one until the first edit, and a long text is turned into a
   // string again only then (the editor would read a line break "\r" as "\n"). A text loaded as
   // it stands is rendered while the editor takes it in.
-  const loading = load && text === undefined && !load.text.includes("\r") ? new LoadingText(load.text) : null;
+  const loading =
+    load && text === undefined && load.text.length < RENDERED_WHILE_LOADING_BELOW && !load.text.includes("\r") ? new LoadingText(load.text) : null;
   if (load) {
     loadCount += 1;
     ui.file = { ...UNTITLED, ...load.file };
