@@ -2072,6 +2072,8 @@ function resolvers() {
 
 // Keys that edit or move the caret in a way the early input cannot keep.
 const UNKEPT_KEYS = new Set(["Backspace", "Delete", "Insert", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+// The key code of a key an input method takes.
+const IME_KEY_CODE = 229;
 const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "AltGraph", "Meta", "CapsLock"]);
 
 /**
@@ -2127,7 +2129,9 @@ function keepEarlyInput() {
     if (editor?.view.hasFocus && !items.length && !stopped) return;
     const focused = document.activeElement;
     const ours = !focused || focused === document.body || focused === field;
-    if (e.isComposing || e.key === "Process") {
+    // An input method's keys come as "Process" or, in this web view, "Unidentified", with the key
+    // code 229, the key that starts a composition with its modifiers held.
+    if (e.isComposing || e.key === "Process" || e.keyCode === IME_KEY_CODE) {
       // The keys of a composition in the page's field are the input method's: its text comes
       // at the composition's end.
       if (!ours || editor?.view.hasFocus) stopped = true;

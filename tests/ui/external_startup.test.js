@@ -393,7 +393,8 @@ describe("start-up", () => {
     // The steps of an input method as the browser's own composition takes them: each key the
     // method takes comes as "Process", the text under composition is set, then committed (or
     // emptied: given up).
-    const compose = async (cdp, steps, commit) => {
+    const compose = async (cdp, steps, commit, start = null) => {
+      if (start) await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", windowsVirtualKeyCode: 229, ...start });
       for (const text of steps) {
         await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Process", code: "KeyN", windowsVirtualKeyCode: 229 });
         await cdp.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
@@ -419,6 +420,13 @@ describe("start-up", () => {
         await page.keyboard.press("Backspace");
         await compose(cdp, ["na"], "な");
       }, "かな# А\n\nтекст\n"],
+      // GTK's own input method starts a composition at Ctrl+Shift+U, a key that comes with its
+      // modifiers held and not yet composing.
+      ["a composition started by a key with modifiers held", async (page, cdp) => {
+        await page.keyboard.type("a");
+        await compose(cdp, ["u", "u4e2d"], "中", { key: "Unidentified", code: "KeyU", modifiers: 2 | 8 });
+        await page.keyboard.type("b");
+      }, "a中b# А\n\nтекст\n"],
       ["text put in without a composition", async (page, cdp) => {
         await page.keyboard.type("a");
         await cdp.send("Input.insertText", { text: "😀" });
