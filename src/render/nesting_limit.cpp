@@ -71,11 +71,13 @@ bool more_tags_than(std::string_view text, std::ptrdiff_t most) {
 struct TagEffects {
     bool self_closing = false;
     bool html_encoding = false;   // an encoding of HTML: such an annotation-xml holds HTML
+    std::string_view identity;    // the attributes as written: alike formatting has the same
 };
 
 TagEffects effects_of(std::string_view html, const Tag& tag, std::string_view full_name) {
     TagEffects effects;
     effects.self_closing = tag.self_closing;
+    effects.identity = html.substr(tag.name_end, tag.end - tag.name_end);
     // Only an annotation-xml's attributes matter.
     if (!equals_ascii_lower(full_name, "annotation-xml")) return effects;
     for (const AttributeSpan& attribute : tag.attributes) {
@@ -110,6 +112,13 @@ std::size_t script_end(std::string_view html, std::size_t from) {
         }
     }
     return html.size();
+}
+
+// Uncounted elements before which the parser opens the listed formatting again.
+bool reopens_before(std::uint64_t name) {
+    static constexpr auto kNames = packed_set(std::to_array<std::string_view>(
+        {"area", "br", "embed", "image", "img", "input", "keygen", "wbr", "option", "optgroup"}));
+    return in_set(kNames, name);
 }
 
 bool is_raw_text(std::uint64_t name) {
@@ -151,7 +160,8 @@ constexpr std::uint64_t kSelect = packed("select"), kForm = packed("form"), kSvg
                         kMath = packed("math"), kPlaintext = 0, kLi = packed("li"), kDd = packed("dd"),
                         kDt = packed("dt"), kP = packed("p"), kTd = packed("td"), kTh = packed("th"),
                         kCaption = packed("caption"), kDiv = packed("div"), kAddress = packed("address"),
-                        kUl = packed("ul"), kOl = packed("ol"), kA = packed("a"), kNobr = packed("nobr");
+                        kUl = packed("ul"), kOl = packed("ol"), kA = packed("a"), kNobr = packed("nobr"),
+                        kButton = packed("button"), kHr = packed("hr");
 
 // The elements open as the HTML parser keeps them, told by start and end tags alone, and a depth
 // never below the parser's. Where the parser's rules depend on more than the tags, it keeps more
@@ -229,13 +239,20 @@ public:
         // An a opened while one is listed, or a nobr while one is open, closes that one first as
         // its end tag would.
         if (space == Space::Html && (name == kA || name == kNobr)) closes_element(name, full_name);
+        if (space == Space::Html && name == kForm && !template_open()) form_pointer_ = true;
+        if (space == Space::Html && closes_p(name, full_name)) close_p();
+        if (space == Space::Html && reopens_formatting(name, full_name)) reopen_formatting();
         // A heading opened in a heading closes that one first.
         if (space == Space::Html && is_heading(name) && !open_.empty() && open_.back().space == Space::Html &&
             is_heading(open_.back().name))
             erase(open_.end() - 1, open_.end());
         ++depth_;
         open_.push_back({name, full_name, known_tag(full_name), space, holds_html(space, name, full_name, tag), {}, false});
-        if (space == Space::Html && is_formatting(name)) open_.back().order = note_formatting_opened(name);
+        if (space == Space::Html && is_formatting(name)) {
+            open_.back().order = note_formatting_opened(name);
+            list_formatting(open_.back(), tag.identity);
+        }
+        if (space == Space::Html && is_marker(name)) entries_.push_back({++formatting_opened_, 0, {}, {}, true, false});
         if (is_select(open_.back())) ++selects_;
         return space != Space::Html;
     }
@@ -246,15 +263,29 @@ public:
         // The parts of a table open nothing outside one.
         if (is_table_part(name) && !table_in_scope()) return;
         if (is_list_item(name)) {
-            close_list_item(name);
+            making_room([&] { close_list_item(name); });
+            close_p();
+            open_.back().specials.push_back(name);
+            return;
+        }
+        if (name == kP) {
+            close_p();
             open_.back().specials.push_back(name);
             return;
         }
         // One opened in the same element closes the one before it (a p closes a p).
         std::vector<std::uint64_t>& specials = open_.back().specials;
         auto same = std::find(specials.begin(), specials.end(), name);
-        if (same != specials.end() && closes_through(name)) specials.erase(same, specials.end());
+        if (same != specials.end() && closes_through(name)) erase_specials(specials, same);
         specials.push_back(name);
+        if (is_cell_marker(name)) entries_.push_back({++formatting_opened_, 0, {}, {}, true, false});
+    }
+
+    // A form opened in one, outside a template, the parser ignores: it keeps one form at a time.
+    bool ignores_form() const { return form_pointer_ && !template_open(); }
+
+    bool template_open() const {
+        return std::any_of(open_.begin(), open_.end(), [](const Element& e) { return !e.phantom && is_html(e, packed("template")); });
     }
 
     // Whether a start tag opens an element: in foreign content one may close itself.
@@ -281,8 +312,87 @@ private:
         // Any other closes one of its name opened in the current element, if one may still be open.
         std::vector<std::uint64_t>& specials = open_.back().specials;
         auto found = std::find(specials.rbegin(), specials.rend(), name);
-        if (found != specials.rend()) specials.erase(std::next(found).base());
+        if (found != specials.rend()) {
+            auto at = std::next(found).base();
+            if (is_cell_marker(*at)) clear_to_marker();
+            specials.erase(at);
+        }
     }
+
+    // Start tags of counted elements that close a p open around them first.
+    static bool closes_p(std::uint64_t name, std::string_view full_name) {
+        static constexpr auto kNames = packed_set(std::to_array<std::string_view>({
+            "address", "article", "aside", "center", "details", "dialog", "dir", "div", "dl", "fieldset", "figure",
+            "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "listing", "main", "menu",
+            "nav", "ol", "pre", "search", "section", "summary", "table", "ul", "xmp",
+        }));
+        if (name == 0) {
+            return equals_ascii_lower(full_name, "blockquote") || equals_ascii_lower(full_name, "figcaption") ||
+                   equals_ascii_lower(full_name, "plaintext");
+        }
+        return in_set(kNames, name);
+    }
+
+public:
+    // Closes the p open nearest, and all opened after it, unless an element that bounds the
+    // scope or a button comes first. The elements it closes make room: that p is open, so the
+    // parser closes them too.
+    void close_p() { making_room([&] { close_p_in_scope(); }); }
+
+private:
+    template <class Close>
+    void making_room(Close&& close) {
+        std::size_t before = erased_counted_;
+        close();
+        depth_ -= std::min(depth_, erased_counted_ - before);
+    }
+
+    // Walks down the open elements and the uncounted ones each holds, the latest first: closes
+    // the first uncounted one that `ends`, and all opened after it, unless an uncounted one that
+    // `stops` or an element that `bounds` comes first. True when it closed one.
+    template <class Ends, class Stops, class Bounds>
+    bool close_uncounted(Ends&& ends, Stops&& stops, Bounds&& bounds) {
+        auto [holder, at] = find_uncounted(ends, stops, bounds);
+        if (holder == 0) return false;
+        Element& e = open_[holder - 1];
+        erase_specials(e.specials, e.specials.begin() + static_cast<std::ptrdiff_t>(at));
+        erase(open_.begin() + static_cast<std::ptrdiff_t>(holder), open_.end());
+        return true;
+    }
+
+    // Where close_uncounted finds the one it closes: one past the element that holds it, and
+    // its place there; the first 0 when none.
+    template <class Ends, class Stops, class Bounds>
+    std::pair<std::size_t, std::size_t> find_uncounted(Ends&& ends, Stops&& stops, Bounds&& bounds) const {
+        for (std::size_t i = open_.size(); i > 0; --i) {
+            const Element& e = open_[i - 1];
+            for (std::size_t k = e.specials.size(); k > 0; --k) {
+                if (ends(e.specials[k - 1])) return {i, k - 1};
+                if (stops(e.specials[k - 1])) return {0, 0};
+            }
+            if (!e.phantom && bounds(e)) return {0, 0};
+        }
+        return {0, 0};
+    }
+
+    static bool is_p(std::uint64_t name) { return name == kP; }
+    // (A template only because the element's type is declared further down.)
+    template <class E>
+    static bool bounds_button_scope(const E& e) { return bounds_scope(e) || is_html(e, kButton); }
+
+    void close_p_in_scope() { close_uncounted(is_p, is_cell_marker, bounds_button_scope<Element>); }
+
+public:
+    // Whether markup that closes all it opens leaves all here as it was: no formatting is listed
+    // (it would be opened again inside it, or pushed out of the list by its own), no p is open
+    // for its blocks to close, and no heading for its headings to.
+    bool unchanged_by_balanced() const {
+        if (std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.marker; })) return false;
+        if (is_heading(open_.back().name) && open_.back().space == Space::Html) return false;
+        return find_uncounted(is_p, is_cell_marker, bounds_button_scope<Element>).first == 0;
+    }
+
+private:
 
     static bool is_list_item(std::uint64_t name) { return name == kLi || name == kDd || name == kDt; }
 
@@ -290,41 +400,19 @@ private:
     // all opened after that one, unless a special element other than an address, div or p
     // comes first.
     void close_list_item(std::uint64_t name) {
-        auto ends = [&](std::uint64_t open) { return name == kLi ? open == kLi : open == kDd || open == kDt; };
-        for (std::size_t i = open_.size(); i > 0; --i) {
-            Element& e = open_[i - 1];
-            for (auto it = e.specials.rbegin(); it != e.specials.rend(); ++it) {
-                if (ends(*it)) {
-                    e.specials.erase(std::next(it).base(), e.specials.end());
-                    erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
-                    return;
-                }
-                if (*it != kP) return;
-            }
-            if (e.phantom) continue;
-            if (is_special(e) && !is_html(e, kDiv) && !is_html(e, kAddress)) return;
-        }
+        close_uncounted([&](std::uint64_t open) { return name == kLi ? open == kLi : open == kDd || open == kDt; },
+                        [](std::uint64_t open) { return open != kP; },
+                        [](const Element& e) { return is_special(e) && !is_html(e, kDiv) && !is_html(e, kAddress); });
     }
 
     // A list item's end tag closes the nearest one of its name and all opened after it, unless
-    // an element that bounds the scope or a select comes first (for an li, a list too). List items leave
-    // through their own tags, so each one listed here is open.
-    bool close_list_item_in_scope(std::uint64_t name) {
-        for (std::size_t i = open_.size(); i > 0; --i) {
-            Element& e = open_[i - 1];
-            for (auto it = e.specials.rbegin(); it != e.specials.rend(); ++it) {
-                if (*it == name) {
-                    e.specials.erase(std::next(it).base(), e.specials.end());
-                    erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
-                    return true;
-                }
-                if (*it == kTd || *it == kTh || *it == kCaption) return false;
-            }
-            if (e.phantom) continue;
-            // Inside a select the parser ignores the tag.
-            if (bounds_scope(e) || is_select(e) || (name == kLi && (is_html(e, kUl) || is_html(e, kOl)))) return false;
-        }
-        return false;
+    // an element that bounds the scope or a select comes first (for an li, a list too); inside
+    // a select the parser ignores the tag. List items leave through their own tags, so each one
+    // listed here is open.
+    void close_list_item_in_scope(std::uint64_t name) {
+        close_uncounted([&](std::uint64_t open) { return open == name; }, is_cell_marker, [&](const Element& e) {
+            return bounds_scope(e) || is_select(e) || (name == kLi && (is_html(e, kUl) || is_html(e, kOl)));
+        });
     }
 
     // Closes the nearest uncounted element of that name in scope and all opened after it. Past a
@@ -335,11 +423,15 @@ private:
             close_list_item_in_scope(name);
             return;
         }
+        if (name == kP) {
+            close_p_in_scope();
+            return;
+        }
         for (std::size_t i = open_.size(); i > 0; --i) {
             Element& e = open_[i - 1];
             auto found = std::find(e.specials.rbegin(), e.specials.rend(), name);
             if (found != e.specials.rend()) {
-                e.specials.erase(std::next(found).base(), e.specials.end());
+                erase_specials(e.specials, std::next(found).base());
                 erase(open_.begin() + static_cast<std::ptrdiff_t>(i), open_.end());
                 return;
             }
@@ -371,7 +463,10 @@ private:
     bool closes_element(std::uint64_t name, std::string_view full_name) {
         if (is_heading(name)) return close_nearest([](const Element& e) { return e.space == Space::Html && is_heading(e.name); }, true);
         // A form's end tag takes the form off the parser's stack but leaves all it holds inside it.
-        if (name == kForm) return false;
+        if (name == kForm) {
+            if (!template_open()) form_pointer_ = false;
+            return false;
+        }
         GumboTag known = known_tag(full_name);
         auto same = [&](const Element& e) { return e.space == Space::Html && same_name(e, known); };
         // A template's end tag closes the nearest template wherever it is.
@@ -381,11 +476,7 @@ private:
             erase(std::next(found).base(), open_.end());
             return true;
         }
-        if (is_formatting(name)) {
-            auto found = find_within_scope(same, true);
-            if (found == open_.end() || found->copy) return close_formatting(found);
-            return may_close_listed(name, *found, found + 1 == open_.end()) && close_formatting(found);
-        }
+        if (is_formatting(name)) return close_listed(name);
         if (closes_within_scope(name) || equals_ascii_lower(full_name, "blockquote") || equals_ascii_lower(full_name, "figcaption"))
             return close_nearest(same, name != kSelect);
         // Any other end tag closes the nearest element of its name unless a block comes first.
@@ -443,7 +534,145 @@ private:
     void erase(std::vector<Element>::iterator from, std::vector<Element>::iterator to) {
         selects_ -= static_cast<std::size_t>(std::count_if(from, to, is_select));
         closed_counted_ = closed_counted_ || std::any_of(from, to, [](const Element& e) { return !e.copy; });
+        erased_counted_ += static_cast<std::size_t>(std::count_if(from, to, [](const Element& e) { return !e.copy; }));
+        // The latest first: each marker closed takes the list back to the one before it.
+        for (auto it = to; it != from;) {
+            --it;
+            for (std::uint64_t special : it->specials) {
+                if (is_cell_marker(special)) clear_to_marker();
+            }
+            if (it->space == Space::Html && !it->phantom && is_marker(it->name)) clear_to_marker();
+            if (it->order != 0) {
+                if (Entry* entry = entry_of(it->order)) entry->open = false;
+            }
+        }
         open_.erase(from, to);
+    }
+
+    // A formatting element's end tag: the latest listed of its name since the last marker is
+    // adopted if open and in scope, and only unlisted if closed; with none listed, only a current
+    // element of the name closes.
+    bool close_listed(std::uint64_t name) {
+        std::size_t listed = entries_.size();
+        while (listed > 0 && !entries_[listed - 1].marker && entries_[listed - 1].name != name) --listed;
+        if (listed == 0 || entries_[listed - 1].marker) {
+            if (!open_.back().phantom && is_html(open_.back(), name) && open_.size() > 1) {
+                erase(open_.end() - 1, open_.end());
+                return true;
+            }
+            return false;
+        }
+        Entry& entry = entries_[listed - 1];
+        std::uint32_t order = entry.order;
+        if (!entry.open) {
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(listed - 1));
+            return false;
+        }
+        auto found = find_within_scope([&](const Element& e) { return e.order == order; }, true);
+        if (found == open_.end()) return false;
+        if (!found->copy && !may_close_listed(name, *found, found + 1 == open_.end())) return false;
+        bool closed = close_formatting(found);
+        // A copy the adoption left holds the entry; else the element has left the list.
+        bool held = std::any_of(open_.begin(), open_.end(), [&](const Element& e) { return e.order == order; });
+        if (Entry* left = entry_of(order)) {
+            if (held) left->open = true;
+            else entries_.erase(entries_.begin() + (left - entries_.data()));
+        }
+        return closed;
+    }
+
+    void erase_specials(std::vector<std::uint64_t>& specials, std::vector<std::uint64_t>::iterator from) {
+        for (auto it = specials.end(); it != from;) {
+            if (is_cell_marker(*--it)) clear_to_marker();
+        }
+        specials.erase(from, specials.end());
+    }
+
+    // The parser's list of formatting elements: those opened and not yet closed by their end
+    // tags, some no longer open, and markers where a cell, a template or the like began. The
+    // ones no longer open since the last open one or marker it opens again, as copies, before
+    // it puts in text or most inline elements.
+    struct Entry {
+        std::uint32_t order;  // the element's, or a marker's own: rising along the list
+        std::uint64_t name;
+        std::string_view full_name, identity;
+        bool marker;
+        bool open;
+        GumboTag known = GUMBO_TAG_UNKNOWN;
+    };
+
+    static bool is_marker(std::uint64_t name) {
+        return name == packed("applet") || name == packed("marquee") || name == packed("object") || name == packed("template");
+    }
+    static bool is_cell_marker(std::uint64_t name) { return name == kTd || name == kTh || name == kCaption; }
+
+    Entry* entry_of(std::uint32_t order) {
+        auto found = std::lower_bound(entries_.begin(), entries_.end(), order, [](const Entry& e, std::uint32_t wanted) {
+            return e.order < wanted;
+        });
+        return found != entries_.end() && found->order == order && !found->marker ? &*found : nullptr;
+    }
+
+    void clear_to_marker() {
+        while (!entries_.empty()) {
+            bool marker = entries_.back().marker;
+            entries_.pop_back();
+            if (marker) return;
+        }
+    }
+
+    // Lists a formatting element just opened; of three alike listed since the last marker, the
+    // earliest leaves the list.
+    void list_formatting(const Element& e, std::string_view identity) {
+        std::size_t alike = 0;
+        for (std::size_t i = entries_.size(); i > 0; --i) {
+            const Entry& entry = entries_[i - 1];
+            if (entry.marker) break;
+            if (entry.name == e.name && entry.identity == identity && ++alike == 3) {
+                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                break;
+            }
+        }
+        entries_.push_back({e.order, e.name, e.full_name, identity, false, true, e.known});
+    }
+
+    // Start tags before whose element the parser opens the listed formatting again.
+    static bool reopens_formatting(std::uint64_t name, std::string_view full_name) {
+        static constexpr auto kNot = packed_set(std::to_array<std::string_view>({
+            "address", "article", "aside", "center", "details", "dialog", "dir", "div", "dl",
+            "fieldset", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
+            "hr", "iframe", "listing", "main", "menu", "nav", "noembed", "noframes", "noscript", "ol", "pre",
+            "script", "search", "section", "style", "summary", "table", "template", "textarea", "title", "ul",
+        }));
+        if (name == 0) {
+            return !equals_ascii_lower(full_name, "blockquote") && !equals_ascii_lower(full_name, "figcaption") &&
+                   !equals_ascii_lower(full_name, "plaintext");
+        }
+        return !in_set(kNot, name);
+    }
+
+public:
+    // Text: the parser opens the listed formatting again before it, in HTML outside a select.
+    void text() {
+        if (in_foreign_content() || open_select() != open_.end()) return;
+        reopen_formatting();
+    }
+
+    // Whether any formatting is listed but not open, which text would open again.
+    bool reopens_pending() const {
+        return !entries_.empty() && !entries_.back().marker && !entries_.back().open;
+    }
+
+private:
+    void reopen_formatting() {
+        if (!reopens_pending()) return;
+        std::size_t first = entries_.size();
+        while (first > 0 && !entries_[first - 1].marker && !entries_[first - 1].open) --first;
+        for (std::size_t i = first; i < entries_.size(); ++i) {
+            Entry& entry = entries_[i];
+            open_.push_back({entry.name, entry.full_name, entry.known, Space::Html, false, {}, false, true, entry.order});
+            entry.open = true;
+        }
     }
 
     std::vector<Element>::const_iterator open_select() const {
@@ -531,7 +760,10 @@ private:
             auto last = open_.begin() + static_cast<std::ptrdiff_t>(block);
             auto kept = std::stable_partition(first + 1, last, [](const Element& e) { return e.space == Space::Html && is_formatting(e.name); });
             std::vector<std::uint64_t> moved = std::move(first->specials);
-            for (auto it = kept; it != last; ++it) moved.insert(moved.end(), it->specials.begin(), it->specials.end());
+            for (auto it = kept; it != last; ++it) {
+                moved.insert(moved.end(), it->specials.begin(), it->specials.end());
+                it->specials.clear();
+            }
             bool special_kept = !held;  // the special element itself is the last of [first, last)
             if (special_kept) {
                 // It is not formatting, so it sits at the end of the part that goes: keep it.
@@ -615,9 +847,12 @@ private:
     std::vector<Element> open_;
     std::uint32_t formatting_opened_ = 0;
     std::vector<Listed> listed_;  // few: one for each formatting name met
+    std::vector<Entry> entries_;
     std::size_t depth_ = 0;
     std::size_t selects_ = 0;  // selects in open_, neither foreign nor ignored
     bool closed_counted_ = false;  // since the last end tag, a counted element left
+    std::size_t erased_counted_ = 0;  // counted elements that have left, in all
+    bool form_pointer_ = false;  // a form was opened and no form end tag came since
 };
 
 // Calls `cut(start, end)` for each start tag that would open an element deeper than the
@@ -629,6 +864,7 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
     std::size_t next_balanced = 0;
     for (std::size_t from = 0;;) {
         std::size_t at = in.find('<', from);
+        if (at != from && from < in.size()) open.text();
         if (at == std::string_view::npos) break;
         // A part the reading is already inside (a tag ran into it) is read as it comes.
         while (next_balanced < balanced.size() && balanced[next_balanced].begin < from) ++next_balanced;
@@ -638,7 +874,8 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
             // at least ("<b></b>"), and each begins with a "<".
             std::string_view markup = in.substr(part.begin, part.end - part.begin);
             std::ptrdiff_t room = limit - static_cast<std::ptrdiff_t>(open.depth());
-            if (static_cast<std::ptrdiff_t>(markup.size() / 7) <= room || !more_tags_than(markup, room)) {
+            bool fits = static_cast<std::ptrdiff_t>(markup.size() / 7) <= room || !more_tags_than(markup, room);
+            if (fits && open.unchanged_by_balanced()) {
                 from = part.end;
                 continue;
             }
@@ -661,7 +898,10 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
             from = past(in, at + 2, ">");
             continue;
         }
-        if (name_at >= in.size() || !is_ascii_alpha(in[name_at])) continue;
+        if (name_at >= in.size() || !is_ascii_alpha(in[name_at])) {
+            open.text();
+            continue;
+        }
         read_tag(in, name_at, tag);
         if (tag.end == std::string_view::npos) break;
         from = tag.end;
@@ -689,10 +929,13 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
         }
         // An SVG or MathML element of any name nests (an SVG td or br holds what follows it).
         if (is_uncounted(name) && !open.in_foreign_content()) {
+            if (reopens_before(name)) open.text();
+            if (name == kHr) open.close_p();
             open.note_uncounted(name);
             continue;
         }
         if (!open.opens(effects)) continue;
+        if (name == kForm && !open.in_foreign_content() && open.ignores_form()) continue;
         if (static_cast<std::ptrdiff_t>(open.depth()) >= limit) {
             if (!cut(at, tag.end)) return;
             continue;

@@ -27,7 +27,8 @@ bool nesting_exceeds(std::string_view html, int limit = kMaxNesting);
 // The same, given parts of the HTML known to be balanced (in order, each a run of whole tags
 // and text in which every element opened is closed, and nothing closed that was opened before):
 // one that the reading meets outside a tag, at a depth that its tags cannot take past the limit,
-// leaves the depth as it was and is passed over unread.
+// with nothing open around it that its tags would change (formatting listed, a p, a heading),
+// leaves all as it was and is passed over unread.
 bool nesting_exceeds(std::string_view html, std::span<const MarkupRange> balanced, int limit = kMaxNesting);
 
 // What limit_nesting gives, when it would leave something out; read once, passing over the

@@ -102,6 +102,8 @@ TEST(NestingLimit, PassingOverBalancedPartsGivesTheSameAnswer) {
         {open + "<span title='", "<b>'x</b><i><i><i>", "</i>" + open},
         {open + "<!-- ", "<b>--><i><i><i><i></b>", open},
         {"", "<em>" + repeated("<b>", 7) + repeated("</b>", 7) + "</em>", open},
+        // A p open around it, which its block closes with all opened inside the p.
+        {open + "<p>raw " + repeated("<span>", 6), "<h2>t</h2>", repeated("<span>", 6)},
     };
     for (const Case& c : cases) {
         std::string html = c.before + c.part + c.after;
@@ -194,6 +196,14 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         // it past a form (and the svg in it); inside a select both are ignored.
         "<span/><li><form><td></p></script></p><svg></li><span>",
         "<select></annotation-xml></li><template><h2></figure></table></li><marquee><li><h2>",
+        // Formatting a block closed is opened again before text and inline elements, and holds
+        // them; an a start tag closes the one listed before it.
+        "</my-long-other><my-long-element><a href=x><svg>",
+        "<mi><a href=x><svg></mi><tr>",
+        "<td></template><a href=x><template>",
+        // A block's start tag closes the p around it; a second form is ignored.
+        "</blockquote><annotation-xml></p><p><blockquote>",
+        "<marquee><p><my-long-other><font><form>",
     };
     for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
