@@ -383,6 +383,19 @@ private:
     void close_p_in_scope() { close_uncounted(is_p, is_cell_marker, bounds_button_scope<Element>); }
 
 public:
+    // Markup that closes all it opens begins: its first start tag, when a block's, closes a p
+    // open around it.
+    void start_balanced(std::string_view markup) {
+        if (markup.size() < 2 || markup[0] != '<' || !is_ascii_alpha(markup[1])) return;
+        std::size_t end = 1;
+        while (end < markup.size() && is_ascii_alpha(markup[end])) ++end;
+        if (end < markup.size() && markup[end] >= '1' && markup[end] <= '6') ++end;  // a heading
+        std::string_view name = markup.substr(1, end - 1);
+        std::uint64_t key = name.size() <= 8 ? packed_lower(name) : 0;
+        if (in_foreign_content() || open_select() != open_.end()) return;
+        if (closes_p(key, name) || key == kP || key == kHr) close_p();
+    }
+
     // Whether markup that closes all it opens leaves all here as it was: no formatting is listed
     // (it would be opened again inside it, or pushed out of the list by its own), no p is open
     // for its blocks to close, and no heading for its headings to.
@@ -873,6 +886,9 @@ void each_cut(std::string_view in, int limit, std::span<const MarkupRange> balan
             // Each element it opens closes within it: a start tag and its end tag are seven bytes
             // at least ("<b></b>"), and each begins with a "<".
             std::string_view markup = in.substr(part.begin, part.end - part.begin);
+            // Its first tag, a block's, closes a p open around it as it would read, unless the
+            // limit leaves that tag out.
+            if (static_cast<std::ptrdiff_t>(open.depth()) < limit) open.start_balanced(markup);
             std::ptrdiff_t room = limit - static_cast<std::ptrdiff_t>(open.depth());
             bool fits = static_cast<std::ptrdiff_t>(markup.size() / 7) <= room || !more_tags_than(markup, room);
             if (fits && open.unchanged_by_balanced()) {
