@@ -230,7 +230,8 @@ public:
         // fragment, and there no start tag ends foreign content (a p or a br inside an svg is an
         // SVG element); only end tags do.
         Space space = Space::Html;
-        if (in_foreign_content())
+        bool foreign = in_foreign_content();
+        if (foreign)
             space = name == kSvg && equals_ascii_lower(open_.back().full_name, "annotation-xml") ? Space::Svg : open_.back().space;
         else if (name == kSvg)
             space = Space::Svg;
@@ -241,7 +242,9 @@ public:
         if (space == Space::Html && (name == kA || name == kNobr)) closes_element(name, full_name);
         if (space == Space::Html && name == kForm && !template_open()) form_pointer_ = true;
         if (space == Space::Html && closes_p(name, full_name)) close_p();
-        if (space == Space::Html && reopens_formatting(name, full_name)) reopen_formatting();
+        // An svg or a math start tag is read by the HTML rules too: the parser opens the listed
+        // formatting again before it.
+        if (!foreign && reopens_formatting(name, full_name)) reopen_formatting();
         // A heading opened in a heading closes that one first.
         if (space == Space::Html && is_heading(name) && !open_.empty() && open_.back().space == Space::Html &&
             is_heading(open_.back().name))

@@ -204,6 +204,13 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         // A block's start tag closes the p around it; a second form is ignored.
         "</blockquote><annotation-xml></p><p><blockquote>",
         "<marquee><p><my-long-other><font><form>",
+        // An svg or a math start tag opens the listed formatting again before it, as other start
+        // tags do: what a list item's tag closed is back, and its end tag closes the svg in it.
+        "</code><code><dt><svg><div/>",
+        "<b></li><dt><math></font></b><div/>",
+        "<em><nobr><span/><li><math></nobr></i>",
+        "<nobr><dd><dd><svg><div/></nobr><math></math>",
+        "<li></font><div/><font></li><math>",
     };
     for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
