@@ -235,6 +235,7 @@ function banner(id, { text, kind = "", actions = [] }) {
     node.append(el("button", { class: action.primary ? "btn primary" : "btn ", onclick: () => action.run() }, action.label));
   }
   $("banners").append(node);
+  return node;
 }
 
 /** Removes the banner with that id, if one is shown. */
@@ -1612,7 +1613,12 @@ function applyReread(read) {
       showGoneBanner();
       break;
     case "same":
+      // The file reads as the known text again: a warning that it could not be read is stale.
+      if (unreadableBanner()) dropBanner("disk");
       changeDocument({ gone: false });
+      break;
+    case "unreadable":
+      showUnreadableBanner(read.e);
       break;
     case "reload":
       reloadFrom(read.f);
@@ -1632,6 +1638,16 @@ function showGoneBanner() {
     actions: [{ label: "Сохранить", primary: true, run: () => save() }],
   });
 }
+
+function showUnreadableBanner(failure) {
+  banner("disk", {
+    text: "Файл «" + ui.file.name + "» изменён на диске, но прочитать его не удалось: " + failure +
+      ". В редакторе прежний текст; сохранение заменит им файл.",
+    actions: [{ label: "Оставить мою версию", primary: true, run: () => dropBanner("disk") }],
+  }).dataset.unreadable = "1";
+}
+
+const unreadableBanner = () => $("banners").querySelector('[data-banner="disk"][data-unreadable]');
 
 function showChangedBanner(f) {
   banner("disk", {

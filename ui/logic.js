@@ -1033,7 +1033,9 @@ export function draftRecord(file, text) {
  * `read` is {f: FileData} or {e: failure text}; `dirty` is the unsaved flag as last computed.
  */
 export function diskAction(read, { gone, diskText, dirty, editorText }) {
-  if (read.e !== undefined) return isMissing(read.e) && !gone ? "gone" : "none";
+  // A file there but unreadable (another encoding, too large) holds a text the user never saw:
+  // saving unwarned would overwrite it.
+  if (read.e !== undefined) return isMissing(read.e) ? (gone ? "none" : "gone") : "unreadable";
   const text = read.f.text;
   if (text === diskText) return "same";
   if (!dirty || editorText === text) return "reload";

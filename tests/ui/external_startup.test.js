@@ -140,14 +140,44 @@ describe("outside changes", () => {
     assert.equal((await state(page)).gone, false);
   });
 
-  test("a reread failing with another message changes nothing", async () => {
+  test("a file there but unreadable warns and keeps the editor's text; read as known again, the warning goes", async () => {
     const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } } });
     await openNotes(page);
-    await page.evaluate(() => (__fake.fail.read_file = "это не файл"));
+    const failure = "файл не в кодировке UTF-8 — открыть его без порчи нельзя";
+    await page.evaluate((f) => (__fake.fail.read_file = f), failure);
     await changeOnDisk(page, "новое\n");
-    const now = await shown(page);
-    assert.deepEqual([now.banners, now.dot, now.toasts], [[], false, []]);
+    let now = await shown(page);
+    assert.deepEqual(now.banners, [
+      {
+        id: "disk",
+        kind: "",
+        text: "Файл «notes.md» изменён на диске, но прочитать его не удалось: " + failure + ". В редакторе прежний текст; сохранение заменит им файл.",
+        actions: ["Оставить мою версию *"],
+      },
+    ]);
+    assert.deepEqual([now.dot, now.toasts], [false, []]);
     assert.equal(await editorText(page), TEXT);
+    assert.deepEqual((await state(page)).diskText, TEXT);
+    // The other program puts the known text back: nothing is left to warn of.
+    await page.evaluate(() => delete __fake.fail.read_file);
+    await changeOnDisk(page, TEXT);
+    now = await shown(page);
+    assert.deepEqual([now.banners, now.dot, now.toasts], [[], false, []]);
+    // Warned once more, the user keeps their version: the banner goes, and nothing else changes.
+    await page.evaluate((f) => (__fake.fail.read_file = f), failure);
+    await changeOnDisk(page, "новое\n");
+    await bannerAction(page, "disk", "Оставить мою версию");
+    now = await shown(page);
+    assert.deepEqual([now.banners, now.dot], [[], false]);
+  });
+
+  test("a changed banner stays when the file then reads as the known text", async () => {
+    const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } } });
+    await openNotes(page);
+    await page.keyboard.type("моё ");
+    await changeOnDisk(page, "чужое\n");
+    await changeOnDisk(page, TEXT);
+    assert.equal((await shown(page)).banners[0]?.text, "Файл «notes.md» изменён на диске, а у вас есть несохранённые правки.");
   });
 
   test("a burst of notices reads at most twice, and a result for a document no longer open is dropped", async () => {

@@ -96,8 +96,10 @@ test("what a reread after a change notice calls for", () => {
   const file = (text) => ({ f: { text } });
   const state = { gone: false, diskText: "диск", dirty: false, editorText: "диск" };
   const cases = [
-    ["another failure", { e: "это не файл" }, state, "none"],
-    ["a system error", { e: "Permission denied (os error 13)" }, state, "none"],
+    ["another failure", { e: "это не файл" }, state, "unreadable"],
+    ["a system error", { e: "Permission denied (os error 13)" }, state, "unreadable"],
+    ["rewritten in another encoding", { e: "файл не в кодировке UTF-8 — открыть его без порчи нельзя" }, state, "unreadable"],
+    ["back while gone, but unreadable", { e: "файл не в кодировке UTF-8" }, { ...state, gone: true, dirty: true }, "unreadable"],
     ["the file went away", { e: "файл не найден" }, state, "gone"],
     ["it went away again", { e: "файл не найден" }, { ...state, gone: true }, "none"],
     ["our own save came back", file("диск"), state, "same"],
