@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     warm_up_syntaxes();
     std::vector<Shape> shapes = crafted_shapes();
     std::size_t sink = 0;
-    Timings bare, full, parse, write, sanitize, highlight, rerender, edited, joined_bare, joined_full;
+    Timings bare, full, parse, write, sanitize, highlight, rerender, edited, after_enter, joined_bare, joined_full;
     // Typing in one long document: the corpus as one text, and the same with one character
     // changed in its middle.
     std::string joined;
@@ -322,7 +322,10 @@ int main(int argc, char** argv) {
     std::string changed = joined;
     std::size_t middle = changed.find('e', changed.size() / 2);
     if (middle != std::string::npos) changed[middle] = 'a';
-    std::size_t taken_over = 0;
+    // Enter pressed at the end of a line mid-text: every later line moves down by one.
+    std::string entered = joined;
+    entered.insert(std::min(entered.find('\n', entered.size() / 2), entered.size()), "\n");
+    std::size_t taken_over = 0, taken_after_enter = 0;
     std::vector<Timings> shape_times(shapes.size()), shape_bare(shapes.size());
     for (int round = 0; round < rounds; ++round) {
         time_into(bare, [&] {
@@ -368,6 +371,12 @@ int main(int argc, char** argv) {
             time_into(edited, [&] { sink += render_markdown(changed, mode, memo).size(); });
             taken_over = memo.taken_over();
         }
+        {
+            RenderMemo memo;
+            sink += render_markdown(joined, mode, memo).size();
+            time_into(after_enter, [&] { sink += render_markdown(entered, mode, memo).size(); });
+            taken_after_enter = memo.taken_over();
+        }
         time_into(joined_bare, [&] { sink += library_html(changed).size(); });
         time_into(joined_full, [&] { sink += render_markdown(changed, mode).size(); });
         for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -412,12 +421,16 @@ int main(int argc, char** argv) {
                 per_mb(joined_full.median(), joined_mb), joined_full.min() / joined_bare.min(),
                 joined_full.median() / joined_bare.median());
     print_cpu(joined_full, joined_mb, joined_bare);
-    std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare; %.2fx, %.2fx bare of the corpus (%zu blocks taken over)\n",
-                "edited re-render (one character changed mid-text)", per_mb(edited.min(), joined_mb),
-                per_mb(edited.median(), joined_mb), edited.min() / joined_bare.min(), edited.median() / joined_bare.median(),
-                per_mb(edited.min(), joined_mb) / per_mb(bare.min(), mb),
-                per_mb(edited.median(), joined_mb) / per_mb(bare.median(), mb), taken_over);
-    print_cpu(edited, joined_mb, joined_bare);
+    auto print_edit = [&](const char* name, const Timings& timings, std::size_t taken) {
+        std::printf("%-52s %12.1f %12.1f   %.2fx, %.2fx its bare; %.2fx, %.2fx bare of the corpus (%zu blocks taken over)\n",
+                    name, per_mb(timings.min(), joined_mb), per_mb(timings.median(), joined_mb),
+                    timings.min() / joined_bare.min(), timings.median() / joined_bare.median(),
+                    per_mb(timings.min(), joined_mb) / per_mb(bare.min(), mb),
+                    per_mb(timings.median(), joined_mb) / per_mb(bare.median(), mb), taken);
+        print_cpu(timings, joined_mb, joined_bare);
+    };
+    print_edit("edited re-render (one character changed mid-text)", edited, taken_over);
+    print_edit("edited re-render (Enter pressed mid-text)", after_enter, taken_after_enter);
     // The last column tells what is ours: the library alone on the same text.
     std::printf("\n%-52s %12s %12s   %s\n", "crafted shapes (full render)", "min ms/MB", "median ms/MB",
                 "against real Markdown per MB (min, median; target 2x); against bare cmark-gfm on the same text");

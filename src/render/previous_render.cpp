@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/moved_lines.hpp"
 #include "render/render_markdown.hpp"
 #include "render/source_lines.hpp"
 
@@ -46,10 +47,6 @@ bool may_refer_to_footnotes(std::string_view text) {
     return false;
 }
 
-bool same_alert(const Alert& a, const Alert& b) {
-    return a.line == b.line && a.column == b.column && a.kind == b.kind && a.title == b.title;
-}
-
 // The alerts that start within lines [first, last].
 std::span<const Alert> alerts_within(const std::vector<Alert>& alerts, int first, int last) {
     auto begin = std::lower_bound(alerts.begin(), alerts.end(), first, [](const Alert& a, int line) { return a.line < line; });
@@ -86,28 +83,26 @@ ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& docum
     std::string_view old_text = previous.text, new_text = document.source.text();
     SourceLines old_lines(old_text), new_lines(new_text);
     storage_.reserve(count);
+    // Lines inserted or removed before a block move it by this many lines.
+    const int moved_by = new_lines.count() - old_lines.count();
     std::size_t i = 0;
     for (cmark_node* block = cmark_node_first_child(root); block; block = cmark_node_next(block), ++i) {
         if (cmark_node_get_type(block) == CMARK_NODE_FOOTNOTE_DEFINITION) continue;
         int first = cmark_node_get_start_line(block), last = cmark_node_get_end_line(block);
-        // Blocks before the footnote definitions stand in the order of their lines.
-        auto found = std::lower_bound(previous.blocks.begin(), previous.blocks.end(), first,
-                                      [](const WrittenBlock& b, int line) { return !b.footnote && b.start_line < line; });
-        if (found == previous.blocks.end() || found->footnote || found->start_line != first || found->end_line != last) continue;
-        // With the line after it: a fenced code block that the block's end closes takes its end
-        // from that line.
-        int through = std::min(last + 1, new_lines.count());
-        std::string_view text = lines_text(new_text, new_lines, first, through);
-        if (text.empty() || through != std::min(last + 1, old_lines.count()) ||
-            text != lines_text(old_text, old_lines, first, through)) {
-            continue;
-        }
         if (may_refer_to_footnotes(lines_text(new_text, new_lines, first, last))) continue;
-        std::span<const Alert> now = alerts_within(document.alerts, first, last);
-        std::span<const Alert> before = alerts_within(previous.alerts, first, last);
-        if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same_alert)) continue;
+        // Where it stood, or else moved by the lines inserted or removed before it.
+        int lines = 0;
+        auto found = same_block(previous, document, old_lines, new_lines, first, last, 0);
+        if (found == previous.blocks.end() && moved_by != 0) {
+            lines = moved_by;
+            found = same_block(previous, document, old_lines, new_lines, first, last, lines);
+        }
+        if (found == previous.blocks.end()) continue;
         std::size_t j = static_cast<std::size_t>(found - previous.blocks.begin()), k = old_segments[j];
+        if (lines != 0 && old.segments[k].raw) continue;  // raw HTML may hold line attributes of its own
         std::size_t begin = old.segment_begin(k), end = old.segments[k].end;
+        std::optional<MovedMarkup> markup;
+        if (lines != 0 && !(markup = MovedMarkup::of(old.segment_html(k), lines))) continue;
         ReusableBlock& reusable = storage_.emplace_back();
         reusable.block = &*found;
         reusable.html = old.segment_html(k);
@@ -120,8 +115,57 @@ ReusePlan::ReusePlan(const PreviousRender& previous, const ParsedDocument& docum
             reusable.clean.push_back({clean->begin - begin, clean->end - begin});
         }
         reuse.candidates[i] = &reusable;
-        from_[i] = k;
+        if (markup) {
+            move_lines(reusable, *markup, lines);
+        } else {
+            from_[i] = k;  // the sanitiser may take over what it made of the same markup
+        }
     }
+}
+
+std::vector<WrittenBlock>::const_iterator ReusePlan::same_block(const PreviousRender& previous,
+                                                                const ParsedDocument& document,
+                                                                const SourceLines& old_lines, const SourceLines& new_lines,
+                                                                int first, int last, int lines) {
+    std::string_view old_text = previous.text, new_text = document.source.text();
+    auto none = previous.blocks.end();
+    int old_first = first - lines, old_last = last - lines;
+    if (old_first < 1) return none;
+    // Blocks before the footnote definitions stand in the order of their lines.
+    auto found = std::lower_bound(previous.blocks.begin(), previous.blocks.end(), old_first,
+                                  [](const WrittenBlock& b, int line) { return !b.footnote && b.start_line < line; });
+    if (found == none || found->footnote || found->start_line != old_first || found->end_line != old_last) return none;
+    // With the line after it: a fenced code block that the block's end closes takes its end
+    // from that line.
+    int through = std::min(last + 1, new_lines.count());
+    std::string_view text = lines_text(new_text, new_lines, first, through);
+    if (text.empty() || through - lines != std::min(old_last + 1, old_lines.count()) ||
+        text != lines_text(old_text, old_lines, old_first, through - lines)) {
+        return none;
+    }
+    std::span<const Alert> now = alerts_within(document.alerts, first, last);
+    std::span<const Alert> before = alerts_within(previous.alerts, old_first, old_last);
+    auto same = [lines](const Alert& a, const Alert& b) {
+        return a.line == b.line + lines && a.column == b.column && a.kind == b.kind && a.title == b.title;
+    };
+    if (!std::equal(now.begin(), now.end(), before.begin(), before.end(), same)) return none;
+    return found;
+}
+
+void ReusePlan::move_lines(ReusableBlock& reusable, const MovedMarkup& markup, int lines) {
+    WrittenBlock& block = moved_blocks_.emplace_back(*reusable.block);
+    block.start_line += lines;
+    block.end_line += lines;
+    reusable.block = &block;
+    reusable.html = moved_html_.emplace_back(markup.html());
+    for (MarkupRange& range : reusable.clean) range = {markup.moved(range.begin), markup.moved(range.end)};
+    std::vector<UnsettledPart>& parts = moved_parts_.emplace_back(reusable.unsettled.begin(), reusable.unsettled.end());
+    for (UnsettledPart& part : parts) {
+        // A segment's offsets stay far below 4 GiB once moved: its lines' numbers grow by a few digits.
+        part.begin = static_cast<std::uint32_t>(markup.moved(part.begin));
+        part.end = static_cast<std::uint32_t>(markup.moved(part.end));
+    }
+    reusable.unsettled = parts;
 }
 
 std::vector<std::size_t> ReusePlan::origins(const BlockReuse& reuse) const {

@@ -4,6 +4,7 @@
 // blocks the sanitiser read alone (taken over when their markup and the image mode are the same,
 // as the sanitised form of such a block is a function of exactly those).
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -19,6 +20,8 @@
 namespace scriptory {
 
 struct ParsedDocument;
+class MovedMarkup;
+class SourceLines;
 
 // One window of segments that the sanitiser read through the HTML parser and cut where the
 // rest could start afresh. The parse depends on the window's bytes, the ends of the segments
@@ -66,7 +69,20 @@ public:
     std::vector<std::size_t> origins(const BlockReuse& reuse) const;
 
 private:
+    // The block of `previous` that block [first, last] is, moved by `lines`; end when none.
+    static std::vector<WrittenBlock>::const_iterator same_block(const PreviousRender& previous,
+                                                                const ParsedDocument& document,
+                                                                const SourceLines& old_lines,
+                                                                const SourceLines& new_lines, int first, int last,
+                                                                int lines);
+    // Puts the block's markup moved by `lines` in its place, with its records and offsets.
+    void move_lines(ReusableBlock& reusable, const MovedMarkup& markup, int lines);
+
     std::vector<ReusableBlock> storage_;
+    // What the blocks moved to other lines take over: their own records, markup and parts.
+    std::deque<WrittenBlock> moved_blocks_;
+    std::deque<std::string> moved_html_;
+    std::deque<std::vector<UnsettledPart>> moved_parts_;
     std::vector<std::size_t> from_;  // by new top-level block: the previous block, or npos
 };
 

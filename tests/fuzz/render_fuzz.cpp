@@ -27,13 +27,15 @@ void check(const std::string& html) {
     if (lower.find("<script") != std::string::npos || lower.find("<style") != std::string::npos) std::abort();
 }
 
-// The text with one byte left out, where the input's first and last bytes say: the edit a
-// key makes, somewhere the fuzzer can steer.
-std::string edited(std::string_view text) {
+// The text with one byte left out, or with a line break put in, where the input's first and
+// last bytes say: the edits a key makes (Enter moves every later block), somewhere the fuzzer
+// can steer.
+std::string edited(std::string_view text, bool enter) {
     std::string copy(text);
     if (copy.empty()) return copy;
     std::size_t at = (static_cast<unsigned char>(copy.front()) * 257u + static_cast<unsigned char>(copy.back())) % copy.size();
-    copy.erase(at, 1);
+    if (enter) copy.insert(at, 1, '\n');
+    else copy.erase(at, 1);
     return copy;
 }
 
@@ -42,14 +44,16 @@ void check_taken_over(std::string_view text) {
     const ImageMode mode = ImageMode::link("/fuzz", false);
     // Also with pieces as small as the writer and the sanitiser cut them, so that short inputs
     // are written and read in many.
-    for (RenderPieces pieces : {RenderPieces{}, RenderPieces{1, 1}}) {
-        RenderMemo memo;
-        std::string before = edited(text);
-        if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
-        std::string fresh = render_markdown(text, mode);
-        if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
-        if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
-        if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
+    for (bool enter : {false, true}) {
+        for (RenderPieces pieces : {RenderPieces{}, RenderPieces{1, 1}}) {
+            RenderMemo memo;
+            std::string before = edited(text, enter);
+            if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
+            std::string fresh = render_markdown(text, mode);
+            if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
+            if (render_markdown(text, mode, memo, pieces) != fresh) std::abort();
+            if (render_markdown(before, mode, memo, pieces) != render_markdown(before, mode)) std::abort();
+        }
     }
 }
 

@@ -108,6 +108,36 @@ TEST(RenderReuse, ChangesThatReachOtherBlocksAreSeen) {
     for (const auto& sequence : edits) expect_fresh_renders(sequence);
 }
 
+// Enter or a line joined above blocks moves them: they are taken over with their own line
+// numbers moved (past 9 and 99 too, so the markup's offsets move with the numbers' lengths),
+// while text or raw HTML that spells a line attribute keeps it as written.
+TEST(RenderReuse, BlocksMovedToOtherLinesAreTakenOverRenumbered) {
+    std::string text = document();
+    for (int i = 0; i < 40; ++i) {
+        text += "Line " + std::to_string(i) + " with [a link](/x 't data-sourcepos=\"1:1-1:2\"'), ![an image](p.png) and `code`\n\n";
+        if (i % 7 == 0) text += "```c\nint x" + std::to_string(i) + "; /* <b> */\n```\n\n";
+        if (i % 9 == 0) text += "Words data-sourcepos=\"3:1-3:9\" as text, <span data-sourcepos=\"2:1-2:5\">raw</span>.\n\n";
+        if (i % 11 == 0) text += "<p data-sourcepos=\"7:1-7:4\">raw block</p>\n\n## Heading " + std::to_string(i % 2) + "\n\n";
+    }
+    auto with = [&](std::string_view find, std::string_view replace) {
+        std::string edited = text;
+        edited.replace(edited.find(find), find.size(), replace);
+        return edited;
+    };
+    std::string entered = with("A paragraph", "\nA paragraph");
+    std::string many_more = with("A paragraph", std::string(95, '\n') + "A paragraph");
+    std::string joined = with("A paragraph\nwith two lines\n\n", "A paragraph with two lines\n\n");
+    expect_fresh_renders({text, entered, text, many_more, text, joined, many_more, entered});
+    RenderMemo memo;
+    render_markdown(text, kMode, memo);
+    std::size_t blocks_after = 0;
+    for (std::size_t at = text.find("\n\n", text.find("A paragraph")); at != std::string::npos; at = text.find("\n\n", at + 2)) {
+        ++blocks_after;
+    }
+    EXPECT_EQ(render_markdown(entered, kMode, memo), render_markdown(entered, kMode));
+    EXPECT_GT(memo.taken_over(), blocks_after / 2) << "the blocks after the new line are taken over";
+}
+
 TEST(RenderReuse, AnotherImageModeIsSanitisedAfresh) {
     RenderMemo memo;
     std::string text = document();
