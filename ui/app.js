@@ -1590,7 +1590,10 @@ const checkQueue = new logic.Latest();
 const savesUnderWay = new Set();
 
 function isOwnSave(path, read) {
-  return read.f !== undefined && [...savesUnderWay].some((s) => s.path === path && s.text === read.f.text);
+  const ours = [...savesUnderWay].filter((s) => s.path === path);
+  if (read.f !== undefined) return ours.some((s) => s.text === read.f.text);
+  // What it writes past the size the back end opens does not read back.
+  return logic.isTooLarge(read.e) && ours.some((s) => logic.mayExceedOpenLimit(s.text));
 }
 
 /** Rereads the open file after the back end reported a change to `path`. */
@@ -1619,6 +1622,10 @@ function applyReread(read) {
       break;
     case "unreadable":
       showUnreadableBanner(read.e);
+      break;
+    case "none":
+      // Gone again after it came back unreadable: the warning of the gone file is the one true.
+      if (wasGone && unreadableBanner()) showGoneBanner();
       break;
     case "reload":
       reloadFrom(read.f);

@@ -979,6 +979,19 @@ export function toFront(list, path, max = RECENT_MAX) {
 }
 
 /** A failure text that says the file does not exist. */
+/** The back end's failure for a file larger than it opens. */
+export function isTooLarge(text) {
+  return text.includes("слишком большой");
+}
+
+// The most bytes of a file the back end opens.
+const OPEN_LIMIT = 20 * 1048576;
+
+/** Whether `text` saved may take more bytes than the back end opens: at most three a UTF-16 unit (a CRLF break is two for one), and a byte-order mark. */
+export function mayExceedOpenLimit(text) {
+  return 3 * text.length + 3 > OPEN_LIMIT;
+}
+
 export function isMissing(text) {
   return text.includes("не найден");
 }
@@ -1033,9 +1046,15 @@ export function draftRecord(file, text) {
  * `read` is {f: FileData} or {e: failure text}; `dirty` is the unsaved flag as last computed.
  */
 export function diskAction(read, { gone, diskText, dirty, editorText }) {
-  // A file there but unreadable (another encoding, too large) holds a text the user never saw:
-  // saving unwarned would overwrite it.
-  if (read.e !== undefined) return isMissing(read.e) ? (gone ? "none" : "gone") : "unreadable";
+  if (read.e !== undefined) {
+    if (isMissing(read.e)) return gone ? "none" : "gone";
+    // A text the page saved itself past the size the back end opens never reads back: too
+    // large then may be our own save.
+    if (isTooLarge(read.e) && diskText !== null && mayExceedOpenLimit(diskText)) return "none";
+    // A file there but unreadable (another encoding, too large) holds a text the user never
+    // saw: saving unwarned would overwrite it.
+    return "unreadable";
+  }
   const text = read.f.text;
   if (text === diskText) return "same";
   if (!dirty || editorText === text) return "reload";

@@ -4,6 +4,7 @@ keeps the other program's bytes until the user saves."""
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
 from harness import Home, Program, stop_process, wait_for
@@ -44,6 +45,22 @@ class UnreadableRereadTest(unittest.TestCase):
 
     def test_grown_past_the_size_opened(self):
         self.rewritten_is_warned_of_and_kept(b'# big\n' + b'a' * (21 * 1024 * 1024), 'файл слишком большой')
+
+    def test_the_programs_own_save_past_that_size_is_not_warned_of(self):
+        # A text saved past the size opened never reads back; that is no other program's change.
+        self.program.control.run(
+            "const app = (await import('/app.js')).testing;"
+            " app.editor.view.dispatch({changes: {from: 0, insert: '# big\\n\\n' + 'A line of plain text, one of many.\\n'.repeat(21 * 1048576 / 34 + 1)}});"
+            " app.save(); return null;")
+        state = ("const app = (await import('/app.js')).testing;"
+                 " const banner = document.querySelector('[data-banner=\"disk\"] .banner-text');"
+                 " return [app.ui.dirty, banner ? banner.textContent : null];")
+        wait_for(lambda: self.program.control.run(state), timeout=60, what='the save', accept=lambda seen: seen[0] is False)
+        self.assertGreater(os.path.getsize(self.path), 21 * 1048576)
+        # Long enough for the notice and its reread to come and go.
+        time.sleep(2)
+        dirty, banner = self.program.control.run(state, timeout=60)
+        self.assertEqual([dirty, banner], [False, None])
 
 
 if __name__ == '__main__':

@@ -171,6 +171,18 @@ describe("outside changes", () => {
     assert.deepEqual([now.banners, now.dot], [[], false]);
   });
 
+  test("gone again after coming back unreadable: the gone banner", async () => {
+    const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } } });
+    await openNotes(page);
+    await changeOnDisk(page, null);
+    await page.evaluate(() => (__fake.fail.read_file = "файл не в кодировке UTF-8 — открыть его без порчи нельзя"));
+    await changeOnDisk(page, "x");
+    assert.match((await shown(page)).banners[0]?.text ?? "", /прочитать его не удалось/);
+    await page.evaluate(() => delete __fake.fail.read_file);
+    await changeOnDisk(page, null);
+    assert.match((await shown(page)).banners[0]?.text ?? "", /удалён или перемещён/);
+  });
+
   test("a changed banner stays when the file then reads as the known text", async () => {
     const { page } = await startPage(browser, { files: { [PATH]: { text: TEXT } } });
     await openNotes(page);

@@ -99,6 +99,10 @@ test("what a reread after a change notice calls for", () => {
     ["another failure", { e: "это не файл" }, state, "unreadable"],
     ["a system error", { e: "Permission denied (os error 13)" }, state, "unreadable"],
     ["rewritten in another encoding", { e: "файл не в кодировке UTF-8 — открыть его без порчи нельзя" }, state, "unreadable"],
+    ["grown past the size opened", { e: "файл слишком большой (21.0 МБ, можно до 20 МБ)" }, state, "unreadable"],
+    // What the page saved past that size never reads back, so it may be the page's own save.
+    ["too large after a save of a large text", { e: "файл слишком большой (21.0 МБ, можно до 20 МБ)" }, { ...state, diskText: "x".repeat(7 * 1048576) }, "none"],
+    ["another failure after a save of a large text", { e: "файл не в кодировке UTF-8" }, { ...state, diskText: "x".repeat(7 * 1048576) }, "unreadable"],
     ["back while gone, but unreadable", { e: "файл не в кодировке UTF-8" }, { ...state, gone: true, dirty: true }, "unreadable"],
     ["the file went away", { e: "файл не найден" }, state, "gone"],
     ["it went away again", { e: "файл не найден" }, { ...state, gone: true }, "none"],
