@@ -978,7 +978,6 @@ export function toFront(list, path, max = RECENT_MAX) {
   return [path, ...list.filter((p) => p !== path)].slice(0, max);
 }
 
-/** A failure text that says the file does not exist. */
 /** The back end's failure for a file larger than it opens. */
 export function isTooLarge(text) {
   return text.includes("слишком большой");
@@ -992,6 +991,7 @@ export function mayExceedOpenLimit(text) {
   return 3 * text.length + 3 > OPEN_LIMIT;
 }
 
+/** A failure text that says the file does not exist. */
 export function isMissing(text) {
   return text.includes("не найден");
 }

@@ -10,13 +10,6 @@ std::size_t HighlightCache::Hash::operator()(const KeyView& key) const {
     return token ^ (code + 0x9e3779b97f4a7c15ULL + (token << 6) + (token >> 2));
 }
 
-std::optional<std::string> HighlightCache::find(std::string_view token, std::string_view code) const {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(KeyView{token, code});
-    if (it == entries_.end()) return std::nullopt;
-    return it->second;
-}
-
 bool HighlightCache::contains(std::string_view token, std::string_view code) const {
     std::lock_guard lock(mutex_);
     return entries_.contains(KeyView{token, code});

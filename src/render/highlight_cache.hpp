@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +15,6 @@ public:
     static constexpr std::size_t max_weight = 8 * 1024 * 1024;  // of one entry and of all
     static constexpr std::size_t max_entries = 511;             // more than this: clear first
 
-    std::optional<std::string> find(std::string_view token, std::string_view code) const;
     bool contains(std::string_view token, std::string_view code) const;
     // Appends the stored markup to `out` without a copy of its own; false when none is stored.
     bool append_to(std::string& out, std::string_view token, std::string_view code) const;

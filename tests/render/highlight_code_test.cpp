@@ -82,7 +82,7 @@ TEST_F(HighlightCode, ClearsTheWholeCacheWhenItHoldsTooMany) {
     ASSERT_EQ(HIGHLIGHT_CACHE.size(), 512u);
     highlighted("c", "int y;\n");
     EXPECT_EQ(HIGHLIGHT_CACHE.size(), 1u);
-    EXPECT_NE(HIGHLIGHT_CACHE.find("c", "int y;\n"), std::nullopt);
+    EXPECT_TRUE(HIGHLIGHT_CACHE.contains("c", "int y;\n"));
 }
 
 TEST(HighlightCacheWeights, CountsEachKeyOnceAndClearsBeforePassingTheTotal) {
