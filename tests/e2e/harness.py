@@ -216,6 +216,15 @@ class Home:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def home_and_folder(test, prefix):
+    """A private Home and a scratch folder for `test`'s files, both removed after it."""
+    home = Home()
+    test.addCleanup(home.remove)
+    folder = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, folder, True)
+    return home, folder
+
+
 class ControlSocket:
     """Runs the body of an async function in the page of a running program."""
 

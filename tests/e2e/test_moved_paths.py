@@ -3,11 +3,9 @@ above it renamed, a link on the way pointed at another folder ("ln -sfn v2 curre
 document's own link pointed at a file elsewhere. The window follows the file at the document's
 path, not the one it first found there."""
 import os
-import shutil
-import tempfile
 import unittest
 
-from harness import Home, Program, stop_process, wait_for
+from harness import home_and_folder, Program, stop_process, wait_for
 
 STATE = ("const app = (await import('/app.js')).testing;"
          " return [app.editor.text(), app.ui.dirty, app.ui.diskGone];")
@@ -21,10 +19,7 @@ def write(path, text):
 
 class MovedPathTest(unittest.TestCase):
     def setUp(self):
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.root = tempfile.mkdtemp(prefix='scriptory-moved-')
-        self.addCleanup(shutil.rmtree, self.root, True)
+        self.home, self.root = home_and_folder(self, 'scriptory-moved-')
 
     def open(self, path):
         self.program = Program(path, home=self.home)

@@ -3,13 +3,11 @@ page, which must offer that text, restore it exactly, and keep the offer through
 and quit until the user answers it."""
 import json
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import unittest
 
-from harness import APP_ID, PAGE_TYPE_AT_START, Home, Program, stop_process, wait_for
+from harness import APP_ID, home_and_folder, PAGE_TYPE_AT_START, Program, stop_process, wait_for
 
 BANNERS = "return [...document.querySelectorAll('#app-banners .banner')].map((b) => b.dataset.banner);"
 RESTORE = ("document.querySelector('#app-banners .banner button.primary').click();"
@@ -20,10 +18,7 @@ RESTORE = ("document.querySelector('#app-banners .banner button.primary').click(
 
 class PageRestartRecoveryTest(unittest.TestCase):
     def setUp(self):
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.folder = tempfile.mkdtemp(prefix='scriptory-restart-')
-        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.home, self.folder = home_and_folder(self, 'scriptory-restart-')
         self.data = os.path.join(self.home.data, APP_ID)
 
     def draft_text(self):

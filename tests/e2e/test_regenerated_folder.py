@@ -3,10 +3,9 @@ the window goes on following the file at the document's path, and a folder moved
 the document as gone at once."""
 import os
 import shutil
-import tempfile
 import unittest
 
-from harness import Home, Program, stop_process, wait_for
+from harness import home_and_folder, Program, stop_process, wait_for
 
 STATE = ("const app = (await import('/app.js')).testing;"
          " return [app.editor.text(), app.ui.dirty, app.ui.diskGone];")
@@ -14,10 +13,7 @@ STATE = ("const app = (await import('/app.js')).testing;"
 
 class RegeneratedFolderTest(unittest.TestCase):
     def setUp(self):
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.root = tempfile.mkdtemp(prefix='scriptory-regen-')
-        self.addCleanup(shutil.rmtree, self.root, True)
+        self.home, self.root = home_and_folder(self, 'scriptory-regen-')
         self.folder = os.path.join(self.root, 'docs')
         self.path = os.path.join(self.folder, 'guide.md')
         os.mkdir(self.folder)

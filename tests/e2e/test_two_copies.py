@@ -4,22 +4,17 @@ each copy's last draft comes back after that copy is killed."""
 import glob
 import json
 import os
-import shutil
 import signal
-import tempfile
 import unittest
 
-from harness import APP_ID, PAGE_TYPE_AT_START, Home, Program, stop_process, wait_for
+from harness import APP_ID, home_and_folder, PAGE_TYPE_AT_START, Program, stop_process, wait_for
 
 BANNERS = "return [...document.querySelectorAll('#app-banners .banner')].map((b) => b.dataset.banner);"
 
 
 class TwoCopiesTest(unittest.TestCase):
     def setUp(self):
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.folder = tempfile.mkdtemp(prefix='scriptory-two-')
-        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.home, self.folder = home_and_folder(self, 'scriptory-two-')
         self.data = os.path.join(self.home.data, APP_ID)
         self.docs = {}
         for name in ('a.md', 'b.md'):

@@ -2,12 +2,10 @@
 another encoding, or past the size it opens. The window says so, keeps its text, and the file
 keeps the other program's bytes until the user saves."""
 import os
-import shutil
-import tempfile
 import time
 import unittest
 
-from harness import Home, Program, stop_process, wait_for
+from harness import home_and_folder, Program, stop_process, wait_for
 
 STATE = ("const app = (await import('/app.js')).testing;"
          " const banner = document.querySelector('[data-banner=\"disk\"] .banner-text');"
@@ -16,10 +14,7 @@ STATE = ("const app = (await import('/app.js')).testing;"
 
 class UnreadableRereadTest(unittest.TestCase):
     def setUp(self):
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.root = tempfile.mkdtemp(prefix='scriptory-unreadable-')
-        self.addCleanup(shutil.rmtree, self.root, True)
+        self.home, self.root = home_and_folder(self, 'scriptory-unreadable-')
         self.path = os.path.join(self.root, 'notes.md')
         with open(self.path, 'w', encoding='utf-8') as f:
             f.write('# Заметки\n')
