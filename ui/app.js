@@ -332,7 +332,12 @@ function mountEditing() {
 // The preview and the lead of both panes, which need no editor.
 function mountPreview() {
   // Once a large document's last slice is in, its outline and place are brought up to date.
-  preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate, onFilled: afterRender });
+  // A block that grows after the preview followed (an image coming in late) moves the editor's
+  // line away from the preview's top; the preview follows again.
+  const followAgain = () => {
+    if (ui.driver === "editor") syncFrom("editor");
+  };
+  preview = new Preview($("preview-scroll"), $("preview"), { onDecorate: decorate, onFilled: afterRender, onResized: followAgain });
   $("preview-scroll").addEventListener("scroll", () => onScroll("preview"), { passive: true });
   // The pane the user works in leads; capture sees the input before the panes' own handlers.
   for (const [pane, lead] of [["editor-pane", "editor"], ["preview-pane", "preview"]]) {

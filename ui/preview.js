@@ -690,6 +690,9 @@ export class Preview {
   onDecorate;
   // Called when the last slice of a large update is in.
   onFilled;
+  // Called after the article changed its size by itself (an image loaded, a details element
+  // toggled, blocks of a large document came in): lines may stand elsewhere in the pane now.
+  onResized;
   // The cached scroll map, or null when it must be rebuilt before its next use.
   #map = null;
   // The geometry of each top-level block's positioned elements, kept while the block and the
@@ -737,11 +740,12 @@ export class Preview {
   #readAhead = null;
   #parseHeld = (blocks) => this.#parseBlocks(blocks);
 
-  constructor(scroller, article, { onDecorate, onFilled } = {}) {
+  constructor(scroller, article, { onDecorate, onFilled, onResized } = {}) {
     this.scroller = scroller;
     this.article = article;
     this.onDecorate = onDecorate;
     this.onFilled = onFilled;
+    this.onResized = onResized;
     // An image that finished loading or a details element opened or closed changes its block;
     // any change of the article's size moves the blocks, and a change of its width all lines.
     const changed = (e) => {
@@ -757,6 +761,7 @@ export class Preview {
       this.#width = width;
       this.#map = null;
       this.#keepAnchor();
+      this.onResized?.();
     }).observe(article);
     // A large document puts in what comes into view, before the frame is drawn.
     const fitSoon = () => {

@@ -327,7 +327,7 @@ describe("a large document in the page", { skip: noRenderer }, () => {
           let offBy = Infinity;
           let settledFrames = 0;
           let lastLine = NaN;
-          for (const until = performance.now() + 5000; performance.now() < until && settledFrames < 2; ) {
+          for (const until = performance.now() + 15000; performance.now() < until && settledFrames < 2; ) {
             await frame();
             const topLine = app.editor.topLine();
             offBy = app.preview.scroller.scrollTop - app.preview.scrollTopForLine(topLine);

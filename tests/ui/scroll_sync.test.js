@@ -87,6 +87,23 @@ describe("following", () => {
     assert.ok(Math.abs(seen.preview - seen.editor) < 0.2, `editor ${seen.editor}, preview ${seen.preview}`);
   });
 
+  test("a block above that grows after the preview followed keeps the preview on the editor's line", async () => {
+    const { page } = await rendered();
+    await wheel(page, "#app-editor", 6000);
+    const before = await lines(page);
+    assert.ok(Math.abs(before.preview - before.editor) < 0.2, `editor ${before.editor}, preview ${before.preview}`);
+    // As an image does when it comes in late: the block holding it grows, with nobody scrolling.
+    await withApp(page, (app) => {
+      const top = app.preview.scroller.getBoundingClientRect().top;
+      const above = [...app.preview.article.children].filter((block) => block.getBoundingClientRect().bottom < top);
+      above.at(-3).style.paddingTop = "400px";
+    });
+    await frames(page, 4);
+    const seen = await lines(page);
+    assert.equal(seen.editorTop, before.editorTop, "the editor stays");
+    assert.ok(Math.abs(seen.preview - seen.editor) < 0.2, `editor ${seen.editor}, preview ${seen.preview}`);
+  });
+
   test("switched off, or outside the split view, only the scrolled pane moves", async () => {
     const cases = [
       { name: "synchronisation off", mode: "split", settings: { syncScroll: false } },
