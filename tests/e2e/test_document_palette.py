@@ -1,8 +1,12 @@
 """The document stylesheet in the real web view: the page's theme attribute picks the palette
-of rendered documents, over whatever the system prefers."""
+of rendered documents, over whatever the system prefers; blocks that open a box keep no gap above
+them in the preview."""
+import os
 import unittest
 
-from harness import DrivenTestCase
+from harness import ROOT, DrivenTestCase, Program, wait_for
+
+FIXTURES = os.path.join(ROOT, 'tests', 'export', 'fixtures')
 
 # Renders a small document into a fresh article, sets the theme and reads a few colours once
 # the colour transitions have ended.
@@ -50,6 +54,19 @@ class DocumentPaletteTest(DrivenTestCase):
 
     def test_without_a_theme_the_light_system_gives_the_light_palette(self):
         self.assertEqual(self.colours(None), LIGHT)
+
+
+class BoxedHeadingsTest(unittest.TestCase):
+    def test_a_heading_that_opens_a_box_in_the_preview_has_no_gap_above_it(self):
+        program = Program(os.path.join(FIXTURES, 'boxed-headings.md'))
+        self.addCleanup(program.stop)
+        program.start()
+        wait_for(lambda: program.control.run("return document.querySelectorAll('#app-preview h2').length;"),
+                 what='the preview', accept=lambda count: count == 5)
+        with open(os.path.join(FIXTURES, 'heading-gaps.js'), encoding='utf-8') as f:
+            gaps = program.control.run('return (%s)(document.getElementById("app-preview"));' % f.read())
+        self.assertEqual(gaps, [['В цитате', 0], ['В заметке', 0], ['В пункте', 0], ['В раскрытом', 0],
+                                ['В ячейке', 0]])
 
 
 if __name__ == '__main__':

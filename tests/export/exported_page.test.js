@@ -35,8 +35,11 @@ let pageUrl;
 let browser;
 
 function exportFixture(target) {
-  const text = readFileSync(join(FIXTURES, "every-construct.md"), "utf8");
-  const args = JSON.stringify({ path: target, text, title: "Все конструкции <&>", dir: FIXTURES });
+  exportText(target, readFileSync(join(FIXTURES, "every-construct.md"), "utf8"), "Все конструкции <&>");
+}
+
+function exportText(target, text, title) {
+  const args = JSON.stringify({ path: target, text, title, dir: FIXTURES });
   const answer = execFileSync(join(BUILD, "tools/scriptory-cmd"), ["export_html", "-"], {
     input: args,
     encoding: "utf8",
@@ -272,4 +275,22 @@ test("in print, the room a heading keeps for the lines after it moves nothing on
   assert.ok(kept.length >= 3, JSON.stringify(kept));
   assert.deepEqual(kept, plain);
   await close();
+});
+
+test("a heading that opens a quote, an alert, a list item, a details body or a table cell has no gap above it", async () => {
+  const target = join(work, "boxed headings.html");
+  exportText(target, readFileSync(join(FIXTURES, "boxed-headings.md"), "utf8"), "Заголовки в рамках");
+  const context = await browser.newContext({ colorScheme: "light", viewport: { width: 1000, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(target).href);
+  const gaps = await page.evaluate(`(${readFileSync(join(FIXTURES, "heading-gaps.js"), "utf8")})(document.querySelector("article"))`);
+  await page.screenshot({ path: join(ARTIFACTS, "export-boxed-headings.png"), fullPage: true });
+  assert.deepEqual(gaps, [
+    ["В цитате", 0],
+    ["В заметке", 0],
+    ["В пункте", 0],
+    ["В раскрытом", 0],
+    ["В ячейке", 0],
+  ]);
+  await context.close();
 });
