@@ -1626,11 +1626,12 @@ function applyReread(read) {
       changeDocument({ gone: false });
       break;
     case "unreadable":
+      // Back, though unreadable: the file is there again, and the editor's text is still on disk
+      // nowhere.
+      if (wasGone) changeDocument({ gone: false, keepUnsaved: true });
       showUnreadableBanner(read.e);
       break;
     case "none":
-      // Gone again after it came back unreadable: the warning of the gone file is the one true.
-      if (wasGone && unreadableBanner()) showGoneBanner();
       break;
     case "reload":
       reloadFrom(read.f);

@@ -1,6 +1,6 @@
 """A clean document whose file another program rewrites into something the program cannot read:
-another encoding, or past the size it opens. The window says so, keeps its text, and the file
-keeps the other program's bytes until the user saves."""
+another encoding, or past the size it opens; or a file that comes back so after it was gone. The
+window says so, keeps its text, and the file keeps the other program's bytes until the user saves."""
 import os
 import time
 import unittest
@@ -10,6 +10,11 @@ from harness import home_and_folder, Program, stop_process, wait_for
 STATE = ("const app = (await import('/app.js')).testing;"
          " const banner = document.querySelector('[data-banner=\"disk\"] .banner-text');"
          " return [app.editor.text(), app.ui.dirty, banner ? banner.textContent : null];")
+
+QUESTION = ("const modal = document.getElementById('app-modal');"
+            " return modal.hidden ? null : [document.getElementById('app-modal-title').textContent,"
+            " document.getElementById('app-modal-text').textContent];")
+
 
 
 class UnreadableRereadTest(unittest.TestCase):
@@ -56,6 +61,22 @@ class UnreadableRereadTest(unittest.TestCase):
         time.sleep(2)
         dirty, banner = self.program.control.run(state, timeout=60)
         self.assertEqual([dirty, banner], [False, None])
+
+    def test_back_but_unreadable_after_it_was_gone(self):
+        # The file is there again, so closing asks as for any unsaved text, not as for a lost file.
+        os.remove(self.path)
+        self.shows(lambda seen: 'удалён или перемещён' in (seen[2] or ''))
+        data = '# Заметки, новая версия\n'.encode('cp1251')
+        with open(self.path, 'wb') as f:
+            f.write(data)
+        text, dirty, _ = self.shows(lambda seen: 'прочитать его не удалось' in (seen[2] or ''))
+        self.assertEqual([text, dirty], ['# Заметки\n', True])
+        self.program.request_close()
+        question = wait_for(lambda: self.program.control.run(QUESTION), what='the close question',
+                            accept=lambda seen: seen is not None)
+        self.assertEqual(question, ['Сохранить изменения в «notes.md»?', 'Если не сохранить, изменения пропадут.'])
+        with open(self.path, 'rb') as f:
+            self.assertEqual(f.read(), data)
 
 
 if __name__ == '__main__':
