@@ -140,11 +140,14 @@ describe("update", () => {
     const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
     const seen = await inPreview(page, async (preview, png) => {
       const doc = (n) => `<p data-sourcepos="1:1-1:9"><img src="${png}" alt="i"></p>\n<p data-sourcepos="3:1-3:1">${n}</p>`;
-      preview.update(doc(1));
-      const img = preview.article.querySelector("img");
-      await img.decode();
+      // The image's own first load is waited for by its event: a decoded image may still have
+      // that event to come, and it must not count as a load again.
       let loads = 0;
       preview.article.addEventListener("load", () => loads++, true);
+      preview.update(doc(1));
+      const img = preview.article.querySelector("img");
+      await new Promise((loaded) => (loads > 0 ? loaded() : img.addEventListener("load", loaded, { once: true })));
+      loads = 0;
       for (let n = 2; n < 6; n++) preview.update(doc(n));
       await new Promise((r) => setTimeout(r, 100));
       return { same: preview.article.querySelector("img") === img, loads, text: preview.article.textContent };
