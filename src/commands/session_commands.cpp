@@ -6,6 +6,7 @@
 #include "commands/command_args.hpp"
 #include "commands/paths.hpp"
 #include "commands/shell.hpp"
+#include "commands/thread_pools.hpp"
 #include "commands/utf8.hpp"
 
 namespace scriptory {
@@ -72,8 +73,12 @@ Answer open_external(CommandContext& ctx, const Args& args) {
         if (lowered.starts_with(scheme)) return answer_of(ctx.shell.open_address(target));
     }
     std::string path = absolute_path(target);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Answer::failure("файл не найден: " + lossy_utf8(path));
+    // A look-up on a mount that stopped answering never ends: it must not hold the window.
+    bool found = run_blocking([&path] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0;
+    });
+    if (!found) return Answer::failure("файл не найден: " + lossy_utf8(path));
     return answer_of(ctx.shell.reveal_path(path));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The short commands that run on the main thread: the unsaved flag, the pending paths, the
-// watch, the window and the system opener.
+// The short commands: the unsaved flag, the pending paths, the watch and the window, which run on
+// the main thread, and the system opener, which looks a local target up on a worker.
 #include "commands/page_contract.hpp"
 
 namespace scriptory {

@@ -53,7 +53,7 @@ constexpr auto kCommands = [] {
         {"update_draft", Runs::Task, update_draft_taking_held},
         {"discard_draft", Runs::Main, discard_draft},
         {"forget_recent", Runs::Task, forget_recent},
-        {"open_external", Runs::Main, open_external},
+        {"open_external", Runs::Task, open_external},
         {"save_settings", Runs::Task, save_settings},
     }};
     std::sort(table.begin(), table.end(), [](const Command& a, const Command& b) {

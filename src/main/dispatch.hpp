@@ -6,7 +6,7 @@
 
 namespace scriptory {
 
-// Runs the eight main-thread commands inline and the other thirteen on the worker pool.
+// Runs the seven main-thread commands inline and the other fourteen on the worker pool.
 // Answers false, responding nothing, for a name outside the 21: the shell answers that itself.
 bool dispatch_command(App& app, Shell& shell, CommandCall call);
 

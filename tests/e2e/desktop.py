@@ -1,13 +1,17 @@
 """Desktop pieces the window tests need around the program: other windows found and typed into
 with xdotool, page calls left running while the test acts, a recording stand-in for the
-system's default handlers, a private session bus and helper programs with GTK bindings."""
+system's default handlers, a private session bus, helper programs with GTK bindings and a mount
+that stops answering."""
+import atexit
+import functools
 import json
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
-from harness import stop_process, wait_for
+from harness import ROOT, stop_process, wait_for
 
 HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'helpers')
 
@@ -157,6 +161,42 @@ def install_session_service(data_home, name, command):
     os.makedirs(services, exist_ok=True)
     with open(os.path.join(services, name + '.service'), 'w') as f:
         f.write('[D-BUS Service]\nName=%s\nExec=%s\n' % (name, ' '.join("'%s'" % part for part in command)))
+
+
+@functools.cache
+def _mount_holder():
+    """helpers/unanswering_mount.cpp built once per test run, removed at exit."""
+    folder = tempfile.mkdtemp(prefix='scriptory-mount-')
+    program = os.path.join(folder, 'unanswering_mount')
+    subprocess.run(['g++', '-std=c++20', '-O1', '-pthread', '-I', os.path.join(ROOT, 'tests'), '-o', program,
+                    os.path.join(HELPERS, 'unanswering_mount.cpp')], check=True)
+    atexit.register(shutil.rmtree, folder, True)
+    return program
+
+
+class UnansweringMount:
+    """A real FUSE mount at `point` with one folder, "docs", that can stop answering, as a network
+    mount whose server went away: every look-up after that waits until the mount is let go.
+    `mounted` is False where mounting is not allowed."""
+
+    def __init__(self, point):
+        self.docs = os.path.join(point, 'docs')
+        self.process = subprocess.Popen([_mount_holder(), point], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True)
+        self.mounted = self.process.stdout.readline().strip() == 'mounted'
+
+    def stop_answering(self):
+        self.process.stdin.write('stop\n')
+        self.process.stdin.flush()
+
+    def let_go(self):
+        """Fails every held request and unmounts."""
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                stop_process(self.process)
 
 
 def pause(seconds):

@@ -4,8 +4,8 @@ import json
 import os
 import unittest
 
-from desktop import (HELPERS, FakeOpener, PrivateSessionBus, gtk_python, install_session_service, invoke, pause,
-                     quit_program, visible_windows, wait_count, wait_window)
+from desktop import (HELPERS, FakeOpener, PageCalls, PrivateSessionBus, UnansweringMount, gtk_python,
+                     install_session_service, invoke, pause, quit_program, visible_windows, wait_count, wait_window)
 from harness import Home, Program
 
 class PrintTest(unittest.TestCase):
@@ -93,6 +93,28 @@ class RevealTest(unittest.TestCase):
         program = self.start(with_file_manager=False)
         self.assertEqual(invoke(program.control, 'open_external', {'target': self.file}), {'ok': None})
         self.assertEqual(self.opener.wait_opened(1), [self.folder])
+
+
+class UnansweringMountLinkTest(unittest.TestCase):
+    def test_a_file_on_a_mount_that_stopped_answering_leaves_the_window_answering(self):
+        home = Home()
+        self.addCleanup(home.remove)
+        program = Program(home=home)
+        self.addCleanup(program.stop)
+        mount = UnansweringMount(os.path.join(home.root, 'share'))
+        self.addCleanup(mount.let_go)  # before the program stops: nothing of it waits then
+        if not mount.mounted:
+            self.skipTest('mounting is not allowed here')
+        program.start()
+        mount.stop_answering()
+        calls = PageCalls(program.control)
+        target = os.path.join(mount.docs, 'plan.md')
+        call = calls.start('open_external', {'target': target})
+        # The window goes on serving its page while the look-up waits for the mount.
+        self.assertEqual(program.control.run('return 1 + 1;', timeout=10), 2)
+        self.assertIsNone(calls.answer(call))
+        mount.let_go()
+        self.assertEqual(calls.wait(call), {'error': 'файл не найден: ' + target})
 
 
 if __name__ == '__main__':

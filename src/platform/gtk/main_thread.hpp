@@ -4,6 +4,9 @@
 #include <glib.h>
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace scriptory {
@@ -17,6 +20,16 @@ inline void post_to_main_thread(std::function<void()> work) {
             return G_SOURCE_REMOVE;
         },
         job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Runs `work` on the main thread and waits for its result; at once when called there.
+template <class F>
+auto run_on_main_thread(F work) -> std::invoke_result_t<F&> {
+    if (g_main_context_is_owner(g_main_context_default())) return work();
+    auto task = std::make_shared<std::packaged_task<std::invoke_result_t<F&>()>>(std::move(work));
+    auto result = task->get_future();
+    post_to_main_thread([task] { (*task)(); });
+    return result.get();
 }
 
 }  // namespace scriptory

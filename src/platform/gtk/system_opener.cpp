@@ -1,5 +1,6 @@
 // Handing addresses to the system's default handlers, and showing a file selected in the file
 // manager through the desktop's common D-Bus interface.
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/shell_state.hpp"
 
 namespace scriptory {
@@ -83,13 +84,7 @@ void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data
     delete job;
 }
 
-}  // namespace
-
-Result<void> GtkShell::open_address(const std::string& address) {
-    return launch_default_for(address.c_str());
-}
-
-Result<void> GtkShell::reveal_path(const std::string& path) {
+Result<void> reveal_on_main_thread(const std::string& path) {
     std::string uri = file_uri(path);
     if (uri.empty()) return Result<void>::failure("не удалось показать файл: путь не абсолютный");
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -105,6 +100,17 @@ Result<void> GtkShell::reveal_path(const std::string& path) {
                            nullptr, on_show_items_answered, new RevealJob{path});
     g_object_unref(bus);
     return Result<void>::success();
+}
+
+}  // namespace
+
+// Both run on the main thread, where GTK and the launch context live, whichever thread asks.
+Result<void> GtkShell::open_address(const std::string& address) {
+    return run_on_main_thread([&address] { return launch_default_for(address.c_str()); });
+}
+
+Result<void> GtkShell::reveal_path(const std::string& path) {
+    return run_on_main_thread([&path] { return reveal_on_main_thread(path); });
 }
 
 }  // namespace scriptory
