@@ -1582,9 +1582,13 @@ async function print() {
   try {
     await call("print");
   } catch (e) {
-    toast("Печать недоступна: " + errText(e), "error");
+    printFailed(errText(e));
   }
 }
+
+// The print command answers before its dialog closes, so a print that fails later is told by
+// the event "print-failed" and shown the same way.
+const printFailed = (text) => toast("Печать недоступна: " + text, "error");
 
 // ---------------------------------------------------------------------------------------------
 // External changes and recovery offers.
@@ -2062,6 +2066,7 @@ async function subscribe() {
   await listen("menu", (e) => run(e.payload));
   await listen("drag", onDrag);
   await listen("file-changed", (e) => onFileChanged(e.payload));
+  await listen("print-failed", (e) => printFailed(String(e.payload)));
   await listen("confirm-quit", () => {
     // A close request while a dialog is shown is dropped; the next one asks again.
     if (!modalOpen()) requestQuit().catch((e) => console.error("quit", errText(e)));

@@ -1,6 +1,6 @@
 """The page printed by the real print operation to a PDF file, read back with poppler's tools:
 the paper keeps the document's 15 mm margins, body text is 11.5 pt as the stylesheet says, and
-no h1 to h3 ends a page alone."""
+no h1 to h3 ends a page alone; a print that fails is told in the window."""
 import json
 import os
 import re
@@ -9,7 +9,7 @@ import unittest
 import zlib
 from collections import Counter
 
-from harness import Program
+from harness import Program, wait_for
 
 MARGIN_PT = 15 / 25.4 * 72
 BODY_PT = 11.5
@@ -19,6 +19,16 @@ const app = (await import('/app.js')).testing;
 app.loadText(arguments[0], {path: null});
 await app.renderNow();
 return document.querySelectorAll('#app-preview > *').length;
+"""
+
+# Keeps the text of every toast shown from now on in window.__toasts, however soon it goes.
+KEEP_TOASTS = """
+window.__toasts = [];
+new MutationObserver((changes) => {
+  for (const change of changes)
+    for (const node of change.addedNodes) if (node.classList?.contains('toast')) window.__toasts.push(node.textContent);
+}).observe(document.getElementById('app-toasts'), {childList: true});
+return null;
 """
 
 
@@ -109,6 +119,25 @@ class PrintedPageTest(unittest.TestCase):
             last = max(w[2] for w in words)
             line = [w[0] for w in words if abs(w[2] - last) < 3]
             self.assertNotIn('Раздел', line, 'page %d ends with %s' % (number, ' '.join(line)))
+
+    def test_a_print_that_fails_is_told_in_the_window_and_the_window_goes_on(self):
+        # The print command answers before its dialog closes, so a failure after the dialog is
+        # told to the page on its own. A document with nothing to print fails in the print
+        # operation too; the window stays and prints the next one.
+        self.program.control.run(KEEP_TOASTS)
+        missing = os.path.join(self.program.home.root, 'нет такой папки', 'out.pdf')
+        failures = []
+        for text, path in (('# Заметки\n', missing), ('', os.path.join(self.program.home.root, 'empty.pdf'))):
+            self.assertEqual(self.program.control.run(SHOW.replace('arguments[0]', json.dumps(text))), 1 if text else 0)
+            with self.assertRaises(RuntimeError) as failed:
+                self.program.control.request({'print_to_file': {'path': path, 'paper': 'iso_a4'}}, timeout=60)
+            failures.append(str(failed.exception))
+            shown = wait_for(lambda: self.program.control.run('return window.__toasts.splice(0);'),
+                             what='the failure shown', accept=lambda toasts: len(toasts) > 0)
+            self.assertEqual(shown, ['Печать недоступна: ' + failures[-1]])
+        self.assertIn('out.pdf', failures[0])
+        pdf = self.print_text('# Дальше\n', 'iso_a4')
+        self.assertEqual(page_words(pdf)[0][2][0][0], 'Дальше')
 
 
 if __name__ == '__main__':

@@ -39,24 +39,30 @@ void remember(GtkPrintSettings* settings, GtkPageSetup* page_setup) {
     g_set_object(&choices.page_setup, page_setup);
 }
 
-void print_with(WebKitWebView* view, GtkPrintUnixDialog* dialog) {
+// What the open print dialog answers for.
+struct DialogFor {
+    GtkShell::State* state;
+    WebKitWebView* view;  // a reference of its own
+};
+
+void print_with(GtkShell::State& state, WebKitWebView* view, GtkPrintUnixDialog* dialog) {
     GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);  // a new copy
     GtkPageSetup* page_setup = gtk_print_unix_dialog_get_page_setup(dialog);
     if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog))
         gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
     remember(settings, page_setup);
-    print_page(view, settings, page_setup, {});
+    print_chosen(state, view, settings, page_setup, {});
     g_object_unref(settings);
 }
 
 void on_print_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* view = WEBKIT_WEB_VIEW(data);
-    if (response == GTK_RESPONSE_OK) print_with(view, GTK_PRINT_UNIX_DIALOG(dialog));
-    g_object_set_data(G_OBJECT(view), kDialogKey, nullptr);
+    auto* asked = static_cast<DialogFor*>(data);
+    if (response == GTK_RESPONSE_OK) print_with(*asked->state, asked->view, GTK_PRINT_UNIX_DIALOG(dialog));
+    g_object_set_data(G_OBJECT(asked->view), kDialogKey, nullptr);
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-GtkWidget* new_print_dialog(GtkWindow* parent, WebKitWebView* view) {
+GtkWidget* new_print_dialog(GtkShell::State& state, GtkWindow* parent, WebKitWebView* view) {
     GtkWidget* dialog = gtk_print_unix_dialog_new("Печать", parent);
     auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
@@ -72,9 +78,13 @@ GtkWidget* new_print_dialog(GtkWindow* parent, WebKitWebView* view) {
     const PrintChoices& choices = last_choices();
     if (choices.settings) gtk_print_unix_dialog_set_settings(print_dialog, choices.settings);
     if (choices.page_setup) gtk_print_unix_dialog_set_page_setup(print_dialog, choices.page_setup);
-    g_object_ref(view);
-    g_signal_connect_data(dialog, "response", G_CALLBACK(on_print_response), view,
-                          [](gpointer data, GClosure*) { g_object_unref(data); },
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_print_response),
+                          new DialogFor{&state, WEBKIT_WEB_VIEW(g_object_ref(view))},
+                          [](gpointer data, GClosure*) {
+                              auto* asked = static_cast<DialogFor*>(data);
+                              g_object_unref(asked->view);
+                              delete asked;
+                          },
                           static_cast<GConnectFlags>(0));
     return dialog;
 }
@@ -121,10 +131,12 @@ void start_operation(PrintJob* job) {
                              error ? error->message : "печать не удалась";
                      }),
                      job);
-    // The operation is kept until WebKit is done with it; "finished" follows "failed" too.
+    // The operation is kept until WebKit is done with it; "finished" follows "failed" too, and
+    // for a page with nothing to print (an empty document) it comes twice: the job ends once.
     g_signal_connect(operation, "finished",
                      G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
                          auto* printed = static_cast<PrintJob*>(data);
+                         g_signal_handlers_disconnect_by_data(op, printed);
                          finish_job(printed, printed->error.empty() ? nullptr : printed->error.c_str());
                          g_object_unref(op);
                      }),
@@ -169,6 +181,16 @@ void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* c
         job);
 }
 
+void print_chosen(GtkShell::State& state, WebKitWebView* view, GtkPrintSettings* settings,
+                  GtkPageSetup* chosen, std::function<void(const char* error)> done) {
+    GtkShell* shell = state.shell;
+    print_page(view, settings, chosen, [shell, done = std::move(done)](const char* error) {
+        // The print command answered long ago: the page hears of the failure by an event.
+        if (error) shell->emit("print-failed", Json(error));
+        if (done) done(error);
+    });
+}
+
 Result<void> GtkShell::print(CallOrigin origin) {
     if (!origin.web_view || !WEBKIT_IS_WEB_VIEW(origin.web_view)) return Result<void>::failure("нет страницы для печати");
     auto* view = WEBKIT_WEB_VIEW(origin.web_view);
@@ -179,7 +201,7 @@ Result<void> GtkShell::print(CallOrigin origin) {
     }
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : state_->window;
-    GtkWidget* dialog = new_print_dialog(parent, view);
+    GtkWidget* dialog = new_print_dialog(*state_, parent, view);
     g_object_set_data(G_OBJECT(view), kDialogKey, dialog);
     gtk_widget_show(dialog);
     return Result<void>::success();

@@ -56,6 +56,11 @@ void connect_file_drop(GtkShell::State& state);
 void print_page(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* chosen,
                 std::function<void(const char* error)> done);
 
+// print_page as the print dialog's answer: a failure is also told to the page, as the event
+// "print-failed" with the error text.
+void print_chosen(GtkShell::State& state, WebKitWebView* view, GtkPrintSettings* settings,
+                  GtkPageSetup* chosen, std::function<void(const char* error)> done);
+
 // Test builds only: WebDriver automation and the control socket; no-ops otherwise.
 void enable_test_hooks(GtkShell::State& state);
 bool automation_enabled(const GtkShell::State& state);

@@ -36,7 +36,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 //   {"emit_from_worker": {"event": E, "count": N}} one worker thread emits E with {"n": 0..N-1}
 //   {"print_to_file": {"path": P, "paper": NAME}} prints the page as the print dialog's answer
 //                                                 does, to the PDF file P on the GTK paper NAME;
-//                                                 answered when the file is written
+//                                                 answered when the file is written or the
+//                                                 print failed
 struct ControlRequest {
     GSocketConnection* connection;
     GDataInputStream* input;
@@ -84,7 +85,7 @@ void print_to_file(GtkShell::State& state, const std::string& path, const std::s
     GtkPaperSize* size = gtk_paper_size_new(paper.empty() ? nullptr : paper.c_str());
     gtk_page_setup_set_paper_size_and_default_margins(chosen, size);
     gtk_paper_size_free(size);
-    print_page(state.view, settings, chosen, [request](const char* error) {
+    print_chosen(state, state.view, settings, chosen, [request](const char* error) {
         if (error) return write_control_answer(request, Json{{"ok", false}, {"error", error}});
         write_control_answer(request, Json{{"ok", true}, {"value", nullptr}});
     });
