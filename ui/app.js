@@ -1024,8 +1024,12 @@ function forgetRecent(path) {
 }
 
 // Opening asks about unsaved changes first and shows its own failures.
+// An entry that did not open may name a file gone from the folder since the list was filled:
+// the list is filled again.
 function openFromList(path) {
-  openPath(path).catch((e) => console.error("open", errText(e)));
+  openPath(path)
+    .then(() => ui.file.path !== path && refreshFiles())
+    .catch((e) => console.error("open", errText(e)));
 }
 
 // ---------------------------------------------------------------------------------------------

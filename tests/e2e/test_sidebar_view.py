@@ -1,12 +1,13 @@
 """The sidebar and the view settings in the real program: the outline is built from the real
-renderer's headings, the files tab lists the document's folder through list_folder, and view
-changes reach settings.json once, 300 ms after the last of them."""
+renderer's headings, the files tab lists the document's folder through list_folder (again when
+one of its files no longer opens), and view changes reach settings.json once, 300 ms after the
+last of them."""
 import json
 import os
 import time
 import unittest
 
-from harness import APP_ID, DrivenTestCase, wait_for
+from harness import APP_ID, DrivenTestCase, Program, home_and_folder, wait_for
 
 # The editing section and the view, built into the page as start-up does, on `folder`/note.md.
 MOUNT = """
@@ -110,6 +111,25 @@ class SidebarViewTest(DrivenTestCase):
         written = os.stat(settings_path).st_mtime_ns
         time.sleep(0.6)
         self.assertEqual(os.stat(settings_path).st_mtime_ns, written)
+
+
+class VanishedFileTest(unittest.TestCase):
+    def test_a_file_gone_from_the_folder_leaves_the_list_when_it_fails_to_open(self):
+        home, folder = home_and_folder(self, 'scriptory-files-')
+        for name in ('note.md', 'old.md'):
+            with open(os.path.join(folder, name), 'w', encoding='utf-8') as f:
+                f.write('# %s\n' % name)
+        program = Program(os.path.join(folder, 'note.md'), home=home)
+        self.addCleanup(program.stop)
+        program.start()
+        names = lambda: [row[1] for row in program.control.run(FILES)[1:]]
+        program.control.run("(await import('/app.js')).testing.setSideTab('files'); return null;")
+        wait_for(names, what='the folder listing', accept=lambda seen: seen == ['note.md', 'old.md'])
+        os.remove(os.path.join(folder, 'old.md'))
+        program.control.run("[...document.querySelectorAll('#app-files .side-item')]"
+                            ".find((b) => b.textContent === 'old.md').click(); return null;")
+        wait_for(names, what='the listing without the gone file', accept=lambda seen: seen == ['note.md'])
+        self.assertEqual(program.control.run("return (await import('/app.js')).testing.editor.text();"), '# note.md\n')
 
 
 if __name__ == '__main__':
