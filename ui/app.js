@@ -385,6 +385,8 @@ function markStep(name) {
  */
 class LoadingText {
   doc = null;
+  // The number of the load that took it in (see loadCount).
+  load = 0;
 
   constructor(text) {
     this.text = text;
@@ -399,6 +401,35 @@ class LoadingText {
 /** The editor document a render was asked for: a loading text's once the editor holds it. */
 const settled = (doc) => (doc instanceof LoadingText ? (doc.doc ?? doc) : doc);
 
+// Whether a loaded text is rendered while the editor takes it in (see changeDocument).
+const rendersWhileLoading = (text) => text.length < RENDERED_WHILE_LOADING_BELOW && !text.includes("\r");
+
+// A file opened while the start-up still builds the editor has its render asked for at once, so
+// that the back end renders it while the page compiles the editor's code: {loading, dir,
+// answer}, taken by the load of that text, or null.
+let renderedAhead = null;
+
+/** Asks for the render of the opened file `f` before the editor exists, when it may be. */
+function renderAhead(f) {
+  renderedAhead = null;
+  if (editor || !rendersWhileLoading(f.text)) return;
+  const loading = new LoadingText(f.text);
+  const remoteImages = ui.settings?.remoteImages ?? true;
+  // Its start is drawn early only once the editor holds the text: the welcome screen stays till then.
+  const early = drawnEarly(() => loading.doc !== null && loading.load === loadCount);
+  const answer = sendRender(loading, f.text, { dir: f.dir || null, remoteImages }, early);
+  // A failure is the render's own: its apply tells it, once the text is loaded.
+  answer.catch(() => {});
+  renderedAhead = { loading, dir: f.dir, answer };
+}
+
+// The render asked for ahead of the loaded text `text` in the folder `dir`, taken once, or null.
+function takeRenderedAhead(text, dir) {
+  const ahead = renderedAhead;
+  renderedAhead = null;
+  return ahead && ahead.loading.text === text && ahead.dir === dir ? ahead : null;
+}
+
 /** Asks for a render once the editor has been still for the document's render delay. */
 function scheduleRender() {
   clearTimeout(renderTimer);
@@ -410,7 +441,7 @@ function scheduleRender() {
  * resolves when the next render result is applied or fails. Only the newest request waiting
  * behind a running render is sent.
  */
-function renderNow(doc = editor.doc) {
+function renderNow(doc = editor.doc, ahead = null) {
   markStep("render:asked");
   clearTimeout(renderTimer);
   renderTimer = 0;
@@ -422,17 +453,10 @@ function renderNow(doc = editor.doc) {
   const dir = ui.file.dir || null;
   const remoteImages = ui.settings?.remoteImages ?? true;
   const applied = new Promise((resolve) => renderWaiters.push(resolve));
-  // A large document's first screen is drawn as soon as its first preview's start has arrived;
-  // the update that follows keeps those blocks.
   const loadsAsked = loadCount;
-  const early = {
-    chars: DRAWN_EARLY_CHARS,
-    then: (start) => {
-      if (loadsAsked === loadCount && ui.renderedDoc === null) preview.drawStart(start);
-    },
-  };
+  const early = drawnEarly(() => loadsAsked === loadCount);
   const seq = renderQueue.run(
-    () => sendRender(doc, loaded, { dir, remoteImages }, ui.renderedDoc === null ? early : null),
+    () => ahead ?? sendRender(doc, loaded, { dir, remoteImages }, ui.renderedDoc === null ? early : null),
     (answer, ...failure) => {
       markStep("render:answered");
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
@@ -453,6 +477,20 @@ function renderNow(doc = editor.doc) {
     sendDraftSoon();
   }
   return applied;
+}
+
+/**
+ * What the bridge is given to draw a large document's first screen as soon as the start of its
+ * first preview has arrived, while `current()` tells that the document is still the one loaded;
+ * the update that follows keeps those blocks.
+ */
+function drawnEarly(current) {
+  return {
+    chars: DRAWN_EARLY_CHARS,
+    then: (start) => {
+      if (current() && ui.renderedDoc === null) preview.drawStart(start);
+    },
+  };
 }
 
 /**
@@ -1369,24 +1407,28 @@ function changeDocument(change) {
   // The editor's text is the loaded one until the first edit, and a long text is turned into a
   // string again only then (the editor would read a line break "\r" as "\n"). A text loaded as
   // it stands is rendered while the editor takes it in.
-  const loading =
-    load && text === undefined && load.text.length < RENDERED_WHILE_LOADING_BELOW && !load.text.includes("\r") ? new LoadingText(load.text) : null;
+  const ahead = load ? takeRenderedAhead(load.text, load.file.dir) : null;
+  const loading = load && text === undefined && rendersWhileLoading(load.text) ? (ahead?.loading ?? new LoadingText(load.text)) : null;
   if (load) {
     loadCount += 1;
     ui.file = { ...UNTITLED, ...load.file };
     editLog.clear();
-    heldRequest = null;
+    // A render asked for ahead may have come back already, its text held.
+    if (!loading || heldRequest?.doc !== loading) heldRequest = null;
     preview.clear();
     previewText = 0;
     preview.scroller.scrollTop = 0;
     ui.renderedDoc = null;
     if (loading) {
       loadedText = { doc: loading, text: load.text };
-      renderNow(loading);
+      renderNow(loading, ahead?.answer);
     }
     editor.load(load.text);
-    if (loading) loading.doc = editor.doc;
-    else loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };
+    if (loading) {
+      loading.doc = editor.doc;
+      loading.load = loadCount;
+      if (heldRequest?.doc === loading) heldRequest.doc = editor.doc;
+    } else loadedText = load.text.includes("\r") ? null : { doc: editor.doc, text: load.text };
     ui.savedDoc = editor.doc;
     ui.diskText = ui.file.path !== null ? load.text : null;
     ui.diskGone = false;
@@ -1488,6 +1530,7 @@ async function openPath(path, fragment = "") {
     if (logic.isMissing(text) && ui.settings?.recent?.includes(path)) forgetRecent(path);
     return;
   }
+  renderAhead(f);
   await withEditor(() => loadFile(f));
   if (fragment) setTimeout(() => scrollToAnchor(fragment), FRAGMENT_AFTER_OPEN_MS);
 }
@@ -2243,11 +2286,14 @@ async function start() {
     document.body.dataset.shown = "1";
     markStep("start:shown");
     earlyInput = keepEarlyInput();
+    // A file named at start is asked for before the editor's code, so that its render is on its
+    // way while that code loads.
+    const opening = takePending();
     editorBuilt = loadEditor().then(() => {
       mountEditing();
       markStep("start:editor");
     });
-    await takePending();
+    await opening;
     await editorBuilt;
     // After the files named at start, which the keys typed meanwhile are meant for.
     await earlyInput.replay();

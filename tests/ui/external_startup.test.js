@@ -430,6 +430,46 @@ describe("start-up", () => {
     }
   });
 
+  test("a file named at start is rendered while the editor's code loads; the editor then shows it, the preview its render, and an edit sends only its change", async () => {
+    // Long enough that the back end holds the text of each render request.
+    const text = Array.from({ length: 5000 }, (_, i) => (i % 40 === 0 ? `## Раздел ${i}` : `Строка ${i} текста.`)).join("\n\n") + "\n";
+    const { page, context } = await browser.open({ start: true, fake: { files: { "/p/long.md": { text } }, pending: ["/p/long.md"], hold: ["startup"] } });
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await context.route("**/editor.js", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.evaluate(() => __fake.release("startup"));
+    await until(page, () => __fake.callsOf("render").length === 1);
+    const meanwhile = await page.evaluate(() => ({
+      editor: __scpt.editor(),
+      welcome: getComputedStyle(document.getElementById("app-welcome")).display !== "none",
+      blocks: document.getElementById("app-preview").children.length,
+    }));
+    assert.deepEqual(meanwhile, { editor: null, welcome: true, blocks: 0 }, "the welcome screen stays until the editor is built");
+    release();
+    await until(page, () => document.body.dataset.ready === "1" && __scpt.ui.renderedDoc === __scpt.editor().doc);
+    // Whether the preview equals a fresh render of the editor's text; the render it asks for is
+    // not the page's own and leaves its queue alone.
+    const fresh = () =>
+      withApp(page, async (app) => {
+        const html = await app.call("render", { req: { text: app.editor.text(), dir: app.ui.file.dir, remoteImages: true } });
+        return app.preview.article.innerHTML === html;
+      });
+    const renders = () => page.evaluate(() => __fake.calls.filter((c) => c.cmd === "render"));
+    const first = { text: await withApp(page, (app) => app.editor.text()), renders: (await renders()).length, same: await fresh() };
+    assert.deepEqual(first, { text, renders: 1, same: true }, "one render of the document, and the preview equals it");
+    const [asked] = await renders();
+    assert.ok(asked.args.kept.name && asked.args.req.text === text, "the render asked for ahead sends the whole text, held");
+    await withApp(page, (app) => app.editor.view.dispatch({ changes: { from: 0, insert: "ж" } }));
+    await until(page, () => __fake.calls.filter((c) => c.cmd === "render").length === 3 && __scpt.ui.renderedDoc === __scpt.editor().doc);
+    const edited = (await renders())[2];
+    assert.equal(edited.sent.kept.from, asked.args.kept.name, "the edit's render is a change of the text held");
+    assert.ok(edited.sent.req.text.length < 100, "only the change travels");
+    assert.equal(await fresh(), true, "the preview equals a fresh render after the edit");
+  });
+
   test("text an input method composes while the editor's code is held back goes in among the keys, in order", async () => {
     const files = { "/p/a.md": { text: "# А\n\nтекст\n" } };
     // The steps of an input method as the browser's own composition takes them: each key the
