@@ -34,6 +34,19 @@ async function changeOnDisk(page, text, path = PATH) {
   await pause(page, 60);
 }
 
+// A started page whose editor's code is held back until `release()` is called.
+async function startWithEditorHeld(fake) {
+  const { page, context } = await browser.open({ start: true, fake: { ...fake, hold: ["startup"] } });
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await context.route("**/editor.js", async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.evaluate(() => __fake.release("startup"));
+  return { page, context, release };
+}
+
 const editorText = (page) => withApp(page, (app) => app.editor.text());
 const state = (page) => withApp(page, (app) => ({ dirty: app.ui.dirty, gone: app.ui.diskGone, diskText: app.ui.diskText, hash: app.ui.file.hash }));
 
@@ -433,14 +446,7 @@ describe("start-up", () => {
   test("a file named at start is rendered while the editor's code loads; the editor then shows it, the preview its render, and an edit sends only its change", async () => {
     // Long enough that the back end holds the text of each render request.
     const text = Array.from({ length: 5000 }, (_, i) => (i % 40 === 0 ? `## Раздел ${i}` : `Строка ${i} текста.`)).join("\n\n") + "\n";
-    const { page, context } = await browser.open({ start: true, fake: { files: { "/p/long.md": { text } }, pending: ["/p/long.md"], hold: ["startup"] } });
-    let release;
-    const held = new Promise((resolve) => (release = resolve));
-    await context.route("**/editor.js", async (route) => {
-      await held;
-      await route.continue();
-    });
-    await page.evaluate(() => __fake.release("startup"));
+    const { page, release } = await startWithEditorHeld({ files: { "/p/long.md": { text } }, pending: ["/p/long.md"] });
     await until(page, () => __fake.callsOf("render").length === 1);
     const meanwhile = await page.evaluate(() => ({
       editor: __scpt.editor(),
@@ -516,14 +522,7 @@ describe("start-up", () => {
       }, "a😀b# А\n\nтекст\n"],
     ];
     for (const [name, act, text] of cases) {
-      const { page, context } = await browser.open({ start: true, fake: { files, pending: ["/p/a.md"], hold: ["startup"] } });
-      let release;
-      const held = new Promise((resolve) => (release = resolve));
-      await context.route("**/editor.js", async (route) => {
-        await held;
-        await route.continue();
-      });
-      await page.evaluate(() => __fake.release("startup"));
+      const { page, context, release } = await startWithEditorHeld({ files, pending: ["/p/a.md"] });
       await until(page, () => document.body.dataset.shown === "1");
       const cdp = await context.newCDPSession(page);
       await act(page, cdp);
