@@ -313,7 +313,45 @@ bool append_read(std::string& out, std::string_view html, Read read, bool plain 
     return false;
 }
 
+// What the highlighter writes nearly always: spans whose class attribute stays as written, and
+// escaped text. Read as the general reader reads it inside a code element, with each distinct
+// span tag checked once; false with `out` part-written on anything else.
+bool read_highlighter_spans(std::string& out, std::string_view html) {
+    constexpr std::string_view kSpan = "<span", kEndSpan = "</span>";
+    // The tags seen last that read as written: a block uses a few again and again.
+    std::array<std::string_view, 8> known{};
+    std::size_t next_known = 0, depth = 0, at = 0;
+    while (at < html.size()) {
+        std::size_t open = html.find('<', at);
+        if (open == std::string_view::npos) return append_text_escaped_again(out, html.substr(at)) && depth == 0;
+        if (!append_text_escaped_again(out, html.substr(at, open - at))) return false;
+        std::string_view rest = html.substr(open);
+        if (rest.starts_with(kEndSpan)) {
+            if (depth == 0) return false;
+            --depth;
+            out += kEndSpan;
+            at = open + kEndSpan.size();
+            continue;
+        }
+        std::size_t close = rest.find('>');
+        if (!rest.starts_with(kSpan) || close == std::string_view::npos || close == kSpan.size()) return false;
+        std::string_view tag = rest.substr(0, close + 1);
+        if (std::find(known.begin(), known.end(), tag) == known.end()) {
+            if (!is_kept_class_attribute(tag.substr(kSpan.size(), tag.size() - kSpan.size() - 1))) return false;
+            known[next_known] = tag;
+            next_known = (next_known + 1) % known.size();
+        }
+        out += tag;
+        ++depth;
+        at = open + tag.size();
+    }
+    return depth == 0;
+}
+
 bool read_code_markup(std::string& out, std::string_view html) {
+    std::size_t before = out.size();
+    if (read_highlighter_spans(out, html)) return true;
+    out.resize(before);
     static const ImageMode kAnyMode = ImageMode::link(std::nullopt, false);
     static constexpr std::string_view kOpen[] = {"pre", "code"};
     return OwnMarkupReader(out, kAnyMode, {}).read(html, kOpen);

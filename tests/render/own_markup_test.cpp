@@ -158,6 +158,42 @@ TEST(OwnMarkup, CopiesSettledMarkupAndRewritesOnlyItsUnsettledParts) {
     }
 }
 
+// What the highlighter writes inside a code element, and strays from it: what the reader gives
+// is what the parser and the sanitiser make of the same markup, or it gives nothing.
+TEST(OwnMarkup, ReadsCodeMarkupAsTheParserDoes) {
+    ImageMode mode = ImageMode::link("/d", true);
+    auto through_parser = [&](std::string_view inside) {
+        std::string clean = sanitize_html("<pre><code>" + std::string(inside) + "</code></pre>", mode);
+        return clean.substr(11, clean.size() - 11 - 13);
+    };
+    struct Case {
+        const char* html;
+        bool read;
+    };
+    const Case cases[] = {
+        {"<span class=\"hl-keyword\">let</span> a = <span class=\"hl-string\">&quot;b &amp; c&quot;</span>;\n", true},
+        {"<span class=\"hl-a\"><span class=\"hl-b\">x</span>&lt;<span class=\"hl-a\">y</span></span>", true},
+        {"<span class=\"hl-a hl-b\">x</span><span class=\"hl-a\">\xC2\xA0</span>", true},
+        {"<span>x</span><span class=\"hl-a\" title=\"t\">y</span>", true},
+        {"<span class=\"other hl-a\">x</span><span class=\"HL-a\">y</span>", true},
+        {"plain &lt;text&gt;", true},
+        {"", true},
+        {"<span class=\"hl-a\">open", false},
+        {"x</span>", false},
+        {"<span class=\"hl-a\">x</span >", false},
+        {"<b>x</b><span class=\"hl-a\">y</span>", true},
+        {"a &copy; b", false},
+        {"<div>x</div>", true},
+    };
+    for (const Case& c : cases) {
+        std::string out = "kept";
+        bool read = append_own_code_markup(out, c.html);
+        EXPECT_EQ(read, c.read) << c.html;
+        if (read) EXPECT_EQ(out, "kept" + through_parser(c.html)) << c.html;
+        else EXPECT_EQ(out, "kept") << c.html;
+    }
+}
+
 // Each piece is followed by the first tag of the block after it, as the renderer hands it over.
 TEST(LeadingPart, CutsOnlyWhereTheRestStartsAfresh) {
     ImageMode mode = ImageMode::link("/d", true);
