@@ -8,6 +8,7 @@
 #include "commands/thread_pools.hpp"
 #include "render/block_walk.hpp"
 #include "render/highlight.hpp"
+#include "render/node_fields.hpp"
 #include "render/own_markup.hpp"
 
 namespace scriptory {
@@ -40,7 +41,7 @@ void add_code_blocks(std::vector<CodeBlock>& blocks, cmark_node* top) {
     walk_blocks(top, [&](cmark_node* node) {
         if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
         std::string_view language = code_block_language(node);
-        if (!language.empty() && language != "math") blocks.push_back({node, language, cmark_node_get_literal(node)});
+        if (!language.empty() && language != "math") blocks.push_back({node, language, literal_view(node)});
     });
 }
 

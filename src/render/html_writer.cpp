@@ -20,6 +20,8 @@
 #include "render/heading_anchor.hpp"
 #include "render/highlight.hpp"
 #include "render/inline_positions.hpp"
+#include "render/node_fields.hpp"
+#include "render/tree_walk.hpp"
 
 // Footnote labels and reference indexes live only in the tree's own fields.
 #if CMARK_GFM_VERSION != ((0 << 24) | (29 << 16) | (0 << 8) | 6)
@@ -53,7 +55,7 @@ char unmarked_task_box(cmark_node* item, const SourceLines& lines, bool in_quote
     cmark_node* paragraph = cmark_node_first_child(item);
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH) return 0;
     cmark_node* text = cmark_node_first_child(paragraph);
-    if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT || *cmark_node_get_literal(text) != '[') return 0;
+    if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT || !literal_view(text).starts_with('[')) return 0;
     int line = cmark_node_get_start_line(paragraph);
     if (line != cmark_node_get_start_line(item)) return 0;
     std::string_view source = lines.line(line);
@@ -101,25 +103,16 @@ void append_number(std::string& out, int value) {
 // Plain text of a node's content: text and code as written, breaks as spaces.
 std::string plain_text(cmark_node* node) {
     std::string text;
-    cmark_iter* iter = cmark_iter_new(node);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        if (event != CMARK_EVENT_ENTER) continue;
-        cmark_node* child = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(child)) {
+    walk_tree(node, [&](cmark_node* child) {
+        switch (child->type) {
             case CMARK_NODE_TEXT:
-            case CMARK_NODE_CODE: text += cmark_node_get_literal(child); break;
+            case CMARK_NODE_CODE: text += chunk_text(child->as.literal); break;
             case CMARK_NODE_SOFTBREAK:
             case CMARK_NODE_LINEBREAK: text += ' '; break;
             default: break;
         }
-    }
-    cmark_iter_free(iter);
+    });
     return text;
-}
-
-std::string_view chunk_text(const cmark_chunk& chunk) {
-    return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
 }
 
 class HtmlWriter {
@@ -175,15 +168,17 @@ private:
     void write_block(cmark_node* block) {
         // One block's inline places at a time: the table stays small for any document.
         positions_.measure(block);
-        cmark_iter* iter = cmark_iter_new(block);
-        cmark_event_type event;
-        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            bool entering = event == CMARK_EVENT_ENTER;
-            if (visit(node, entering)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-            if (node == block && (!entering || is_leaf_block(node))) end_segment(node);
-        }
-        cmark_iter_free(iter);
+        walk_tree(
+            block,
+            [&](cmark_node* node) {
+                bool children_written = visit(node, true);
+                if (node == block && is_leaf_block(node)) end_segment(node);
+                return !children_written;
+            },
+            [&](cmark_node* node) {
+                visit(node, false);
+                if (node == block) end_segment(node);
+            });
         claimed_.clear();
         next_claimed_ = 0;
     }
@@ -448,7 +443,7 @@ private:
             case CMARK_NODE_CODE_BLOCK: code_block(node); return false;
             case CMARK_NODE_HTML_BLOCK:
                 cr();
-                raw_html(cmark_node_get_literal(node));
+                raw_html(literal_view(node));
                 cr();
                 return false;
             case CMARK_NODE_THEMATIC_BREAK:
@@ -459,7 +454,7 @@ private:
                 return false;
             case CMARK_NODE_PARAGRAPH: paragraph(node, entering); return false;
             case CMARK_NODE_FOOTNOTE_DEFINITION: footnote_definition(node, entering); return false;
-            case CMARK_NODE_TEXT: text(cmark_node_get_literal(node)); return false;
+            case CMARK_NODE_TEXT: text(literal_view(node)); return false;
             case CMARK_NODE_SOFTBREAK: out_ += '\n'; return false;
             case CMARK_NODE_LINEBREAK:
                 out_ += "<br";
@@ -468,10 +463,10 @@ private:
                 return false;
             case CMARK_NODE_CODE:
                 open_inline("code", node);
-                append_text(cmark_node_get_literal(node));
+                append_text(literal_view(node));
                 close("code");
                 return false;
-            case CMARK_NODE_HTML_INLINE: raw_html(cmark_node_get_literal(node)); return false;
+            case CMARK_NODE_HTML_INLINE: raw_html(literal_view(node)); return false;
             case CMARK_NODE_EMPH: entering ? open_inline("em", node) : close("em"); return false;
             case CMARK_NODE_STRONG: entering ? open_inline("strong", node) : close("strong"); return false;
             case CMARK_NODE_LINK: link(node, entering); return false;
@@ -640,7 +635,7 @@ private:
             out_ += "<pre lang=\"math\"";
             block_span(node);
             out_ += "><code>";
-            append_text(cmark_node_get_literal(node));
+            append_text(literal_view(node));
         } else {
             TagAttributes attributes{{"data-sourcepos", span_text(node)}};
             if (*cmark_node_get_fence_info(node)) attributes.emplace("lang", std::string(word));
@@ -648,7 +643,7 @@ private:
             write_code_tag(out_, {});
             std::size_t inside = out_.size();
             if (!ahead_ || !ahead_->is_next(node)) {
-                highlight_code(out_, word, cmark_node_get_literal(node));
+                highlight_code(out_, word, literal_view(node));
                 pending_.push_back({{inside, out_.size()}, true});
             } else if (defer_code_) {
                 // Helpers highlight it while the writer goes on; its code is put in place later.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/tree_walk.hpp"
+
 namespace scriptory {
 
 namespace {
@@ -14,11 +16,7 @@ bool holds_inlines(cmark_node* node) {
     return child && (cmark_node_get_type(child) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE;
 }
 
-int newlines_in(const char* text) {
-    int count = 0;
-    for (; text && *text; ++text) count += *text == '\n';
-    return count;
-}
+int newlines_in(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // Line breaks the inline walk sees directly, and whether the block holds constructs whose
 // line breaks leave no trace in the tree (inside code spans and link destinations).
@@ -29,22 +27,17 @@ struct BreakCount {
 
 BreakCount count_breaks(cmark_node* block) {
     BreakCount count;
-    cmark_iter* iter = cmark_iter_new(block);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        if (event != CMARK_EVENT_ENTER) continue;
-        cmark_node* node = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(node)) {
+    walk_tree(block, [&](cmark_node* node) {
+        switch (node->type) {
             case CMARK_NODE_SOFTBREAK:
             case CMARK_NODE_LINEBREAK: ++count.breaks; break;
-            case CMARK_NODE_HTML_INLINE: count.breaks += newlines_in(cmark_node_get_literal(node)); break;
+            case CMARK_NODE_HTML_INLINE: count.breaks += newlines_in(literal_view(node)); break;
             case CMARK_NODE_CODE:
             case CMARK_NODE_LINK:
             case CMARK_NODE_IMAGE: count.may_hide_breaks = true; break;
             default: break;
         }
-    }
-    cmark_iter_free(iter);
+    });
     return count;
 }
 
@@ -63,7 +56,7 @@ bool is_leaf(cmark_node_type type) {
 std::string plain_text_of(cmark_node* node) {
     std::string text;
     for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        if (const char* literal = cmark_node_get_literal(child)) text += literal;
+        text += literal_view(child);
     }
     return text;
 }
@@ -100,46 +93,57 @@ void* tag_of(std::size_t index) { return reinterpret_cast<void*>(static_cast<std
 void InlinePositions::measure(cmark_node* root) {
     const SourceLines& lines = lines_;
     spans_.clear();
-    cmark_iter* iter = cmark_iter_new(root);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        if (event != CMARK_EVENT_ENTER || !holds_inlines(node)) continue;
-        int first_line = cmark_node_get_start_line(node);
-        if (cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH) {
-            // Link definitions at a paragraph's start stay inside its span but leave no nodes.
-            BreakCount count = count_breaks(node);
-            int unseen = cmark_node_get_end_line(node) - first_line - count.breaks;
-            if (unseen > 0 && !count.may_hide_breaks) {
-                first_line += unseen;
-            } else if (unseen > 0) {
-                auto column = static_cast<std::size_t>(std::max(cmark_node_get_start_column(node) - 1, 0));
-                int definitions = 0;
-                while (definitions < unseen) {
-                    std::string_view text = lines.line(first_line + definitions);
-                    if (column > text.size() || !starts_link_definition(text.substr(column))) break;
-                    ++definitions;
+    walk_tree(
+        root,
+        [&](cmark_node* node) {
+            if (!holds_inlines(node)) return true;
+            int first_line = cmark_node_get_start_line(node);
+            if (node->type == CMARK_NODE_PARAGRAPH) {
+                // Link definitions at a paragraph's start stay inside its span but leave no nodes.
+                BreakCount count = count_breaks(node);
+                int unseen = cmark_node_get_end_line(node) - first_line - count.breaks;
+                if (unseen > 0 && !count.may_hide_breaks) {
+                    first_line += unseen;
+                } else if (unseen > 0) {
+                    auto column = static_cast<std::size_t>(std::max(cmark_node_get_start_column(node) - 1, 0));
+                    int definitions = 0;
+                    while (definitions < unseen) {
+                        std::string_view text = lines.line(first_line + definitions);
+                        if (column > text.size() || !starts_link_definition(text.substr(column))) break;
+                        ++definitions;
+                    }
+                    first_line += definitions;
                 }
-                first_line += definitions;
             }
-        }
-        measure_block(node, first_line);
-        cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-    }
-    cmark_iter_free(iter);
+            measure_block(node, first_line);
+            return false;
+        },
+        [](cmark_node*) {});
 }
 
 void InlinePositions::measure_block(cmark_node* block, int first_line) {
     int line = first_line;
     int last_end_column = cmark_node_get_start_column(block) - 1;
     int placed_end = last_end_column;  // end of the last element placed on the current line
-    cmark_iter* iter = cmark_iter_new(block);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        if (node == block) continue;
-        cmark_node_type type = cmark_node_get_type(node);
-        if (event == CMARK_EVENT_ENTER) {
+    // Where a node's span ends: after its children, or at once for a leaf.
+    auto end = [&](cmark_node* node) {
+        auto type = static_cast<cmark_node_type>(node->type);
+        auto index = reinterpret_cast<std::uintptr_t>(node->user_data) - 1;
+        SourceSpan& span = spans_[index];
+        span.end_line = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? span.start_line : line;
+        if (span.end_column <= 0) {
+            span.end_column = span.start_column + static_cast<int>(literal_view(node).size()) - 1;
+            if (span.end_column < span.start_column) span.end_column = span.start_column;
+        }
+        last_end_column = span.end_column;
+        if (type != CMARK_NODE_TEXT && type != CMARK_NODE_SOFTBREAK && type != CMARK_NODE_LINEBREAK) {
+            placed_end = std::max(placed_end, span.end_column);
+        }
+    };
+    auto enter = [&](cmark_node* node) {
+        if (node == block) return true;
+        auto type = static_cast<cmark_node_type>(node->type);
+        {
             SourceSpan span;
             span.start_line = line;
             span.start_column = cmark_node_get_start_column(node);
@@ -175,30 +179,21 @@ void InlinePositions::measure_block(cmark_node* block, int first_line) {
                 span.start_column = last_end_column + 1;
             }
             spans_.push_back(span);
-            cmark_node_set_user_data(node, tag_of(spans_.size() - 1));
+            node->user_data = tag_of(spans_.size() - 1);
             if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
                 ++line;
                 placed_end = 0;
             }
-            if (type == CMARK_NODE_HTML_INLINE) line += newlines_in(cmark_node_get_literal(node));
+            if (type == CMARK_NODE_HTML_INLINE) line += newlines_in(literal_view(node));
         }
-        if (event == CMARK_EVENT_EXIT || is_leaf(type)) {
-            auto index = reinterpret_cast<std::uintptr_t>(cmark_node_get_user_data(node)) - 1;
-            SourceSpan& span = spans_[index];
-            span.end_line = type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ? span.start_line : line;
-            if (span.end_column <= 0) {
-                const char* literal = cmark_node_get_literal(node);
-                span.end_column = span.start_column + (literal ? static_cast<int>(std::string_view(literal).size()) : 0) - 1;
-                if (span.end_column < span.start_column) span.end_column = span.start_column;
-            }
-            last_end_column = span.end_column;
-            if (type != CMARK_NODE_TEXT && type != CMARK_NODE_SOFTBREAK && type != CMARK_NODE_LINEBREAK) {
-                placed_end = std::max(placed_end, span.end_column);
-            }
-        }
-    }
-    cmark_iter_free(iter);
+        if (is_leaf(type)) end(node);
+        return true;
+    };
+    walk_tree(block, enter, [&](cmark_node* node) {
+        if (node != block) end(node);
+    });
 }
+
 
 SourceSpan InlinePositions::of(cmark_node* node) const {
     auto tag = reinterpret_cast<std::uintptr_t>(cmark_node_get_user_data(node));
