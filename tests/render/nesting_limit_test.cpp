@@ -4,6 +4,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -48,18 +49,18 @@ TEST(NestingLimit, LeavesOutOnlyStartTagsBeyondTheLimit) {
         {"<div><h2></h1><div>", "<div><h2></h1><div>"},
         {"<div></div><div></div><div></div><i>", "<div></div><div></div><div></div><i>"},
         {"<div><DIV></div><div></DIV><div><div>", "<div><DIV></div><div></DIV><div>"},
-        // An end tag makes room for one element at most (the parser may have closed the others
-        // by itself already); one that closes nothing makes no room.
-        {"<div><span></div><div><div>", "<div><span></div><div>"},
+        // An end tag closes all the parser closes with it; one that closes nothing makes no room.
+        {"<div><span></div><div><div><div>", "<div><span></div><div><div>"},
         {"<div></span></i><div><div>", "<div></span></i><div>"},
         // A block inside formatting stays open where the formatting closes, and one beside it
         // goes with it.
         {"<b><div></b><div><div>", "<b><div></b><div>"},
-        {"<b><span></b><div><div>", "<b><span></b><div>"},
-        // Where a block inside formatting stays open, the parser closes what was above it with a
-        // copy of the formatting, unless another block lies above.
-        {"<a href=x><div/><svg></a><div/><div/>", "<a href=x><div/><svg></a><div/>", 3},
-        {"<a href=x><div/><div/><svg></a><div/><div/>", "<a href=x><div/><div/><svg></a><div/>", 4},
+        {"<b><span></b><div><div><div>", "<b><span></b><div><div>"},
+        // Where a block inside formatting stays open, the parser moves what was above it into a
+        // copy of the formatting inside the block, then closes that copy with all it holds,
+        // block by block: what follows goes into the last block.
+        {"<a href=x><div/><svg></a><div/><div/><div/>", "<a href=x><div/><svg></a><div/><div/>", 3},
+        {"<a href=x><div/><div/><svg></a><div/><div/><div/>", "<a href=x><div/><div/><svg></a><div/><div/>", 4},
         // The sanitiser parses a fragment: there an SVG or MathML element of any name nests, and
         // a start tag never ends an svg or a math.
         {"<svg><td><td><td>", "<svg><td>"},
@@ -138,9 +139,15 @@ TEST(NestingLimit, SettledBlocksCloseAllTheyOpen) {
 // The depth the HTML parser itself gives to the fragment, as the sanitiser parses it: for each
 // node, the elements around it that the limit counts. Copies of formatting the parser made are
 // not counted (the formatting bound bounds those), nor HTML elements the limit does not count;
-// SVG and MathML elements of any name are.
+// SVG and MathML elements of any name are. The memory is zeroed as the sanitiser's is: the parser
+// reads a field of its own state that it never sets (whether a table closes a p depends on it).
+void* zeroed_memory(void*, std::size_t size) { return std::calloc(1, size); }
+void free_memory(void*, void* pointer) { std::free(pointer); }
+
 int parsed_depth(const std::string& html) {
     GumboOptions options = kGumboDefaultOptions;
+    options.allocator = zeroed_memory;
+    options.deallocator = free_memory;
     options.fragment_context = GUMBO_TAG_DIV;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
@@ -182,6 +189,16 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<?x", ">", "\"", "'", "=", " title=\"", "x", " ", "\n", "<area>", "<br>", "</br>", "</p>", "</li>",
         "</td>", "<foreignObject>", "</foreignObject>", "<desc>", "<mi>", "</mi>", "<annotation-xml>",
         "<annotation-xml encoding=text/html>", "</annotation-xml>", "<font color=x>", "<font>", "</font>",
+        // Table parts, select contents, more formatting, headings, lists and forms.
+        "<tbody>", "</tbody>", "<thead>", "</tr>", "<caption>", "</caption>", "<colgroup>", "<col>",
+        "</colgroup>", "<th>", "</th>", "<option>", "</option>", "<optgroup>", "</optgroup>", "<input>",
+        "<input type=hidden>", "<keygen>", "<dd>", "<dt>", "</dd>", "</dt>", "<dl>", "</dl>", "<ol>", "</ol>",
+        "<nobr>", "</nobr>", "<code>", "</code>", "<em>", "</em>", "<s>", "<u>", "<strong>", "</strong>",
+        "<applet>", "</applet>", "<h3>", "</h3>", "<h6>", "<pre>", "<listing>", "<address>", "</address>",
+        "<main>", "</main>", "<p/>", "<hr>", "<img>", "<image>", "<embed>", "<param>", "<menuitem>",
+        "<isindex>", "<plaintext>", "<mtext>", "<mglyph>", "<malignmark>", "<ruby>", "<rt>", "<rp>", "<rb>",
+        "<rtc>", "</ruby>", "<noembed>", "<noframes>", "<frameset>", "<body>", "</body>", "<html>", "</html>",
+        "<head>", "<br/>", "<math/>", "<svg/>", "<path/>", "<table/>", "&amp;", "\t",
     };
     constexpr int kLimit = 12;
     // Units other seeds found. In the first ones formatting that a later one of its name may have
@@ -211,6 +228,29 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<em><nobr><span/><li><math></nobr></i>",
         "<nobr><dd><dd><svg><div/></nobr><math></math>",
         "<li></font><div/><font></li><math>",
+        // A select's cell, and the parts of tables around MathML and templates.
+        "<select><td><math><template><td>",
+        "<math><table><!---></figure><mi></style><table></my-long-other><br><h2><font color=x>",
+        "<math></template><span></p><table><mi></foreignObject></a></style><span></my-long-element></3",
+        "<my-long-element></li><svg><tr></annotation-xml><foreignObject><table></template></span><span></math>-->",
+        "<!--><select><svg>></span><span/><td><!x><math> title=\"<title></template>",
+        "<svg><tr><title><form><table/><isindex></br><table/></math>x</html><input type=hidden>",
+        "<embed><html><rb><desc><select><address><dt><font color=x><table><svg></td></annotation-xml>",
+        // A marquee's end tag looks for it as far as a table does, past MathML.
+        "<div><blockquote></annotation-xml><marquee><marquee><span> title=\"<math><annotation-xml></marquee><![CDATA[",
+        "</object><!---><figure>><object></marquee></form></template><annotation-xml> <my-long-other><marquee>",
+        // A form's end tag inside a template; main is no special element to the parser; a p end
+        // tag with no p opens no formatting again.
+        "<my-long-other></form><template></my-long-element></figure><form><li><p></br></object>",
+        "<thead><a href=x><h6></3<option></main><main>",
+        "<h6><area><p/><ruby> </table></style><b><!---><form></p>",
+        "<h2><b> title=\"</form><div/><a href=x><foreignObject></3<template></object></b></p>",
+        "<math></button></h1><table> title=\"</h2><br><mi><p><h1></b>",
+        "<br><svg><tr></strong><col>&amp;<title><div><![CDATA[<span></svg><table/>",
+        // A table closes the p around it.
+        "<p><a href=x><span/> title=\"</blockquote><table><svg><my-long-element><my-long-other><td>]]>",
+        // A "<" just before a tag left out begins no tag of its own.
+        "<<div>span>",
     };
     for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
