@@ -97,27 +97,29 @@ void OpenElements::adopt(GumboTag tag) {
             unlist(entry);
             return;
         }
-        // What lies between it and the block is no longer around the block.
-        for (std::size_t i = fb; i > fe + 1; --i) {
-            if (open_[i - 1].ghost) {
-                if (open_[i - 1].counted) --depth_;
-                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-                --fb;
-            }
-        }
         std::size_t bookmark = entry;
         std::size_t node = fb, last = fb;
+        bool kept = false;  // formatting left on the stack above: what it is inside stays around it
         for (int inner = 1;; ++inner) {
-            --node;
+            // Elements off the parser's stack are passed (and still counted).
+            do --node;
+            while (open_[node].ghost);
             if (node == fe) break;
             std::size_t listed = open_[node].listed ? entry_of(open_[node].id) : kNone;
             if (inner > 3 && listed != kNone) {
+                // Past the third, formatting leaves the list but stays on the parser's stack,
+                // inside all below it: a later adoption may put a block back inside it.
                 unlist(listed);
                 if (listed < bookmark) --bookmark;
                 if (listed < entry) --entry;
-                listed = kNone;
+                kept = true;
+                continue;
             }
             if (listed == kNone) {
+                if (kept) {
+                    if (open_[node].counted) open_[node].ghost = true;
+                    continue;
+                }
                 if (open_[node].counted) --depth_;
                 open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(node));
                 --fb;
@@ -138,9 +140,14 @@ void OpenElements::adopt(GumboTag tag) {
         formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(entry));
         if (entry < bookmark) --bookmark;
         Element copy = open_[fe];
-        if (copy.counted) --depth_;
-        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(fe));
-        --fb;
+        if (kept && copy.counted) {
+            open_[fe].ghost = true;
+            open_[fe].listed = false;
+        } else {
+            if (copy.counted) --depth_;
+            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(fe));
+            --fb;
+        }
         copy.counted = false;
         copy.listed = true;
         copy.id = ++next_id_;

@@ -251,6 +251,11 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         "<p><a href=x><span/> title=\"</blockquote><table><svg><my-long-element><my-long-other><td>]]>",
         // A "<" just before a tag left out begins no tag of its own.
         "<<div>span>",
+        // Past the third formatting element between a formatting element and its block, the
+        // adoption leaves formatting on the parser's stack, and a later one puts a block back
+        // inside it.
+        "<blockquote><nobr><strong><mi><mtext><image><a href=x>",
+        "<dl></marquee><optgroup><a href=x><font color=x><optgroup></mi></h3><body><nobr><span></dd>",
     };
     for (const std::string& unit : found) EXPECT_LE(parsed_depth(limit_nesting(repeated(unit, 400), kLimit)), kLimit) << unit;
     std::mt19937 random(20261220);
