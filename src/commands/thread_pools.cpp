@@ -26,6 +26,8 @@ struct TaskPool::State {
 namespace {
 
 constexpr auto kIdleExit = std::chrono::seconds(10);
+// Both pools may grow to as many threads: each blocking job may have a worker waiting for it.
+constexpr std::size_t kMaxThreads = 512;
 
 void worker_loop(TaskPool::State* state);
 
@@ -134,16 +136,19 @@ void worker_loop(TaskPool::State* state) {
 }  // namespace
 
 TaskPool& async_workers() {
+    // A worker waits for the blocking work its command hands over, and that work may never end
+    // (a mount that stopped answering): the pool grows past its one worker per processor while
+    // they wait, so that the next command, a save among them, still runs.
     static TaskPool* pool = [] {
         unsigned n = std::thread::hardware_concurrency();
         if (n == 0) n = 1;
-        return new TaskPool(n, n);
+        return new TaskPool(n, kMaxThreads);
     }();
     return *pool;
 }
 
 TaskPool& blocking_pool() {
-    static TaskPool* pool = new TaskPool(0, 512);
+    static TaskPool* pool = new TaskPool(0, kMaxThreads);
     return *pool;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The pools of the program: the asynchronous workers (one per processor) that run command tasks,
-// the blocking pool (threads on demand, at most 512) for file and render work, and the helpers
-// that share the work one render splits up.
+// The pools of the program: the asynchronous workers (one per processor, more while those wait)
+// that run command tasks, the blocking pool (threads on demand, at most 512) for file and render
+// work, and the helpers that share the work one render splits up.
 #include <cstddef>
 #include <functional>
 #include <future>

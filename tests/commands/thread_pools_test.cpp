@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +57,34 @@ TEST(TaskPool, StartsAThreadForEachJobThatWouldOtherwiseWait) {
     }
     ASSERT_TRUE(done.wait_for(kJobs, 60s));
     EXPECT_EQ(gave_up.load(), 0) << "some jobs waited in the queue while others ran";
+}
+
+// A command task waits on its worker for the file work it hands over (a look-up on a mount that
+// stopped answering never ends): one such wait per processor must not leave the next command,
+// a save among them, queued behind them.
+TEST(TaskPool, AsyncWorkersRunANewJobWhileEveryWorkerWaits) {
+    const unsigned waiting = std::max(1u, std::thread::hardware_concurrency());
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    Finished held;
+    for (unsigned i = 0; i < waiting; ++i) {
+        async_workers().post([&] {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+            held.one();
+        });
+    }
+    Finished ran;
+    async_workers().post([&] { ran.one(); });
+    bool answered = ran.wait_for(1, 60s);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(held.wait_for(static_cast<int>(waiting), 60s));
+    EXPECT_TRUE(answered) << "the job waited until a worker's wait ended";
 }
 
 // The parent's threads are gone in a forked child while its pools still counted them.
