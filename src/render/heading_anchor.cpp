@@ -58,9 +58,26 @@ void append_utf8(std::string& out, UChar32 c) {
     if (!error) out.append(buffer, static_cast<std::size_t>(length));
 }
 
+// heading_anchor for text of ASCII alone, as nearly every heading is: there the kept characters are
+// letters, digits, "_", "-" and spaces, and lower case is ASCII's.
+bool ascii_anchor(std::string_view text, std::string& anchor) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    anchor.reserve(text.size());
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z') anchor += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') anchor += c;
+        else if (c == ' ') anchor += '-';
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string heading_anchor(std::string_view text) {
+    std::string ascii;
+    if (ascii_anchor(text, ascii)) return ascii;
     std::u16string lower = lower_case(to_utf16(text));
     std::string anchor;
     anchor.reserve(text.size());
@@ -75,13 +92,12 @@ std::string heading_anchor(std::string_view text) {
 }
 
 std::string AnchorNames::claim(const std::string& anchor) {
-    std::string name = anchor;
+    if (used_.insert(anchor).second) return anchor;
     // Suffixes below the last one handed out for this anchor are taken already.
     unsigned& suffix = next_suffix_[anchor];
-    if (used_.count(name)) {
-        do name = anchor + "-" + std::to_string(++suffix);
-        while (used_.count(name));
-    }
+    std::string name;
+    do name = anchor + "-" + std::to_string(++suffix);
+    while (used_.count(name));
     used_.insert(name);
     return name;
 }

@@ -74,9 +74,19 @@ bool decode_into(std::string& out, std::string_view text) {
 // What decode_into and then append_escaped for text write, in one pass that copies plain runs
 // as they stand; false where decode_into fails (`out` is then left part-written).
 bool append_text_escaped_again(std::string& out, std::string_view text) {
+    // The bytes the loop below does anything with; the rest are copied in runs.
+    static constexpr auto kLooked = [] {
+        std::array<bool, 256> looked{};
+        for (int c = 0; c < 256; ++c) {
+            looked[static_cast<std::size_t>(c)] =
+                c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c >= 0x7F;
+        }
+        return looked;
+    }();
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
+        if (!kLooked[c]) continue;
         std::string_view written;
         std::size_t length = 1;
         if (c == '&') {
