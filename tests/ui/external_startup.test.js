@@ -2,7 +2,7 @@
 // browser against the fake back end.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { startBrowser, withApp } from "./support/browser.js";
+import { PAGE_WAIT_MS, startBrowser, withApp } from "./support/browser.js";
 import { bannerAction, callsOf, choose, pause, shown, startPage, until } from "./support/started-page.js";
 
 let browser;
@@ -419,9 +419,12 @@ describe("start-up", () => {
       const { page, context } = await browser.open({ start: true, fake: { files, ...fake, hold: ["startup"] } });
       let release;
       const held = new Promise((resolve) => (release = resolve));
-      let asked = false;
+      // The request for the editor's code reaches this side later than the page's own answers
+      // when the machine is loaded, so it is waited for, within the page's bound.
+      let askedNow;
+      const asked = new Promise((resolve) => (askedNow = resolve));
       await context.route("**/editor.js", async (route) => {
-        asked = true;
+        askedNow(true);
         await held;
         await route.continue();
       });
@@ -434,7 +437,8 @@ describe("start-up", () => {
         welcome: getComputedStyle(document.getElementById("app-welcome")).display !== "none",
       }));
       assert.deepEqual(meanwhile, { editor: null, ready: null, welcome: true }, name);
-      assert.equal(asked, true, name);
+      const notAsked = new Promise((resolve) => setTimeout(resolve, PAGE_WAIT_MS, false).unref());
+      assert.equal(await Promise.race([asked, notAsked]), true, name);
       release();
       await until(page, () => document.body.dataset.ready === "1");
       await until(page, (t) => __scpt.editor().text() === t && __scpt.ui.open, text);
