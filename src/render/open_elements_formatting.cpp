@@ -20,7 +20,16 @@ void OpenElements::push_formatting(Element& e, const StartTag& tag) {
             earliest = i - 1;
         }
     }
-    if (alike >= 3) unlist(earliest);
+    if (alike >= 3) {
+        // A copy is left uncounted only while the list bounds how many there are: one that leaves
+        // it and stays open (a button closed around the formatting opened again) counts from now.
+        if (std::size_t at = formatting_[earliest].open ? index_of(formatting_[earliest].element) : kNone;
+            at != kNone && !open_[at].counted) {
+            open_[at].counted = true;
+            ++depth_;
+        }
+        unlist(earliest);
+    }
     e.listed = true;
     formatting_.push_back({false, true, e.tag, e.id, e.name, tag.identity});
 }

@@ -144,7 +144,9 @@ TEST(NestingLimit, SettledBlocksCloseAllTheyOpen) {
 void* zeroed_memory(void*, std::size_t size) { return std::calloc(1, size); }
 void free_memory(void*, void* pointer) { std::free(pointer); }
 
-int parsed_depth(const std::string& html) {
+// The depth of the parser's tree of `html`, counted as the nesting limit counts; with `copies`,
+// the formatting the parser opens again counts too.
+int parsed_depth(const std::string& html, bool copies = false) {
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = zeroed_memory;
     options.deallocator = free_memory;
@@ -163,7 +165,8 @@ int parsed_depth(const std::string& html) {
         const GumboElement& element = node->v.element;
         std::string name = element.tag == GUMBO_TAG_UNKNOWN ? std::string(element.original_tag.data, element.original_tag.length)
                                                             : gumbo_normalized_tagname(element.tag);
-        bool counted = (node->parse_flags & kMadeByParser) == 0 &&
+        bool counted = ((node->parse_flags & kMadeByParser) == 0 ||
+                        (copies && (node->parse_flags & GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT) != 0)) &&
                        (element.tag_namespace != GUMBO_NAMESPACE_HTML || counts_toward_nesting(name));
         if (counted) ++depth;
         for (unsigned i = 0; i < element.children.length; ++i) stack.push_back({static_cast<const GumboNode*>(element.children.data[i]), depth});
@@ -266,6 +269,17 @@ TEST(NestingLimit, TagSoupNestsNoDeeperInTheParserThanTheLimit) {
         std::string html = repeated(unit, 40);
         int depth = parsed_depth(limit_nesting(html, kLimit));
         ASSERT_LE(depth, kLimit) << unit;
+    }
+}
+
+// The copies of formatting the parser opens again are left uncounted because its list of
+// formatting holds few alike; one that leaves the list while it stays open is bounded by nothing,
+// and the tree, copies included, must stay near the limit too.
+TEST(NestingLimit, FormattingOpenedAgainNestsNoDeeperThanNearTheLimit) {
+    constexpr int kLimit = 12;
+    for (const char* unit : {"<b><button>", "<i><rb><button>", "<p><b><button>"}) {
+        std::string html = repeated(unit, 400);
+        EXPECT_LE(parsed_depth(limit_nesting(html, kLimit), true), 2 * kLimit) << unit;
     }
 }
 
