@@ -34,16 +34,17 @@ function call(cmd, args) {
 }
 
 /**
- * Calls a back-end command that answers a text; answers {value, number, change}. A long text
- * may come as a change of the command's previous one: then `change` holds {from, head, tail},
- * the number of that text and the lengths of its start and end that stayed, else it is null.
+ * Calls a back-end command that answers a text; answers {value, number, change, parts}. A long
+ * text may come as a change of the command's previous one: then `change` holds {from, head,
+ * tail}, the number of that text and the lengths of its start and end that stayed, else it is
+ * null. `parts(from, to)`, or null, reads a part of a long text as the pieces it is held as.
  * With `early` ({chars, then}), a long text that comes whole may call then(start) with its first
  * `chars` code units or more while the rest is still on its way.
  */
 function callText(cmd, args, early = null) {
   if (!shell) return bridgeMissing();
   if (shell.invokeText) return shell.invokeText(cmd, args, early);
-  return shell.invoke(cmd, args).then((value) => ({ value, number: 0, change: null }));
+  return shell.invoke(cmd, args).then((value) => ({ value, number: 0, change: null, parts: null }));
 }
 
 /**
@@ -461,7 +462,7 @@ function renderNow(doc = editor.doc, ahead = null) {
       markStep("render:answered");
       // A large document's first screen is drawn before all of it goes in, which takes seconds;
       // the rest waits for that frame, unless a newer result or another document came meanwhile.
-      if (!failure.length && ui.renderedDoc === null && preview.drawStart(answer.value)) {
+      if (!failure.length && ui.renderedDoc === null && preview.drawStart(answer.value, answer.parts)) {
         const loads = loadCount;
         afterNextFrame(() => {
           if (renderQueue.applied === seq && loads === loadCount) applyRender(doc, answer);
@@ -562,7 +563,7 @@ function sent(answer) {
 }
 
 /**
- * Shows a render result ({value, number, change}, see callText) of the editor document `doc`,
+ * Shows a render result ({value, number, change, parts}, see callText) of the editor document `doc`,
  * then resolves the waiting renders.
  */
 function applyRender(doc, answer, ...failure) {
@@ -574,7 +575,7 @@ function applyRender(doc, answer, ...failure) {
       const first = ui.renderedDoc === null;
       // A change of the text the preview was last given tells the preview where to look.
       const change = answer.change;
-      preview.update(answer.value, change && change.from === previewText ? change : null);
+      preview.update(answer.value, change && change.from === previewText ? change : null, answer.parts);
       previewText = answer.number;
       ui.renderedDoc = settled(doc);
       afterRender();

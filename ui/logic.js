@@ -697,15 +697,17 @@ function statsOf(words, chars) {
 function countWords(text) {
   let words = 0;
   WORD.lastIndex = 0;
-  while (WORD.exec(text) !== null) words++;
+  // Unlike exec, test makes no match: counting a long text made millions, a burst of memory.
+  while (WORD.test(text)) words++;
   return words;
 }
 
 /**
  * `stats` of an editor document (a tree whose nodes have `children`, or none for a leaf of whole
- * lines, `length` and `toString()`), counting each leaf once: a document after an edit shares
+ * lines, `length` and `iterLines()`), counting each leaf once: a document after an edit shares
  * all but a few leaves with the one before, so a recount walks only the changed ones. Words never
- * span a line break, so counting leaf by leaf gives the count of the whole text.
+ * span a line break, so counting leaf by leaf, and line by line in a leaf, gives the count of the
+ * whole text; its lines are counted as they are held, not joined into a copy of the text.
  */
 export class DocumentStats {
   #words = new WeakMap();
@@ -721,7 +723,8 @@ export class DocumentStats {
       words = 0;
       for (const child of node.children) words += this.#count(child);
     } else {
-      words = countWords(node.toString());
+      words = 0;
+      for (const line of node.iterLines()) words += countWords(line);
     }
     this.#words.set(node, words);
     return words;

@@ -134,9 +134,11 @@ const HEADING_NAMES = new Set(["h1", "h2", "h3", "h4", "h5", "h6"].map(nameOf));
  * The end offset of each top-level node of `html` (elements, the text between them, comments),
  * or null when the text holds markup this reader does not follow (an unbalanced end tag, an
  * element left open, a doctype, a raw-text element). When `headings` is given, it gets for each
- * node whether a heading's start tag is in it.
+ * node whether a heading's start tag is in it. Reading starts at `from`, where a node starts.
+ * With `partial`, the text is the start of a longer one: reading stops, without failing, where
+ * the text ends before it can tell where a node ends, and the nodes ended before are answered.
  */
-export function topLevelEnds(html, headings = null) {
+export function topLevelEnds(html, headings = null, { from = 0, partial = false } = {}) {
   const tagEnd = tagEnds(html);
   const ends = [];
   const open = [];
@@ -146,13 +148,17 @@ export function topLevelEnds(html, headings = null) {
     if (headings) headings.push(heading);
     heading = false;
   };
-  let at = 0;
+  // Where the text runs out before it tells: the start of a longer text stops there.
+  const cut = () => (partial ? ends : null);
+  let at = from;
   while (at < html.length) {
     const lt = html.indexOf("<", at);
     if (lt < 0) break;
+    // Too little is left to tell a comment, an end tag or a tag's name from text.
+    if (partial && lt + 4 > html.length) return ends;
     if (html.startsWith("<!--", lt)) {
       const close = html.indexOf("-->", lt + 4);
-      if (close < 0) return null;
+      if (close < 0) return cut();
       if (open.length === 0) {
         if (lt > at) end(lt);
         end(close + 3);
@@ -171,7 +177,7 @@ export function topLevelEnds(html, headings = null) {
     let nameTo = nameFrom + 1;
     while (nameTo < html.length && !endsName(html.charCodeAt(nameTo))) nameTo++;
     const tagTo = tagEnd(nameTo);
-    if (tagTo < 0) return null;
+    if (tagTo < 0) return cut();
     const name = tagName(html, nameFrom, nameTo);
     if (RAW_TEXT_NAMES.has(name)) return null;
     if (closing) {
@@ -189,9 +195,66 @@ export function topLevelEnds(html, headings = null) {
     }
     at = tagTo;
   }
+  if (partial) return ends;
   if (open.length > 0) return null;
   if (at < html.length) end(html.length);
   return ends;
+}
+
+// A node that runs on from one piece into the next is read from as little of the next as it
+// takes; past this much, such a node (a huge paragraph) is left to a reading of the whole text.
+const JOINED_STEP_CHARS = 1024;
+const CARRIED_MAX_CHARS = 1_000_000;
+
+/**
+ * The top-level nodes of the text made of `pieces`, each made by `make(html, heads)` (heads:
+ * whether a heading's start tag is in it), read as topLevelEnds reads the whole text, or null
+ * where it answers null or a node runs on through too much of the text. A node inside one piece
+ * is a slice of that piece and one that runs on into the next is a copy of its own, so that no
+ * node holds on to a text joined from the pieces, nor is such a text ever made.
+ */
+export function topLevelPieces(pieces, make = (html, heads) => ({ html, heads })) {
+  const blocks = [];
+  const parts = pieces.filter((piece) => piece.length > 0);
+  // The start of a node the pieces before began and did not end.
+  let carried = "";
+  for (let p = 0; p < parts.length; p++) {
+    const piece = parts[p];
+    const last = p === parts.length - 1;
+    let at = 0;
+    for (let length = Math.min(piece.length, JOINED_STEP_CHARS); carried !== ""; length = Math.min(piece.length, 4 * length)) {
+      if (carried.length > CARRIED_MAX_CHARS) return null;
+      const heads = [];
+      const ends = topLevelEnds(carried + piece.slice(0, length), heads, { partial: !(last && length === piece.length) });
+      if (!ends) return null;
+      let start = 0;
+      let i = 0;
+      for (; i < ends.length && ends[i] <= carried.length; i++) blocks.push(make(carried.slice(start, (start = ends[i])), heads[i]));
+      if (start === carried.length) {
+        carried = "";
+      } else if (i < ends.length) {
+        blocks.push(make(carried.slice(start) + piece.slice(0, ends[i] - carried.length), heads[i]));
+        at = ends[i] - carried.length;
+        carried = "";
+      } else {
+        carried = carried.slice(start);
+        if (length === piece.length) {
+          carried += piece;
+          at = piece.length;
+          break;
+        }
+      }
+    }
+    if (at === piece.length) continue;
+    // The nodes after it are read off this piece itself.
+    const heads = [];
+    const ends = topLevelEnds(piece, heads, { from: at, partial: !last });
+    if (!ends) return null;
+    let start = at;
+    ends.forEach((end, i) => blocks.push(make(piece.slice(start, (start = end)), heads[i])));
+    carried = piece.slice(start);
+  }
+  return blocks;
 }
 
 /** The start line of the first readable source position in the tags of `html`, or null. */
@@ -872,9 +935,11 @@ export class Preview {
    * of the start and end that `html` shares with the HTML of the last update (UTF-16 code units,
    * not overlapping), so that neither text is read to find them, and may give slice(from, to),
    * which reads a part of `html` without making all of it one string: a long text rebuilt from
-   * its change is then never copied whole. Answers {kept, added}.
+   * its change is then never copied whole. `parts(from, to)`, when given, answers the part of
+   * `html` from `from` to `to` as the texts it is made of, in order: a large document's blocks are
+   * then read off those, and `html` itself is never read. Answers {kept, added}.
    */
-  update(html, edit = null) {
+  update(html, edit = null, parts = null) {
     // An update compares against everything the last one put in, and refreshes what depends on
     // the shown document itself.
     this.#flush(false);
@@ -890,7 +955,7 @@ export class Preview {
     }
     // The edit holds only against the HTML last given, when that is what the page shows.
     const known = this.#shown?.given ? edit : null;
-    if (windowed) return this.#updateHeld(html, known);
+    if (windowed) return this.#updateHeld(html, known, parts);
     const old = [...this.article.childNodes];
     let lead = 0;
     let trail = 0;
@@ -927,16 +992,17 @@ export class Preview {
 
   // The update of a large document, made on its HTML block by block: blocks out of the page
   // are never parsed, and a kept one merely takes its new HTML (its source positions).
-  #updateHeld(html, edit) {
+  #updateHeld(html, edit, parts) {
     const old = this.#groups ? this.#groups.blocks() : [...this.article.childNodes].map((node) => this.#blockFor(node));
     const misreads = this.#misreads;
     const whole = { lead: 0, trail: 0, from: 0, to: html.length };
     const shown = this.#shown;
     let span = shown && shown.ends.length === old.length ? unchangedBlocks(shown.html, shown.ends, html, (i) => isElementHtml(old[i].html), edit) : whole;
-    let { blocks: fresh, exact } = this.#split(edit?.slice ? edit.slice(span.from, span.to) : html.slice(span.from, span.to));
+    const partOf = (from, to) => (parts ? parts(from, to) : [edit?.slice ? edit.slice(from, to) : html.slice(from, to)]);
+    let { blocks: fresh, exact } = this.#split(partOf(span.from, span.to));
     if (!exact && span !== whole) {
       span = whole;
-      ({ blocks: fresh, exact } = this.#split(html));
+      ({ blocks: fresh, exact } = this.#split(partOf(0, html.length)));
     }
     const middle = old.slice(span.lead, old.length - span.trail);
     const same = (a, b) => a.html === b.html || this.#blockKey(a) === this.#blockKey(b);
@@ -957,17 +1023,13 @@ export class Preview {
     return { kept: old.length - removed, added: added.length };
   }
 
-  // The top-level blocks of `part`: read off its text when the reader follows it (each then
-  // tells in `heads` whether a heading's start tag is in it), else parsed. Answers {blocks,
-  // exact}: whether the blocks' HTML makes up `part`.
-  #split(part) {
-    const headings = [];
-    const ends = topLevelEnds(part, headings);
-    if (ends) {
-      let start = 0;
-      const blocks = ends.map((end, i) => ({ html: part.slice(start, (start = end)), node: null, group: null, heads: headings[i] }));
-      return { blocks, exact: true };
-    }
+  // The top-level blocks of the text made of `pieces`: read off it when the reader follows it
+  // (each then tells in `heads` whether a heading's start tag is in it), else parsed. Answers
+  // {blocks, exact}: whether the blocks' HTML makes up the text.
+  #split(pieces) {
+    const read = topLevelPieces(pieces, (html, heads) => ({ html, node: null, group: null, heads }));
+    if (read) return { blocks: read, exact: true };
+    const part = pieces.join("");
     const blocks = parseFragment(part).map((node) => this.#blockFor(node));
     return { blocks, exact: blocks.map((block) => block.html).join("") === part };
   }
@@ -1047,11 +1109,12 @@ export class Preview {
   /**
    * Draws the first blocks of a large `html` into an empty preview, so that they can show before
    * its update. They are the blocks a parse of its start gives, less the last, which may be cut
-   * short; the update keeps those that equal its own. Answers whether it drew any.
+   * short; the update keeps those that equal its own. `parts` as in `update`. Answers whether it
+   * drew any.
    */
-  drawStart(html) {
+  drawStart(html, parts = null) {
     if (this.#groups || this.article.firstChild || this.#pending || html.length <= WINDOWED_ABOVE_CHARS) return false;
-    const nodes = parseFragment(html.slice(0, START_CHARS));
+    const nodes = parseFragment(parts ? parts(0, START_CHARS).join("") : html.slice(0, START_CHARS));
     nodes.pop();
     if (nodes.length === 0) return false;
     for (const node of nodes) this.#exact(node);

@@ -93,7 +93,8 @@ class BridgeTest(DrivenTestCase):
         # Megabytes of preview dense with two-, three- and four-byte letters, so that the pieces
         # it arrives in cut through their sequences: the start given is exactly the beginning of
         # the answer, given once while the answer was still on its way; an answer that comes as a
-        # change of the last one is no text's start and gives none.
+        # change of the last one is no text's start and gives none. Each is held as many pieces,
+        # never as one string, and its parts read from them are the answer's own.
         lines = ['- ж%d 😀 €ё𝄞 **б** 😁 ю' % n for n in range(30000)]
         texts = ['\n'.join(lines), '\n'.join(lines).replace('ж15000 ', 'ж15000 Ж ', 1)]
         for i, text in enumerate(texts):
@@ -107,8 +108,14 @@ class BridgeTest(DrivenTestCase):
                 "const starts = []; let resolved = false;"
                 " const answer = await __scriptory.invokeText('render', arguments[0], {chars: arguments[1],"
                 "   then: (start) => starts.push({start, resolved})}).then((a) => { resolved = true; return a; });"
-                " return {value: answer.value, starts, change: answer.change !== null};", args, 300000)
+                " const n = answer.value.length, cuts = [[0, n], [1, 2], [n - 3, n], [12345, 1234567], [n >> 1, (n >> 1) + 70000]];"
+                " return {value: answer.value, starts, change: answer.change !== null, pieces: answer.parts(0, n).length,"
+                "   parts: cuts.map(([a, b]) => answer.parts(a, b).join('') === answer.value.slice(a, b)),"
+                "   slices: answer.change && cuts.map(([a, b]) => answer.change.slice(a, b) === answer.value.slice(a, b))};",
+                args, 300000)
             self.assertTrue(got['value'] == expected, 'answer %d differs' % i)
+            self.assertGreater(got['pieces'], 1)
+            self.assertEqual(got['parts'], [True] * 5)
             if i == 0:
                 self.assertEqual(len(got['starts']), 1)
                 start = got['starts'][0]
@@ -118,6 +125,7 @@ class BridgeTest(DrivenTestCase):
                 self.assertTrue(expected.startswith(start['start']), 'the start is the answer\'s beginning')
             else:
                 self.assertTrue(got['change'])
+                self.assertEqual(got['slices'], [True] * 5)
                 self.assertEqual(got['starts'], [])
 
     def test_long_text_arguments_arrive_byte_exact(self):

@@ -22,12 +22,16 @@ after(() => browser.close());
 // HTML differs from the one before, as the bridge tells of a text that came as a change; a last
 // update after the preview was emptied is told a wrong place, which the preview must not trust.
 // With `ahead`, the headings are read ahead in slices, some of them before each update and all
-// before every other outline, as the page reads them between frames.
-async function heldVersions(htmls, farId, told = false, ahead = false) {
+// before every other outline, as the page reads them between frames. With `pieceChars`, each
+// update is given its HTML also as pieces of that many characters, as the bridge holds a long
+// text, cut wherever that falls: in tags, values, references, comments and letters; when the
+// update is also told where the HTML changed, the HTML itself is given only as a text of its
+// length, since nothing then needs to read it whole.
+async function heldVersions(htmls, farId, told = false, ahead = false, pieceChars = 0) {
   const { page } = await openComponents(browser);
   return inPreview(
     page,
-      async (preview, { htmls, farId, told, ahead }) => {
+      async (preview, { htmls, farId, told, ahead, pieceChars }) => {
         const { headingText, parseSourcepos } = await import("/logic.js");
         // The outline as the parsed document gives it.
         const parsedOutline = (html) => {
@@ -55,12 +59,23 @@ async function heldVersions(htmls, farId, told = false, ahead = false) {
           while (tail < n - head && a.charCodeAt(a.length - 1 - tail) === b.charCodeAt(b.length - 1 - tail)) tail++;
           return { head, tail, slice: (from, to) => b.slice(from, to) };
         };
+        // The part of `html` from `from` to `to` as the pieces of the whole it falls in.
+        const partsOf = (html) =>
+          pieceChars === 0
+            ? null
+            : (from, to) => {
+                const out = [];
+                for (let at = from - (from % pieceChars); at < to; at += pieceChars) out.push(html.slice(Math.max(at, from), Math.min(at + pieceChars, to)));
+                return out;
+              };
         const steps = [];
         const readSlices = [];
         for (const [i, html] of htmls.entries()) {
           // Part of the last document's headings is read ahead before it changes.
           if (ahead && i > 0) for (let k = 0; k < 3; k++) preview.readOutlineAhead(0);
-          const counts = preview.update(html, told && i > 0 ? change(htmls[i - 1], html) : null);
+          const edit = told && i > 0 ? change(htmls[i - 1], html) : null;
+          const given = pieceChars > 0 && (edit || i === 0) ? " ".repeat(html.length) : html;
+          const counts = preview.update(given, edit, partsOf(html));
           if (ahead) {
             let slices = 1;
             while (!preview.readOutlineAhead(0)) slices++;
@@ -95,7 +110,7 @@ async function heldVersions(htmls, farId, told = false, ahead = false) {
           readSlices,
         };
       },
-    { htmls, farId, told, ahead },
+    { htmls, farId, told, ahead, pieceChars },
   );
 }
 
@@ -181,6 +196,44 @@ describe("blocks held as HTML text", () => {
     for (const { html, agrees } of seen.read) assert.equal(agrees, true, html);
     for (const { html, ends } of seen.declined) assert.equal(ends, null, html);
     for (const { html, back } of seen.written) assert.equal(back, true, html);
+  });
+
+  test("a text given as pieces cut anywhere is read into the nodes the whole text gives, or declined as the whole is", async () => {
+    const { page } = await openComponents(browser);
+    const wrong = await page.evaluate(async () => {
+      const { topLevelEnds, topLevelPieces } = await import("/preview.js");
+      const texts = [
+        '<p data-sourcepos="1:1-1:5">a <em>b</em> c</p>\n<hr>\n<h2 id="u-x">x</h2>\n',
+        'text first <p title="a > b" alt="<p>">"q" &amp; &lt;</p> and text last',
+        "<!-- a -- b --><p>a</p><!----> <!-- <p> --> tail",
+        "a < b, 3 <4 and <\n<P CLASS=\"x\">upper</P><br/><img src=\"i.png\">",
+        "<ul>\n<li><h3 data-sourcepos=\"2:3-2:9\">😀 в списке</h3></li>\n</ul><my-long-custom-element>t</my-long-custom-element>",
+        "<table>\n<tbody>\n<tr>\n<td>1 &lt; 2</td>\n</tr>\n</tbody>\n</table>",
+        "<p>left open",
+        "<p>a</p></div>",
+        "<p>a</p><script>x</script>",
+        "<p>a</p><!doctype html>",
+        "<p>a</p><p/>x",
+        "<p>a</p><!-- unclosed",
+        "<p>a</p><?x?>",
+        "<p>a</p></",
+      ];
+      const wanted = (html) => {
+        const heads = [];
+        const ends = topLevelEnds(html, heads);
+        return ends && ends.map((end, i) => ({ html: html.slice(i > 0 ? ends[i - 1] : 0, end), heads: heads[i] }));
+      };
+      const cuts = [];
+      for (const html of texts) {
+        const whole = JSON.stringify(wanted(html));
+        const tries = [];
+        for (let a = 0; a <= html.length; a++) for (let k = 0; k <= 5; k++) tries.push([html.slice(0, a), html.slice(a, a + k), html.slice(a + k)]);
+        for (let n = 1; n <= 6; n++) tries.push(Array.from({ length: Math.ceil(html.length / n) }, (_, i) => html.slice(i * n, i * n + n)));
+        for (const pieces of tries) if (JSON.stringify(topLevelPieces(pieces)) !== whole) cuts.push({ html, pieces });
+      }
+      return cuts.slice(0, 5);
+    });
+    assert.deepEqual(wrong, []);
   });
 
   test("headings of blocks an edit moved take their new lines, read off their HTML", async () => {
@@ -370,5 +423,19 @@ describe("a large real document held as HTML text", { skip: noRenderer }, () => 
     assert.equal(told.equal, true, "all of it equals a fresh render");
     assert.equal(told.decoratedOnce, true, "every block was decorated once");
     assert.equal(told.untrusted, true, "a place told against a preview emptied since is not used");
+  });
+
+  test("given its HTML as pieces cut anywhere, as the bridge holds a long text, it updates the same blocks to the same fresh render", async () => {
+    const searched = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках");
+    for (const told of [false, true]) {
+      const pieces = await heldVersions(htmls, "u-раздел-1400--друзья-в-кавычках", told, false, 997);
+      assert.deepEqual(
+        pieces.steps.map((step) => step.counts),
+        searched.steps.map((step) => step.counts),
+      );
+      for (const [i, step] of pieces.steps.entries()) assert.equal(step.differ, -1, `version ${i}: ${JSON.stringify(step.first)}`);
+      assert.equal(pieces.equal, true, "all of it equals a fresh render");
+      assert.equal(pieces.decoratedOnce, true, "every block was decorated once");
+    }
   });
 });

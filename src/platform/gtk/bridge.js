@@ -5,15 +5,17 @@
 //                                        command's JSON answer; rejects with its failure text, a
 //                                        plain string, unchanged.
 //   __scriptory.invokeText(name, args, early)
-//                                      -> Promise of {value, number, change}: as invoke, and for a
-//                                        text answer its number and, when it came as a change of
-//                                        the command's previous text (number `from`), the UTF-16
-//                                        lengths of that text's unchanged head and tail and
-//                                        slice(from, to) of the new text; change is null
-//                                        otherwise, number 0 for a text not kept. With `early`
-//                                        ({chars, then}), a whole text answer still arriving
-//                                        calls then(start) once with its first `chars` UTF-16
-//                                        code units or more, before the promise resolves.
+//                                      -> Promise of {value, number, change, parts}: as invoke,
+//                                        and for a text answer its number and, when it came as a
+//                                        change of the command's previous text (number `from`),
+//                                        the UTF-16 lengths of that text's unchanged head and
+//                                        tail and slice(from, to) of the new text; change is null
+//                                        otherwise, number 0 for a text not kept. parts(from, to)
+//                                        of a kept text answers its part from `from` to `to` as
+//                                        the texts it is held as, in order (null otherwise). With
+//                                        `early` ({chars, then}), a whole text answer still
+//                                        arriving calls then(start) once with its first `chars`
+//                                        UTF-16 code units or more, before the promise resolves.
 //   __scriptory.listen(event, handler) -> Promise of an unlisten function. handler({event,
 //                                        payload}) runs for every emission of the event, in
 //                                        emission order; calling unlisten() stops it.
@@ -41,18 +43,25 @@
   // A body is read as exactly the UTF-8 it is: reading it with text() would drop a byte-order
   // mark at its start, and a text answer or the middle of a change may start with one.
   const exactText = new TextDecoder('utf-8', { ignoreBOM: true });
-  // A long answer is read as it arrives (WebKit hands it over 8 KB at a time), so that the start
-  // of a long text can be used before the rest has come; it is decoded once, when all is in.
+  // A long text answer is read as it arrives, so that its start can be used before the rest has
+  // come, and decoded as it arrives into pieces of about PIECE_BYTES each, which it is then held
+  // as: never as all its bytes, nor as one string. A preview runs to tens of megabytes, and its
+  // bytes, the text they decode to and the decoder's own copy, held at once, were the web
+  // process's peak; the engine also holds a text of Latin-1 letters only at a byte a letter,
+  // as most pieces of a preview are, where one string holding any other letter takes two.
   const READ_ARRIVING_BYTES = 1024 * 1024;
+  const PIECE_BYTES = 16 * 1024;
   const listeners = new Map();
 
   // The last large text answer of each command, {number, pieces}: the next call of the command
   // names it, and the back end then sends only what changed in the middle. The text is kept as
   // the pieces it was made of, slices of the answers that brought them, so that a long text
   // rebuilt from a change is never copied whole: a copy of megabytes stops the page, and so does
-  // the collector it wakes. After many changes the pieces are joined into one again.
+  // the collector it wakes. Pieces shorter than SMALL_PIECE, which changes leave around
+  // themselves, are joined with their neighbours up to JOINED_PIECE, so that they stay few.
   const heldTexts = new Map();
-  const MAX_PIECES = 64;
+  const SMALL_PIECE = PIECE_BYTES / 4;
+  const JOINED_PIECE = PIECE_BYTES;
 
   // A long text among a call's arguments travels after them as itself, neither escaped into the
   // JSON nor read back out of it: the JSON holds {"\u0000": its length} in its place, and the
@@ -77,43 +86,51 @@
     return { body: texts.reduce((body, text) => body + text, json), json: json.length };
   }
 
-  // The body of `response` as text; `early` as in invokeText, for a body that is all of the text.
-  async function readBody(response, early) {
-    const length = Number(response.headers.get('Content-Length'));
-    if (!early || !(length >= READ_ARRIVING_BYTES) || !response.body) return exactText.decode(await response.arrayBuffer());
-    let bytes = new Uint8Array(length);
-    const reader = response.body.getReader();
+  // The body of `response` as one text.
+  async function readBody(response) {
+    return exactText.decode(await response.arrayBuffer());
+  }
+
+  // The body of `response` as the texts it decodes to, in order, read as it arrives; `early` as
+  // in invokeText, for a body that is all of the text.
+  async function readPieces(response, early) {
+    const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+    const pieces = [];
+    let chars = 0;
+    // A sequence cut at the end of a piece's bytes is held back by the decoder for the next.
+    const decode = (bytes, stream) => {
+      const piece = decoder.decode(bytes, { stream });
+      if (piece.length === 0) return;
+      pieces.push(piece);
+      chars += piece.length;
+    };
+    const gathered = new Uint8Array(PIECE_BYTES);
     let filled = 0;
-    // A prefix of n bytes holds n code units at most: the start is first decoded once that many
-    // bytes are in and, should it fall short, again once the bytes the shortfall takes at the
-    // rate read so far are in too.
-    let tryAt = early.chars;
+    const reader = response.body.getReader();
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      if (filled + value.length > bytes.length) {
-        const grown = new Uint8Array(Math.max(2 * bytes.length, filled + value.length));
-        grown.set(bytes.subarray(0, filled));
-        bytes = grown;
+      if (filled + value.length > gathered.length) {
+        decode(gathered.subarray(0, filled), true);
+        filled = 0;
       }
-      bytes.set(value, filled);
-      filled += value.length;
-      if (early && filled >= tryAt) {
-        // A sequence cut at the end is held back.
-        const start = new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes.subarray(0, filled), { stream: true });
-        tryAt = filled + Math.ceil((early.chars - start.length) * (filled / Math.max(1, start.length)));
-        if (start.length >= early.chars) {
-          const { then } = early;
-          early = null;
-          try {
-            then(start);
-          } catch (error) {
-            console.error(error);
-          }
+      if (value.length >= gathered.length) decode(value, true);
+      else {
+        gathered.set(value, filled);
+        filled += value.length;
+      }
+      if (early && chars >= early.chars) {
+        const { then } = early;
+        early = null;
+        try {
+          then(pieces.join(''));
+        } catch (error) {
+          console.error(error);
         }
       }
     }
-    return exactText.decode(bytes.subarray(0, filled));
+    decode(gathered.subarray(0, filled), false);
+    return pieces;
   }
 
   function call(path, args, early = null) {
@@ -128,38 +145,68 @@
       // A text answer arrives as itself, any other answer as JSON; a change is not the text's start.
       const isText = response.ok && (response.headers.get('Content-Type') || '').startsWith('text/plain');
       const whole = isText && response.headers.get('X-Scriptory-Change') === null;
-      const text = await readBody(response, whole ? early : null);
+      if (isText && Number(response.headers.get('Content-Length')) >= READ_ARRIVING_BYTES && response.body)
+        return textAnswer(path, held, response.headers, await readPieces(response, whole ? early : null));
+      const text = await readBody(response);
       if (!response.ok) throw text;
-      if (isText) return textAnswer(path, held, response.headers, text);
-      return { value: text === '' ? null : fromJson(text), number: 0, change: null };
+      if (isText) return textAnswer(path, held, response.headers, [text]);
+      return { value: text === '' ? null : fromJson(text), number: 0, change: null, parts: null };
     });
   }
 
-  // A text answer {value, number, change}: `part` is all of it, or the middle between the head
-  // and the tail of the held text that stayed as they were (change {from, head, tail, slice}:
-  // the held text's number, lengths in UTF-16 code units, and a reader of a part of the new text
-  // that copies only that part; a slice of the joined value across two pieces would copy it all).
-  function textAnswer(path, held, headers, part) {
+  // A text answer {value, number, change, parts}: `body` (texts in order) is all of it, or the
+  // middle between the head and the tail of the held text that stayed as they were (change
+  // {from, head, tail, slice}: the held text's number, lengths in UTF-16 code units, and a reader
+  // of a part of the new text that copies only that part; a slice of the joined value across two
+  // pieces would copy it all). The value is joined from the pieces lazily, by the engine, when
+  // first read as a whole.
+  function textAnswer(path, held, headers, body) {
     const number = Number(headers.get('X-Scriptory-Text'));
     if (!number) {
       // The back end no longer keeps the command's last text either.
       heldTexts.delete(path);
-      return { value: part, number: 0, change: null };
+      return { value: body.join(''), number: 0, change: null, parts: null };
     }
     const given = headers.get('X-Scriptory-Change');
-    let pieces = [part];
+    let pieces = body;
     let change = null;
     if (given !== null) {
       const [head, tail] = given.split(' ').map(Number);
       const length = held.pieces.reduce((sum, piece) => sum + piece.length, 0);
-      pieces = [...slicePieces(held.pieces, 0, head), part, ...slicePieces(held.pieces, length - tail, length)].filter((piece) => piece.length > 0);
-      if (pieces.length > MAX_PIECES) pieces = [pieces.join('')];
-      const parts = pieces;
-      change = { from: held.number, head, tail, slice: (from, to) => slicePieces(parts, from, to).join('') };
+      pieces = [...slicePieces(held.pieces, 0, head), ...body, ...slicePieces(held.pieces, length - tail, length)];
+      change = { from: held.number, head, tail };
     }
+    const kept = compacted(pieces);
+    const parts = (from, to) => slicePieces(kept, from, to);
+    if (change) change.slice = (from, to) => parts(from, to).join('');
     // Answers of concurrent calls may come in any order; the newest text is the one kept.
-    if (!(heldTexts.get(path)?.number > number)) heldTexts.set(path, { number, pieces });
-    return { value: pieces.reduce((text, piece) => text + piece, ''), number, change };
+    if (!(heldTexts.get(path)?.number > number)) heldTexts.set(path, { number, pieces: kept });
+    return { value: kept.reduce((text, piece) => text + piece, ''), number, change, parts };
+  }
+
+  // `pieces` without empty ones, runs of short ones joined.
+  function compacted(pieces) {
+    const out = [];
+    let run = [];
+    let runLength = 0;
+    const endRun = () => {
+      if (run.length > 0) out.push(run.length === 1 ? run[0] : run.join(''));
+      run = [];
+      runLength = 0;
+    };
+    for (const piece of pieces) {
+      if (piece.length === 0) continue;
+      if (piece.length >= SMALL_PIECE) {
+        endRun();
+        out.push(piece);
+        continue;
+      }
+      if (runLength + piece.length > JOINED_PIECE) endRun();
+      run.push(piece);
+      runLength += piece.length;
+    }
+    endRun();
+    return out;
   }
 
   // The parts of `pieces` (texts in order) between offsets `from` and `to` of their whole.
