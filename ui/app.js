@@ -790,7 +790,8 @@ const HINT_FOLDER_FAILED = "Папка недоступна: ";
 let outlineTimer = 0;
 // Cancels the pending correction of the editor after a jump, if any.
 let cancelJumpFix = null;
-// The levels and texts the outline list shows; a render that keeps them keeps the list's buttons.
+// The outline entries the list shows; a render that keeps their levels and texts keeps the list's
+// buttons. Compared entry by entry: a text joined from all of them ran to megabytes.
 let shownOutline = null;
 // Number of the newest folder listing asked for; an older answer arriving later is dropped.
 let filesTicket = 0;
@@ -844,13 +845,12 @@ function outlineSpacer(rows) {
 function buildOutline() {
   ui.outline = preview.outline();
   const list = $("outline");
-  const shown = ui.outline.map((entry) => `${entry.level} ${entry.text}`).join("\n");
   // Typing mostly moves headings without changing them; their buttons read the entry on a click.
-  if (shown === shownOutline && list.isConnected) {
+  if (shownOutline && logic.sameHeadings(shownOutline, ui.outline) && list.isConnected) {
     markOutline();
     return;
   }
-  shownOutline = shown;
+  shownOutline = ui.outline;
   outlineRows = null;
   list.classList.remove("windowed");
   if (ui.outline.length === 0) {

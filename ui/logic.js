@@ -614,6 +614,13 @@ export function activeEntry(entries, line) {
   return active;
 }
 
+/** Whether two outlines show the same headings: the same levels and texts, in the same order. */
+export function sameHeadings(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i].level !== b[i].level || a[i].text !== b[i].text) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // View settings.
 

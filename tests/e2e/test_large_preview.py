@@ -12,9 +12,9 @@ const app = (await import('/app.js')).testing;
 app.loadText(arguments[0], {path: '/tmp/large.md', name: 'large.md', dir: '/tmp'});
 const seen = (window.__applied = []);
 const update = app.preview.update.bind(app.preview);
-app.preview.update = (html, edit, parts) => {
+app.preview.update = (html, edit, ...rest) => {
   seen.push({html, told: !!edit});
-  return update(html, edit, parts);
+  return update(html, edit, ...rest);
 };
 await app.renderNow();
 return app.preview.windowed;

@@ -17,6 +17,7 @@ import {
   plural,
   positionText,
   rowsInView,
+  sameHeadings,
   splitAt,
   splitCss,
   stats,
@@ -64,6 +65,21 @@ test("levelClass counts from the smallest level present and stops at 6", () => {
     [6, 2, "lvl-5"],
   ];
   for (const [level, min, expected] of cases) assert.equal(levelClass(level, min), expected, `${level} of ${min}`);
+});
+
+test("two outlines show the same headings only with the same levels and texts in the same order", () => {
+  const h = (level, text, line = 1) => ({ level, text, line });
+  const cases = [
+    [[], [], true],
+    [[h(1, "a", 1), h(2, "b", 5)], [h(1, "a", 3), h(2, "b", 9)], true],
+    [[h(1, "a")], [h(2, "a")], false],
+    [[h(1, "a")], [h(1, "a "), h(1, "a")], false],
+    [[h(1, "a"), h(2, "b")], [h(2, "b"), h(1, "a")], false],
+    // A heading's text may hold a line break (a setext heading of two lines).
+    [[h(1, "a\n2 b")], [h(1, "a"), h(2, "b")], false],
+    [[h(1, "a"), h(2, "b")], [h(1, "a\n2 b")], false],
+  ];
+  for (const [a, b, expected] of cases) assert.equal(sameHeadings(a, b), expected, JSON.stringify([a, b]));
 });
 
 test("activeEntry is the last heading at most half a line below the top line", () => {

@@ -110,14 +110,15 @@
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      if (filled + value.length > gathered.length) {
-        decode(gathered.subarray(0, filled), true);
+      // The bytes go into pieces of PIECE_BYTES, however the engine hands them over.
+      for (let at = 0; at < value.length; ) {
+        const part = value.subarray(at, at + gathered.length - filled);
+        gathered.set(part, filled);
+        filled += part.length;
+        at += part.length;
+        if (filled < gathered.length) break;
+        decode(gathered, true);
         filled = 0;
-      }
-      if (value.length >= gathered.length) decode(value, true);
-      else {
-        gathered.set(value, filled);
-        filled += value.length;
       }
       if (early && chars >= early.chars) {
         const { then } = early;
