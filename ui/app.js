@@ -721,7 +721,10 @@ const FOLLOW_AGAIN_FRAMES = 8;
 // The last lines can never reach the top edge, so the two bottoms are tied to each other.
 function previewFollowsEditor(againFrames = 0) {
   const scroller = preview.scroller;
-  const target = editor.atBottom() ? scroller.scrollHeight : preview.scrollTopForLine(editor.topLine());
+  // At the editor's top the preview's is the place: a document filling in while it opens makes
+  // the preview follow at every slice, and the scroll map would be measured anew for each.
+  const atTop = editor.view.scrollDOM.scrollTop <= 0;
+  const target = editor.atBottom() ? scroller.scrollHeight : atTop ? 0 : preview.scrollTopForLine(editor.topLine());
   // Past the end the scroll position stops at its limit.
   const reachable = Math.min(target, scroller.scrollHeight - scroller.clientHeight);
   if (!logic.beyond(scroller.scrollTop, reachable, logic.SYNC_PX)) return;
